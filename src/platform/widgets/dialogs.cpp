@@ -1,0 +1,70 @@
+#include "platform/widgets/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace {
+TDialogs *g_installed = nullptr;
+}
+
+TDialogs &TDialogs::current()
+{
+    static TScreenDialogs screen;
+    return g_installed ? *g_installed : screen;
+}
+
+void TDialogs::install(TDialogs *dialogs)
+{
+    g_installed = dialogs;
+}
+
+QMessageBox::StandardButton TScreenDialogs::message(QWidget *parent, QMessageBox::Icon icon,
+                                                    const QString &title, const QString &text,
+                                                    QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString TScreenDialogs::openFileName(QWidget *parent, const QString &title, const QString &directory,
+                                     const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, directory, filter);
+}
+
+QString TScreenDialogs::saveFileName(QWidget *parent, const QString &title, const QString &directory,
+                                     const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, directory, filter);
+}
+
+void TScreenDialogs::beep()
+{
+    QApplication::beep();
+}
+
+QMessageBox::StandardButton TScriptedDialogs::message(QWidget *, QMessageBox::Icon icon, const QString &title,
+                                                      const QString &text, QMessageBox::StandardButtons buttons)
+{
+    messages.append({icon, title, text, buttons});
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
+        if (buttons.testFlag(static_cast<QMessageBox::StandardButton>(bit)))
+            return static_cast<QMessageBox::StandardButton>(bit);
+    return QMessageBox::NoButton;
+}
+
+QString TScriptedDialogs::openFileName(QWidget *, const QString &title, const QString &, const QString &filter)
+{
+    fileDialogTitles.append(title);
+    fileDialogFilters.append(filter);
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
+QString TScriptedDialogs::saveFileName(QWidget *, const QString &title, const QString &, const QString &filter)
+{
+    fileDialogTitles.append(title);
+    fileDialogFilters.append(filter);
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}

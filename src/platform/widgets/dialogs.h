@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Every message box, file dialog and beep of the program goes through this
+// interface, so that tests can answer them without a modal loop.
+class TDialogs
+{
+public:
+    virtual ~TDialogs() = default;
+
+    virtual QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon,
+                                                const QString &title, const QString &text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok)
+        = 0;
+    virtual QString openFileName(QWidget *parent, const QString &title, const QString &directory,
+                                 const QString &filter)
+        = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &title, const QString &directory,
+                                 const QString &filter)
+        = 0;
+    virtual void beep() = 0;
+
+    // The dialogs in force: the real ones unless a test installed others.
+    static TDialogs &current();
+    // Installs replacement dialogs (not owned); nullptr restores the real ones.
+    static void install(TDialogs *dialogs);
+};
+
+// Real dialogs on screen.
+class TScreenDialogs : public TDialogs
+{
+public:
+    QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                        const QString &text, QMessageBox::StandardButtons buttons) override;
+    QString openFileName(QWidget *parent, const QString &title, const QString &directory,
+                         const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &title, const QString &directory,
+                         const QString &filter) override;
+    void beep() override;
+};
+
+// Dialogs for tests: records what was asked, answers from queues.
+class TScriptedDialogs : public TDialogs
+{
+public:
+    struct Message {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+    };
+
+    TScriptedDialogs() { install(this); }
+    ~TScriptedDialogs() override { install(nullptr); }
+
+    QList<Message> messages;
+    QStringList fileDialogTitles;
+    QStringList fileDialogFilters;
+    int beeps = 0;
+
+    QList<QMessageBox::StandardButton> answers; // empty: the first offered button
+    QStringList fileNames;                      // empty: cancelled
+
+    QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                        const QString &text, QMessageBox::StandardButtons buttons) override;
+    QString openFileName(QWidget *parent, const QString &title, const QString &directory,
+                         const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &title, const QString &directory,
+                         const QString &filter) override;
+    void beep() override { ++beeps; }
+};

@@ -1,0 +1,39 @@
+#include "tool/toolcommand.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    // Commands that draw pages need a GUI application; it runs offscreen.
+    bool gui = false;
+    if (!arguments.isEmpty())
+        for (const auto &command : allToolCommands())
+            if (command->name() == arguments.first())
+                gui = command->needsGui();
+
+    std::unique_ptr<QCoreApplication> app;
+    if (gui) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+    const int code = runToolCommandLine(arguments, out, err);
+    out.flush();
+    err.flush();
+    return code;
+}
