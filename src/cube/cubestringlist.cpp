@@ -1,0 +1,98 @@
+#include "cube/cubestringlist.h"
+
+#include "platform/base/error.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+TCubeStringList::TCubeStringList()
+    : m_collator(QLocale())
+{
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+const QString &TCubeStringList::Strings(int index) const
+{
+    if (index < 0 || index >= m_texts.size())
+        throw EZyrError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return m_texts.at(index);
+}
+
+void TCubeStringList::SetSorted(bool value)
+{
+    if (m_sorted == value)
+        return;
+    m_sorted = value;
+    if (m_sorted)
+        std::stable_sort(m_texts.begin(), m_texts.end(),
+                         [this](const QString &a, const QString &b) { return CompareStrings(a, b) < 0; });
+}
+
+int TCubeStringList::Add(const QString &text)
+{
+    if (!m_sorted) {
+        m_texts.append(text);
+        return int(m_texts.size()) - 1;
+    }
+    int index = 0;
+    if (find(text, &index))
+        return index;
+    m_texts.insert(index, text);
+    return index;
+}
+
+int TCubeStringList::IndexOf(const QString &text) const
+{
+    if (m_sorted) {
+        int index = 0;
+        return find(text, &index) ? index : -1;
+    }
+    for (int i = 0; i < m_texts.size(); ++i)
+        if (CompareStrings(m_texts.at(i), text) == 0)
+            return i;
+    return -1;
+}
+
+void TCubeStringList::Delete(int index)
+{
+    if (index < 0 || index >= m_texts.size())
+        throw EZyrError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    m_texts.removeAt(index);
+}
+
+void TCubeStringList::SetTexts(const QStringList &texts)
+{
+    // Copy first: texts may be this list's own.
+    const QStringList source = texts;
+    m_texts.clear();
+    m_texts.reserve(source.size());
+    for (const QString &text : source)
+        Add(text);
+}
+
+int TCubeStringList::CompareStrings(const QString &a, const QString &b) const
+{
+    return m_collator.compare(a, b);
+}
+
+bool TCubeStringList::find(const QString &text, int *index) const
+{
+    // Lower bound, so that among equal texts the first one is found.
+    int low = 0;
+    int high = int(m_texts.size()) - 1;
+    bool found = false;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        const int c = CompareStrings(m_texts.at(middle), text);
+        if (c < 0) {
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+            if (c == 0)
+                found = true;
+        }
+    }
+    *index = low;
+    return found;
+}

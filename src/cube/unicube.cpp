@@ -1,0 +1,198 @@
+#include "cube/unicube.h"
+
+#include "platform/table/memtable.h"
+
+#include <algorithm>
+
+namespace {
+
+// Names compare with only the ASCII letters folded, as the class library's
+// name look-ups do: "Έτος" and "έτος" are different names.
+bool sameAsciiName(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a.at(i).unicode();
+        char16_t y = b.at(i).unicode();
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+template<class T>
+T *findField(const TCubeFields &fields, const QString &name)
+{
+    for (int i = 0; i < fields.Count(); ++i)
+        if (sameAsciiName(fields.GetCubeField(i)->CubeFieldName(), name))
+            return static_cast<T *>(fields.GetCubeField(i));
+    return nullptr;
+}
+
+} // namespace
+
+TUniCube::TUniCube(QObject *parent)
+    : QObject(parent)
+    , m_dimensions(std::make_unique<TCubeFields>(this, TCubeFields::TItemClass::Dimension))
+    , m_summaries(std::make_unique<TCubeFields>(this, TCubeFields::TItemClass::Summary))
+    , m_result(std::make_unique<TMemTable>())
+{
+}
+
+TUniCube::~TUniCube()
+{
+    m_destroying = true;
+    detachSource();
+}
+
+void TUniCube::detachSource()
+{
+    QObject::disconnect(m_sourceStateLink);
+    QObject::disconnect(m_sourceDestroyedLink);
+    m_sourceStateLink = {};
+    m_sourceDestroyedLink = {};
+}
+
+void TUniCube::SetDecisionDataset(TMemTable *value)
+{
+    if (value == m_source)
+        return;
+    detachSource();
+    m_source = value;
+    m_dimensions->UpdateDataTypes();
+    m_summaries->UpdateDataTypes();
+    if (!m_source)
+        return;
+    // A source that goes away leaves the cube without one; by then it is no
+    // longer a table, so only the pointer is dropped.
+    m_sourceDestroyedLink = QObject::connect(m_source, &QObject::destroyed, this, [this] {
+        detachSource();
+        m_source = nullptr;
+    });
+    m_sourceStateLink
+        = QObject::connect(m_source, &TMemTable::activeChanged, this, [this] { SourceStateChanged(); });
+    if (m_source->active())
+        BuildCube();
+}
+
+void TUniCube::SourceStateChanged()
+{
+    if (m_destroying || !m_source)
+        return;
+    if (m_source->active())
+        BuildCube();
+    else
+        m_result->close();
+}
+
+void TUniCube::SetShowSummaries(bool value)
+{
+    if (value == m_showSummaries)
+        return;
+    m_showSummaries = value;
+    if (m_source && m_source->active())
+        BuildCube();
+}
+
+bool TUniCube::sourceFieldType(const QString &name, TFieldType *type) const
+{
+    if (!m_source)
+        return false;
+    const TMemField *field = m_source->findField(name);
+    if (!field)
+        return false;
+    *type = field->dataType();
+    return true;
+}
+
+TDimensionField *TUniCube::FindDimension(const QString &name) const
+{
+    return findField<TDimensionField>(*m_dimensions, name);
+}
+
+TSummaryField *TUniCube::FindSummary(const QString &name) const
+{
+    return findField<TSummaryField>(*m_summaries, name);
+}
+
+QString TUniCube::PivotFieldNames() const
+{
+    QString names;
+    for (int i = 0; i < m_dimensions->Count(); ++i) {
+        const TDimensionField *d = m_dimensions->Dimension(i);
+        if (d->Active() && d->Show())
+            names += d->CubeFieldName() + QLatin1Char(';');
+    }
+    return names;
+}
+
+QString TUniCube::ShownFieldNames() const
+{
+    QString names;
+    for (int i = 0; i < m_dimensions->Count(); ++i) {
+        const TDimensionField *d = m_dimensions->Dimension(i);
+        if (d->Active() && d->Show() && d->OpenActive())
+            names += d->CubeFieldName() + QLatin1Char(';');
+    }
+    return names;
+}
+
+void TUniCube::IndexFieldNames(QString *fields, QString *descFields) const
+{
+    fields->clear();
+    descFields->clear();
+    for (int i = 0; i < m_dimensions->Count(); ++i) {
+        const TDimensionField *d = m_dimensions->Dimension(i);
+        if (!d->Active() || !d->OpenActive())
+            continue;
+        *fields += d->CubeFieldName() + QLatin1Char(';');
+        if (d->OrderOption() == ooDescending)
+            *descFields += d->CubeFieldName() + QLatin1Char(';');
+    }
+}
+
+QString TUniCube::SummaryFieldNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_summaries->Count(); ++i) {
+        const TSummaryField *s = m_summaries->Summary(i);
+        if (s->Active())
+            names << s->CubeFieldName();
+    }
+    return names.join(QLatin1Char(';'));
+}
+
+void TUniCube::ReorderDimensions(const TCubeFields &list)
+{
+    // A position past the end (a partner listed as well as named by SortBy)
+    // goes to the last place instead of failing half-way through the moves.
+    const auto moveTo = [this](TDimensionField *d, int position) {
+        d->SetIndex(std::min(position, m_dimensions->Count() - 1));
+    };
+    m_dimensions->BeginUpdate();
+    try {
+        int k = 0;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TCubeField *entry = list.GetCubeField(i);
+            const auto *entryDimension = dynamic_cast<const TDimensionField *>(entry);
+            if (entryDimension && !entryDimension->SortBy().isEmpty()) {
+                // A SortBy naming no dimension is ignored.
+                if (TDimensionField *partner = FindDimension(entryDimension->SortBy())) {
+                    moveTo(partner, i + k);
+                    ++k;
+                }
+            }
+            if (TDimensionField *d = FindDimension(entry->CubeFieldName()))
+                moveTo(d, i + k);
+        }
+    } catch (...) {
+        m_dimensions->EndUpdate();
+        throw;
+    }
+    m_dimensions->EndUpdate();
+}

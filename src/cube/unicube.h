@@ -1,0 +1,118 @@
+#pragma once
+
+#include "cube/cubefields.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TMemTable;
+class TMemField;
+
+enum TBuildMode {
+    bmFull,   // the build refills SavedValues and excludes nothing
+    bmNormal, // the build keeps the saved lists and applies SavedFilters
+};
+
+// The cube: field definitions, a source table (DecisionDataset) and the
+// result table the build fills, which views show as the cube's data set.
+class TUniCube : public QObject
+{
+public:
+    // Sender first, as every event of the program. OnGridLayout gets nullptr.
+    using TNotifyEvent = std::function<void(QObject *sender)>;
+    // Process: 1-based position of the working-table row about to be processed.
+    using TBuildCubeEvent = std::function<void(QObject *sender, int process)>;
+
+    explicit TUniCube(QObject *parent = nullptr);
+    ~TUniCube() override;
+
+    // The component name a cube stream gives (not used otherwise).
+    QString Name() const { return objectName(); }
+    void SetName(const QString &name) { setObjectName(name); }
+    int Tag() const { return m_tag; }
+    void SetTag(int value) { m_tag = value; }
+
+    TCubeFields *Dimensions() const { return m_dimensions.get(); }
+    TCubeFields *Summaries() const { return m_summaries.get(); }
+
+    TMemTable *DecisionDataset() const { return m_source; }
+    // Attaches the cube to a source table: refreshes the fields' DataType,
+    // follows the source's open state from now on, and builds when it is open.
+    void SetDecisionDataset(TMemTable *value);
+
+    bool ShowSummaries() const { return m_showSummaries; }
+    // Rebuilds at once when the value changes and the source is open.
+    void SetShowSummaries(bool value);
+
+    const QString &TotalString() const { return m_totalString; }
+    void SetTotalString(const QString &value) { m_totalString = value; }
+    const QString &FinalTotalString() const { return m_finalTotalString; }
+    void SetFinalTotalString(const QString &value) { m_finalTotalString = value; }
+
+    TBuildMode BuildMode() const { return m_buildMode; }
+    void SetBuildMode(TBuildMode value) { m_buildMode = value; }
+
+    // The result table, created with the cube and owned by it.
+    TMemTable *DataSet() const { return m_result.get(); }
+    // The result-table field of the first shown dimension; nullptr when none
+    // is shown. Set by every build.
+    TMemField *FirstDimensionField() const { return m_firstDimensionField; }
+
+    TNotifyEvent OnBeforeBuilding;
+    TBuildCubeEvent OnBuilding;
+    TNotifyEvent OnAfterBuilding;
+    // Installed by the pivot bar; called after a completed build, before
+    // OnAfterBuilding. Not streamed.
+    TNotifyEvent OnGridLayout;
+
+    // Rebuilds the result table from the source (see cubebuilder.cpp).
+    void BuildCube();
+
+    // First definition whose CubeFieldName equals name, ASCII letters
+    // compared without case; nullptr when none.
+    TDimensionField *FindDimension(const QString &name) const;
+    TSummaryField *FindSummary(const QString &name) const;
+
+    // Names of the dimensions with Active and Show, each followed by ";".
+    QString PivotFieldNames() const;
+    // Names of the shown dimensions (Active, Show, OpenActive), each followed by ";".
+    QString ShownFieldNames() const;
+    // The working table's index: dimensions with Active and OpenActive, and
+    // those of them ordered descending; each name followed by ";".
+    void IndexFieldNames(QString *fields, QString *descFields) const;
+    // Names of the active summaries separated by ";" (none after the last).
+    QString SummaryFieldNames() const;
+
+    // Puts the dimensions in list's order, each SortBy partner immediately
+    // before its dimension; dimensions not listed follow in their old order.
+    void ReorderDimensions(const TCubeFields &list);
+
+    // For the field definitions: true and the type when the source has a
+    // column of that name (case-insensitive).
+    bool hasSource() const { return m_source != nullptr; }
+    bool sourceFieldType(const QString &name, TFieldType *type) const;
+
+private:
+    friend class TCubeBuilder;
+
+    void SourceStateChanged();
+    void detachSource();
+
+    std::unique_ptr<TCubeFields> m_dimensions;
+    std::unique_ptr<TCubeFields> m_summaries;
+    std::unique_ptr<TMemTable> m_result;
+    TMemTable *m_source = nullptr;
+    QMetaObject::Connection m_sourceStateLink;
+    QMetaObject::Connection m_sourceDestroyedLink;
+    bool m_showSummaries = false;
+    QString m_totalString;
+    QString m_finalTotalString;
+    TBuildMode m_buildMode = bmFull;
+    TMemField *m_firstDimensionField = nullptr;
+    int m_tag = 0;
+    bool m_destroying = false;
+};
