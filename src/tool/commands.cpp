@@ -1,9 +1,14 @@
 #include "tool/toolcommand.h"
 
+#include "tool/info_command.h"
+#include "tool/makecube_command.h"
+
 // Each command lives in a file of its own; this list is the only place that
 // names them all.
 std::vector<std::unique_ptr<TToolCommand>> allToolCommands()
 {
     std::vector<std::unique_ptr<TToolCommand>> commands;
+    commands.push_back(std::make_unique<TMakeCubeCommand>());
+    commands.push_back(std::make_unique<TInfoCommand>());
     return commands;
 }

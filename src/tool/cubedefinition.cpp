@@ -1,0 +1,315 @@
+#include "tool/cubedefinition.h"
+
+#include "cube/unicube.h"
+#include "platform/base/error.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+// Reads the values of one JSON object, naming the object's path in errors
+// and refusing keys nobody read.
+class TObjectReader
+{
+public:
+    TObjectReader(const QJsonObject &object, QString path, const QString &fileName)
+        : m_object(object)
+        , m_path(std::move(path))
+        , m_fileName(fileName)
+    {
+    }
+
+    [[noreturn]] void fail(const QString &key, const QString &what) const
+    {
+        const QString where = key.isEmpty() ? m_path : m_path.isEmpty() ? key : m_path + QLatin1Char('.') + key;
+        throw EZyrError(where.isEmpty() ? QStringLiteral("%1: %2").arg(m_fileName, what)
+                                        : QStringLiteral("%1: %2: %3").arg(m_fileName, where, what));
+    }
+
+    bool has(const char *key)
+    {
+        const QString k = QLatin1String(key);
+        m_known.insert(k);
+        return m_object.contains(k);
+    }
+
+    QJsonValue value(const char *key) const { return m_object.value(QLatin1String(key)); }
+
+    bool boolean(const char *key)
+    {
+        const QJsonValue v = value(key);
+        if (!v.isBool())
+            fail(QLatin1String(key), QStringLiteral("expected true or false"));
+        return v.toBool();
+    }
+
+    QString string(const char *key)
+    {
+        const QJsonValue v = value(key);
+        if (!v.isString())
+            fail(QLatin1String(key), QStringLiteral("expected a text"));
+        return v.toString();
+    }
+
+    qint64 integer(const char *key, qint64 low, qint64 high)
+    {
+        const QJsonValue v = value(key);
+        const double d = v.toDouble();
+        if (!v.isDouble() || std::floor(d) != d || d < double(low) || d > double(high))
+            fail(QLatin1String(key), QStringLiteral("expected a whole number from %1 to %2").arg(low).arg(high));
+        return qint64(d);
+    }
+
+    template<class E>
+    E identifier(const char *key, E (*fromName)(const QString &, bool *), QString (*toName)(E))
+    {
+        const QString text = string(key);
+        bool ok = false;
+        const E e = fromName(text, &ok);
+        if (!ok || toName(e).compare(text, Qt::CaseInsensitive) != 0)
+            fail(QLatin1String(key), QStringLiteral("\"%1\" is not one of its values").arg(text));
+        return e;
+    }
+
+    QStringList texts(const char *key)
+    {
+        const QJsonValue v = value(key);
+        if (!v.isArray())
+            fail(QLatin1String(key), QStringLiteral("expected an array of texts"));
+        QStringList list;
+        for (const QJsonValue &item : v.toArray()) {
+            if (!item.isString())
+                fail(QLatin1String(key), QStringLiteral("expected an array of texts"));
+            list << item.toString();
+        }
+        return list;
+    }
+
+    QJsonArray objects(const char *key)
+    {
+        const QJsonValue v = value(key);
+        if (!v.isArray())
+            fail(QLatin1String(key), QStringLiteral("expected an array of objects"));
+        for (const QJsonValue &item : v.toArray())
+            if (!item.isObject())
+                fail(QLatin1String(key), QStringLiteral("expected an array of objects"));
+        return v.toArray();
+    }
+
+    // Call after reading: a key no one asked for is an error.
+    void refuseUnknownKeys() const
+    {
+        for (auto it = m_object.begin(); it != m_object.end(); ++it)
+            if (!m_known.contains(it.key()))
+                fail(QString(), QStringLiteral("unknown key \"%1\"").arg(it.key()));
+    }
+
+private:
+    const QJsonObject &m_object;
+    QString m_path;
+    const QString &m_fileName;
+    QSet<QString> m_known;
+};
+
+QString fieldTypeNameOf(TFieldType type)
+{
+    return fieldTypeName(type);
+}
+
+void applyFieldBase(TObjectReader &in, TCubeField &field)
+{
+    if (in.has("Active"))
+        field.SetActive(in.boolean("Active"));
+    if (in.has("CubeFieldName"))
+        field.SetCubeFieldName(in.string("CubeFieldName"));
+    if (in.has("CubeFieldDisplay"))
+        field.SetCubeFieldDisplay(in.string("CubeFieldDisplay"));
+    if (in.has("CubeFieldSize"))
+        field.SetCubeFieldSize(int(in.integer("CubeFieldSize", std::numeric_limits<qint32>::min(),
+                                              std::numeric_limits<qint32>::max())));
+    if (in.has("DataType"))
+        field.SetDataType(in.identifier<TFieldType>("DataType", fieldTypeFromName, fieldTypeNameOf));
+}
+
+void applyDimension(TObjectReader &in, TDimensionField &d)
+{
+    applyFieldBase(in, d);
+    if (in.has("SortBy"))
+        d.SetSortBy(in.string("SortBy"));
+    if (in.has("Show"))
+        d.SetShow(in.boolean("Show"));
+    if (in.has("OpenActive"))
+        d.SetOpenActive(in.boolean("OpenActive"));
+    if (in.has("SubTotal"))
+        d.SetSubTotal(in.boolean("SubTotal"));
+    if (in.has("OrderOption"))
+        d.SetOrderOption(in.identifier<TOrderOption>("OrderOption", orderOptionFromName, orderOptionName));
+    if (in.has("SavedFilters"))
+        d.SavedFilters().SetTexts(in.texts("SavedFilters"));
+    if (in.has("SavedValues"))
+        d.SavedValues().SetTexts(in.texts("SavedValues"));
+}
+
+void applySummary(TObjectReader &in, TSummaryField &s)
+{
+    applyFieldBase(in, s);
+    if (in.has("Decimals"))
+        s.SetDecimals(qint16(in.integer("Decimals", -32768, 32767)));
+    if (in.has("Summary"))
+        s.SetSummary(in.boolean("Summary"));
+    if (in.has("SummaryType"))
+        s.SetSummaryType(in.identifier<TSummaryType>("SummaryType", summaryTypeFromName, summaryTypeName));
+    if (in.has("Expression"))
+        s.SetExpression(in.string("Expression"));
+}
+
+void applyFields(TObjectReader &in, const char *key, TCubeFields &fields, const QString &fileName)
+{
+    if (!in.has(key))
+        return;
+    const QJsonArray items = in.objects(key);
+    fields.Clear();
+    for (int i = 0; i < items.size(); ++i) {
+        const QJsonObject object = items.at(i).toObject();
+        TObjectReader item(object, QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(i), fileName);
+        TCubeField *field = fields.Add();
+        if (auto *d = dynamic_cast<TDimensionField *>(field))
+            applyDimension(item, *d);
+        else
+            applySummary(item, *static_cast<TSummaryField *>(field));
+        item.refuseUnknownKeys();
+    }
+}
+
+QList<TFieldDef> readColumns(TObjectReader &in, const QString &fileName)
+{
+    if (!in.has("Columns"))
+        in.fail(QStringLiteral("Columns"), QStringLiteral("missing: the definition must describe the data's columns"));
+    const QJsonArray items = in.objects("Columns");
+    if (items.isEmpty())
+        in.fail(QStringLiteral("Columns"), QStringLiteral("there must be at least one column"));
+    QList<TFieldDef> columns;
+    QSet<QString> names;
+    for (int i = 0; i < items.size(); ++i) {
+        const QJsonObject object = items.at(i).toObject();
+        TObjectReader column(object, QStringLiteral("Columns[%1]").arg(i), fileName);
+        TFieldDef def;
+        if (!column.has("name") || !column.has("type"))
+            column.fail(QString(), QStringLiteral("a column needs \"name\" and \"type\""));
+        def.name = column.string("name");
+        if (def.name.isEmpty())
+            column.fail(QStringLiteral("name"), QStringLiteral("a column name cannot be empty"));
+        if (names.contains(def.name.toUpper()))
+            column.fail(QStringLiteral("name"), QStringLiteral("\"%1\" names another column too").arg(def.name));
+        names.insert(def.name.toUpper());
+        def.dataType = column.identifier<TFieldType>("type", fieldTypeFromName, fieldTypeNameOf);
+        if (!isSupportedFieldType(def.dataType))
+            column.fail(QStringLiteral("type"),
+                        QStringLiteral("%1 columns cannot be held by the table").arg(fieldTypeName(def.dataType)));
+        if (column.has("size"))
+            def.size = int(column.integer("size", 0, std::numeric_limits<qint32>::max()));
+        column.refuseUnknownKeys();
+        columns << def;
+    }
+    return columns;
+}
+
+// A field naming no column would only fail later, when the cube is built.
+void checkNames(const TCubeFields &fields, const char *key, const QList<TFieldDef> &columns, const QString &fileName)
+{
+    for (int i = 0; i < fields.Count(); ++i) {
+        const QString &name = fields.GetCubeField(i)->CubeFieldName();
+        bool found = false;
+        for (const TFieldDef &def : columns)
+            found = found || def.name.compare(name, Qt::CaseInsensitive) == 0;
+        if (!found)
+            throw EZyrError(QStringLiteral("%1: %2[%3].CubeFieldName: \"%4\" names no column of Columns")
+                                .arg(fileName, QLatin1String(key))
+                                .arg(i)
+                                .arg(name));
+    }
+}
+
+QJsonObject fieldBaseJson(const TCubeField &f)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("Active"), f.Active());
+    o.insert(QStringLiteral("CubeFieldName"), f.CubeFieldName());
+    o.insert(QStringLiteral("CubeFieldDisplay"), f.CubeFieldDisplay());
+    o.insert(QStringLiteral("CubeFieldSize"), f.CubeFieldSize());
+    o.insert(QStringLiteral("DataType"), fieldTypeName(f.DataType()));
+    return o;
+}
+
+} // namespace
+
+QList<TFieldDef> applyCubeDefinition(const QJsonObject &definition, TUniCube &cube, const QString &fileName)
+{
+    TObjectReader in(definition, QString(), fileName);
+    const QList<TFieldDef> columns = readColumns(in, fileName);
+    if (in.has("Tag"))
+        cube.SetTag(int(in.integer("Tag", std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));
+    applyFields(in, "Dimensions", *cube.Dimensions(), fileName);
+    applyFields(in, "Summaries", *cube.Summaries(), fileName);
+    if (in.has("ShowSummaries"))
+        cube.SetShowSummaries(in.boolean("ShowSummaries"));
+    if (in.has("TotalString"))
+        cube.SetTotalString(in.string("TotalString"));
+    if (in.has("FinalTotalString"))
+        cube.SetFinalTotalString(in.string("FinalTotalString"));
+    in.refuseUnknownKeys();
+    checkNames(*cube.Dimensions(), "Dimensions", columns, fileName);
+    checkNames(*cube.Summaries(), "Summaries", columns, fileName);
+    return columns;
+}
+
+QJsonObject cubeDefinitionJson(const TUniCube &cube)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("Tag"), cube.Tag());
+    o.insert(QStringLiteral("ShowSummaries"), cube.ShowSummaries());
+    o.insert(QStringLiteral("TotalString"), cube.TotalString());
+    o.insert(QStringLiteral("FinalTotalString"), cube.FinalTotalString());
+    QJsonArray dimensions;
+    for (int i = 0; i < cube.Dimensions()->Count(); ++i) {
+        const TDimensionField *d = cube.Dimensions()->Dimension(i);
+        QJsonObject item = fieldBaseJson(*d);
+        item.insert(QStringLiteral("SortBy"), d->SortBy());
+        item.insert(QStringLiteral("Show"), d->Show());
+        item.insert(QStringLiteral("OpenActive"), d->OpenActive());
+        item.insert(QStringLiteral("SubTotal"), d->SubTotal());
+        item.insert(QStringLiteral("OrderOption"), orderOptionName(d->OrderOption()));
+        item.insert(QStringLiteral("SavedFilters"), QJsonArray::fromStringList(d->SavedFilters().Texts()));
+        item.insert(QStringLiteral("SavedValues"), QJsonArray::fromStringList(d->SavedValues().Texts()));
+        dimensions.append(item);
+    }
+    o.insert(QStringLiteral("Dimensions"), dimensions);
+    QJsonArray summaries;
+    for (int i = 0; i < cube.Summaries()->Count(); ++i) {
+        const TSummaryField *s = cube.Summaries()->Summary(i);
+        QJsonObject item = fieldBaseJson(*s);
+        item.insert(QStringLiteral("Decimals"), s->Decimals());
+        item.insert(QStringLiteral("Summary"), s->Summary());
+        item.insert(QStringLiteral("SummaryType"), summaryTypeName(s->SummaryType()));
+        item.insert(QStringLiteral("Expression"), s->Expression());
+        summaries.append(item);
+    }
+    o.insert(QStringLiteral("Summaries"), summaries);
+    return o;
+}
+
+QJsonArray columnsJson(const QList<TFieldDef> &columns)
+{
+    QJsonArray array;
+    for (const TFieldDef &def : columns) {
+        QJsonObject o;
+        o.insert(QStringLiteral("name"), def.name);
+        o.insert(QStringLiteral("type"), fieldTypeName(def.dataType));
+        if (def.size != 0)
+            o.insert(QStringLiteral("size"), def.size);
+        array.append(o);
+    }
+    return array;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/table/memtable.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+class TUniCube;
+
+// A cube definition as JSON, keyed by the cube stream's own property names:
+// ShowSummaries, TotalString, FinalTotalString, Tag, Dimensions and
+// Summaries (arrays of item objects, enumerations as identifiers, the saved
+// lists as arrays of texts), plus Columns, the source table's columns as
+// {"name", "type", "size"}.
+
+// Applies definition to cube, property by property in the stream's order
+// (SortBy before SavedValues, so that the list keeps the given order), and
+// returns the Columns. An absent property keeps its value at creation; an
+// unknown key, a value of the wrong kind, an unknown identifier, a field
+// naming no column, or a column of an unsupported type throws EZyrError
+// naming fileName and the key.
+QList<TFieldDef> applyCubeDefinition(const QJsonObject &definition, TUniCube &cube, const QString &fileName);
+
+// Every property of the cube and its fields, in the same form.
+QJsonObject cubeDefinitionJson(const TUniCube &cube);
+// Columns of a table in the form of the definition's Columns ("size" only when not 0).
+QJsonArray columnsJson(const QList<TFieldDef> &columns);
