@@ -122,8 +122,18 @@ public:
 
 private:
     friend class TMemTable;
+    friend class TMemField;
     friend class TPacketReader;
     friend class TPacketWriter;
+
+    void init(const TFieldDef &def);
+    void resize(int rows);                 // new rows are null
+    void setNullFlag(int row, bool null);  // a null row's value is zeroed
+    void eraseRow(int row);
+    void insertNullRow(int row);
+    quint32 intern(const QString &text);   // text already cut to size
+    void buildCodeIndex();
+    QString cut(const QString &text) const;
 
     TFieldDef m_def;
     TColumnKind m_kind = TColumnKind::String;
@@ -245,7 +255,7 @@ public:
     // Closes, takes columns and rows, opens. A block that is not a packet
     // raises EZyrError and leaves the table as it was.
     void setData(const QByteArray &packet);
-    void setDataNull(); // closed and empty, no columns
+    void setDataNull(); // closed and empty, no columns (the definitions stay)
     void loadFromStream(QIODevice &device);
     void saveToStream(QIODevice &device) const;
     // Copies another table's columns and rows (not its index or filter) and opens.
@@ -306,8 +316,8 @@ public:
     const TMemColumn &column(int index) const { return *m_columns[size_t(index)]; }
     int rowCount() const { return m_rowCount; } // physical rows, filter ignored
     // Visible rows in index order: position -> physical row.
-    const std::vector<int> &order() const;
-    int physicalRow(int position) const { return order()[size_t(position)]; }
+    const std::vector<int> &order() const { return m_order; }
+    int physicalRow(int position) const { return m_order[size_t(position)]; }
     // Position of a physical row among the visible rows, -1 when filtered out.
     int positionOfRow(int row) const;
     QVariant value(int column, int row) const { return this->column(column).value(row); }
@@ -347,26 +357,28 @@ private:
 
     void requireClosed() const;
     void requireActive() const;
-    void requireBrowse() const;
-    void buildColumns(const QList<TFieldDef> &defs);
+    void requireEditing() const;
+    void checkBrowseMode();
     void makeFields();
     void bindIndex();
     void bindFilter();
     void rebuildOrder();
-    void invalidateOrder();
     int compareRows(int a, int b) const;
+    bool rowLess(int a, int b) const;
     bool rowPasses(int row) const;
-    void appendRows(int count);
-    void writeCell(int column, int row, const QVariant &value);
-    void writeBuffer(int row);
-    void loadBuffer(int row);
-    void removeRow(int row);
+    int placeRow(int row); // inserts a row into the visible order; its position or -1
+    void writeStored(int column, int row, const QVariant &stored);
+    QVariant storedAt(int column, int row) const;
+    QVariant currentStored(int column) const;
+    void installContent(QList<TFieldDef> defs, std::vector<std::unique_ptr<TMemColumn>> columns, int rows);
     void notifyData();
     void notifyActive();
     void notifyCursor();
     void notifyState();
     void moveToPosition(int position);
-    void swapContent(TMemTable &other);
+    void resetCursor();
+    int checkColumn(int column) const;
+    void checkCell(int column, int row) const;
 
     QList<TFieldDef> m_defs;
     std::vector<std::unique_ptr<TMemColumn>> m_columns;
@@ -381,9 +393,8 @@ private:
     std::vector<int> m_keyColumns;
     std::vector<bool> m_keyDesc;
 
-    // Visible order (index + filter)
-    mutable std::vector<int> m_order;
-    mutable bool m_orderValid = true;
+    // Visible rows (filter applied) in index order
+    std::vector<int> m_order;
 
     // Filter
     QString m_filterText;
@@ -392,13 +403,15 @@ private:
     bool m_filtered = false;
 
     // Cursor
-    int m_position = -1; // into order(); -1 when empty
+    int m_position = -1; // into m_order; -1 when empty
     int m_currentRow = -1;
     bool m_eof = true;
     bool m_bof = true;
     TDataSetState m_state = dsInactive;
-    std::vector<QVariant> m_buffer; // edit buffer, one per column
-    std::vector<bool> m_bufferNull;
+    std::vector<QVariant> m_buffer; // edit buffer in stored form, one per column
+    bool m_modified = false;
+    bool m_insertAppend = true;
+    int m_insertBefore = -1;
 
     // Bulk
     bool m_bulk = false;
@@ -407,4 +420,6 @@ private:
     int m_disableCount = 0;
     bool m_activeAtDisable = false;
     bool m_pendingData = false;
+    bool m_pendingCursor = false;
+    bool m_pendingState = false;
 };

@@ -1,0 +1,436 @@
+#include "platform/table/packetio.h"
+
+#include "platform/base/error.h"
+
+#include <QHash>
+#include <QStringDecoder>
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+// Layout: docs/formats/packet.md. Everything little-endian.
+
+namespace {
+
+constexpr char magic[8] = {'Z', 'Y', 'R', 'P', 'K', 'T', '\r', '\n'};
+constexpr quint16 packetVersion = 1;
+constexpr quint32 maxNameBytes = 1024;
+constexpr int maxColumns = 65535;
+
+// ---- Writing
+
+class Out
+{
+public:
+    explicit Out(qsizetype reserve) { m_bytes.reserve(reserve); }
+
+    void u8(quint8 v) { m_bytes.append(char(v)); }
+    void u16(quint16 v) { raw(qToLittleEndian(v)); }
+    void u32(quint32 v) { raw(qToLittleEndian(v)); }
+    void u64(quint64 v) { raw(qToLittleEndian(v)); }
+    void bytes(const void *data, qsizetype n) { m_bytes.append(static_cast<const char *>(data), n); }
+
+    template<typename T>
+    void array(const T *values, qsizetype count)
+    {
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            bytes(values, count * qsizetype(sizeof(T)));
+        } else {
+            for (qsizetype i = 0; i < count; ++i)
+                raw(qToLittleEndian(values[i]));
+        }
+    }
+
+    void text(const QString &s)
+    {
+        const QByteArray utf8 = s.toUtf8();
+        u32(quint32(utf8.size()));
+        m_bytes.append(utf8);
+    }
+
+    QByteArray &result() { return m_bytes; }
+
+private:
+    template<typename T>
+    void raw(T v) { m_bytes.append(reinterpret_cast<const char *>(&v), sizeof v); }
+
+    QByteArray m_bytes;
+};
+
+int codeWidth(qsizetype dictionarySize)
+{
+    if (dictionarySize <= 0x100)
+        return 1;
+    if (dictionarySize <= 0x10000)
+        return 2;
+    return 4;
+}
+
+// ---- Reading
+
+class In
+{
+public:
+    explicit In(QByteArrayView bytes) : m_data(bytes.data()), m_size(bytes.size()) {}
+
+    qsizetype pos() const { return m_pos; }
+    qsizetype remaining() const { return m_size - m_pos; }
+    void setColumn(const QString &name) { m_column = name; }
+
+    [[noreturn]] void fail(const QString &problem, qsizetype at = -1) const
+    {
+        const qsizetype offset = at < 0 ? m_pos : at;
+        QString where = QStringLiteral("offset %1").arg(offset);
+        if (!m_column.isNull())
+            where += QStringLiteral(", column '%1'").arg(m_column);
+        throw EZyrError(QStringLiteral("Invalid data packet (%1): %2").arg(where, problem));
+    }
+
+    void need(qint64 n, const QString &what) const
+    {
+        if (n < 0 || n > remaining())
+            fail(QStringLiteral("%1 needs %2 bytes, %3 left").arg(what).arg(n).arg(remaining()));
+    }
+
+    const char *take(qint64 n, const QString &what)
+    {
+        need(n, what);
+        const char *p = m_data + m_pos;
+        m_pos += qsizetype(n);
+        return p;
+    }
+
+    quint8 u8(const QString &what) { return quint8(*take(1, what)); }
+    quint16 u16(const QString &what) { return qFromLittleEndian<quint16>(take(2, what)); }
+    quint32 u32(const QString &what) { return qFromLittleEndian<quint32>(take(4, what)); }
+    quint64 u64(const QString &what) { return qFromLittleEndian<quint64>(take(8, what)); }
+
+    // UTF-8 text with a 32-bit byte length; invalid UTF-8 is an error.
+    QString text(const QString &what, quint32 maxBytes)
+    {
+        const qsizetype at = m_pos;
+        const quint32 n = u32(what);
+        if (n > maxBytes)
+            fail(QStringLiteral("%1 of %2 bytes is too long").arg(what).arg(n), at);
+        const char *p = take(n, what);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString s = decoder(QByteArrayView(p, n));
+        if (decoder.hasError())
+            fail(QStringLiteral("%1 is not valid UTF-8").arg(what), at);
+        return s;
+    }
+
+    template<typename T>
+    void array(std::vector<T> &out, qint64 count, const QString &what)
+    {
+        const char *p = take(count * qint64(sizeof(T)), what);
+        out.resize(size_t(count));
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            if (count > 0)
+                std::memcpy(out.data(), p, size_t(count) * sizeof(T));
+        } else {
+            for (qint64 i = 0; i < count; ++i)
+                out[size_t(i)] = qFromLittleEndian<T>(p + i * qint64(sizeof(T)));
+        }
+    }
+
+private:
+    const char *m_data;
+    qsizetype m_size;
+    qsizetype m_pos = 0;
+    QString m_column;
+};
+
+} // namespace
+
+QByteArray TPacketWriter::write(const TMemTable &table)
+{
+    const int rows = table.m_rowCount;
+    qsizetype estimate = TPacketReader::headerSize;
+    for (const auto &c : table.m_columns) {
+        estimate += 16 + c->name().size() * 3 + (rows + 7) / 8 + qsizetype(rows) * 8;
+        if (c->kind() == TColumnKind::String)
+            for (const QString &s : c->m_dictionary)
+                estimate += 4 + s.size() * 3;
+    }
+    Out out(estimate);
+    out.bytes(magic, sizeof magic);
+    out.u16(packetVersion);
+    out.u16(0);
+    out.u64(0); // length, filled in at the end
+    out.u32(quint32(table.m_columns.size()));
+    out.u32(quint32(rows));
+
+    for (const auto &c : table.m_columns) {
+        out.u8(quint8(c->dataType()));
+        out.u8(c->required() ? 1 : 0);
+        out.u32(quint32(c->size()));
+        out.text(c->name());
+    }
+
+    const qsizetype bitmapBytes = (qsizetype(rows) + 7) / 8;
+    for (const auto &c : table.m_columns) {
+        if (c->m_nullCount > 0) {
+            out.u8(1);
+            if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+                out.bytes(c->m_nulls.data(), bitmapBytes);
+            } else {
+                for (qsizetype i = 0; i < bitmapBytes; ++i)
+                    out.u8(quint8(c->m_nulls[size_t(i) / 8] >> (8 * (i % 8))));
+            }
+        } else {
+            out.u8(0);
+        }
+        switch (c->kind()) {
+        case TColumnKind::String: {
+            out.u32(quint32(c->m_dictionary.size()));
+            for (const QString &s : c->m_dictionary)
+                out.text(s);
+            const int width = codeWidth(c->m_dictionary.size());
+            out.u8(quint8(width));
+            if (width == 4) {
+                out.array(c->m_codes.data(), rows);
+            } else {
+                QByteArray &bytes = out.result();
+                const qsizetype start = bytes.size();
+                bytes.resize(start + qsizetype(rows) * width);
+                char *p = bytes.data() + start;
+                const quint32 *codes = c->m_codes.data();
+                if (width == 1) {
+                    for (int r = 0; r < rows; ++r)
+                        p[r] = char(codes[r]);
+                } else {
+                    for (int r = 0; r < rows; ++r)
+                        qToLittleEndian<quint16>(quint16(codes[r]), p + 2 * qsizetype(r));
+                }
+            }
+            break;
+        }
+        case TColumnKind::Integer:
+            if (c->m_wide)
+                out.array(c->m_int64.data(), rows);
+            else
+                out.array(c->m_int32.data(), rows);
+            break;
+        case TColumnKind::Boolean: {
+            QByteArray &bytes = out.result();
+            const qsizetype start = bytes.size();
+            bytes.resize(start + rows);
+            char *p = bytes.data() + start;
+            for (int r = 0; r < rows; ++r)
+                p[r] = c->m_int32[size_t(r)] ? 1 : 0;
+            break;
+        }
+        case TColumnKind::Real:
+            out.array(c->m_real.data(), rows);
+            break;
+        case TColumnKind::DateTime:
+            out.array(c->m_int64.data(), rows);
+            break;
+        }
+    }
+    QByteArray &bytes = out.result();
+    qToLittleEndian<quint64>(quint64(bytes.size()), bytes.data() + 12);
+    return std::move(bytes);
+}
+
+qint64 TPacketReader::declaredLength(QByteArrayView header)
+{
+    if (header.size() < headerSize)
+        throw EZyrError(QStringLiteral("Invalid data packet: %1 bytes are too few for a packet header").arg(header.size()));
+    if (std::memcmp(header.data(), magic, sizeof magic) != 0)
+        throw EZyrError(QStringLiteral("Invalid data packet (offset 0): not a data packet signature"));
+    const quint16 version = qFromLittleEndian<quint16>(header.data() + 8);
+    if (version != packetVersion)
+        throw EZyrError(QStringLiteral("Invalid data packet (offset 8): unsupported version %1").arg(version));
+    const quint16 flags = qFromLittleEndian<quint16>(header.data() + 10);
+    if (flags != 0)
+        throw EZyrError(QStringLiteral("Invalid data packet (offset 10): unknown flags %1").arg(flags));
+    const quint64 length = qFromLittleEndian<quint64>(header.data() + 12);
+    if (length < quint64(headerSize) || length > quint64(std::numeric_limits<qint64>::max()))
+        throw EZyrError(QStringLiteral("Invalid data packet (offset 12): impossible length %1").arg(length));
+    return qint64(length);
+}
+
+TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
+{
+    const qint64 length = declaredLength(bytes);
+    if (length != bytes.size())
+        throw EZyrError(QStringLiteral("Invalid data packet (offset 12): length %1 but %2 bytes given")
+                            .arg(length)
+                            .arg(bytes.size()));
+    In in(bytes);
+    in.take(20, QStringLiteral("header"));
+    const qsizetype columnsAt = in.pos();
+    const quint32 columnCount = in.u32(QStringLiteral("column count"));
+    const qsizetype rowsAt = in.pos();
+    const quint32 rowCount = in.u32(QStringLiteral("row count"));
+    if (columnCount == 0)
+        in.fail(QStringLiteral("a packet needs at least one column"), columnsAt);
+    // Each column takes at least 11 bytes of description and 1 of data.
+    if (columnCount > quint32(maxColumns) || qint64(columnCount) * 12 > in.remaining())
+        in.fail(QStringLiteral("column count %1 does not fit the packet").arg(columnCount), columnsAt);
+    if (rowCount > quint32(std::numeric_limits<int>::max()))
+        in.fail(QStringLiteral("row count %1 is too large").arg(rowCount), rowsAt);
+    const int rows = int(rowCount);
+
+    Result result;
+    result.rows = rows;
+    for (quint32 i = 0; i < columnCount; ++i) {
+        const qsizetype at = in.pos();
+        const quint8 typeNumber = in.u8(QStringLiteral("field type"));
+        bool ok = false;
+        const TFieldType type = fieldTypeFromInt(typeNumber, &ok);
+        if (!ok || !isSupportedFieldType(type))
+            in.fail(QStringLiteral("unsupported field type %1 in column %2").arg(typeNumber).arg(i + 1), at);
+        const quint8 flags = in.u8(QStringLiteral("field flags"));
+        if (flags & ~1u)
+            in.fail(QStringLiteral("unknown field flags %1 in column %2").arg(flags).arg(i + 1), at + 1);
+        const qsizetype sizeAt = in.pos();
+        const quint32 size = in.u32(QStringLiteral("field size"));
+        if (size > quint32(std::numeric_limits<int>::max()))
+            in.fail(QStringLiteral("field size %1 is too large").arg(size), sizeAt);
+        const qsizetype nameAt = in.pos();
+        const QString name = in.text(QStringLiteral("field name"), maxNameBytes);
+        if (name.trimmed().isEmpty() || name.trimmed() != name)
+            in.fail(QStringLiteral("column %1 has an empty or padded name").arg(i + 1), nameAt);
+        for (const TFieldDef &d : std::as_const(result.defs))
+            if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+                in.fail(QStringLiteral("duplicate column name '%1'").arg(name), nameAt);
+        result.defs.append(TFieldDef{name, type, int(size), (flags & 1u) != 0});
+    }
+
+    const qint64 bitmapBytes = (qint64(rows) + 7) / 8;
+    for (const TFieldDef &def : std::as_const(result.defs)) {
+        in.setColumn(def.name);
+        auto column = std::make_unique<TMemColumn>();
+        column->init(def);
+        TMemColumn &c = *column;
+
+        const qsizetype modeAt = in.pos();
+        const quint8 nullMode = in.u8(QStringLiteral("null flag"));
+        if (nullMode > 1)
+            in.fail(QStringLiteral("unknown null mode %1").arg(nullMode), modeAt);
+        c.m_nulls.assign((size_t(rows) + 63) / 64, 0);
+        if (nullMode == 1) {
+            const char *p = in.take(bitmapBytes, QStringLiteral("null bitmap"));
+            if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+                if (bitmapBytes > 0)
+                    std::memcpy(c.m_nulls.data(), p, size_t(bitmapBytes));
+            } else {
+                for (qint64 i = 0; i < bitmapBytes; ++i)
+                    c.m_nulls[size_t(i) / 8] |= quint64(quint8(p[i])) << (8 * (i % 8));
+            }
+            if (rows % 64)
+                c.m_nulls.back() &= (quint64(1) << (rows % 64)) - 1;
+            qint64 nulls = 0;
+            for (quint64 w : c.m_nulls)
+                nulls += std::popcount(w);
+            c.m_nullCount = nulls;
+        }
+        c.m_rowCount = rows;
+
+        switch (c.kind()) {
+        case TColumnKind::String: {
+            const qsizetype countAt = in.pos();
+            const quint32 count = in.u32(QStringLiteral("text count"));
+            if (count == 0 || qint64(count) * 4 > in.remaining())
+                in.fail(QStringLiteral("text count %1 does not fit the packet").arg(count), countAt);
+            c.m_dictionary.clear();
+            c.m_dictionary.reserve(count);
+            c.m_codeOf.reserve(count);
+            for (quint32 k = 0; k < count; ++k) {
+                const qsizetype at = in.pos();
+                const QString s = in.text(QStringLiteral("text %1").arg(k), std::numeric_limits<quint32>::max());
+                if (k == 0 && !s.isEmpty())
+                    in.fail(QStringLiteral("the first text must be empty"), at);
+                if (def.size > 0 && s.size() > def.size)
+                    in.fail(QStringLiteral("text %1 is longer than the column size %2").arg(k).arg(def.size), at);
+                if (c.m_codeOf.contains(s))
+                    in.fail(QStringLiteral("text %1 repeats an earlier one").arg(k), at);
+                c.m_codeOf.insert(s, k);
+                c.m_dictionary.append(s);
+            }
+            c.m_codeOfValid = true;
+            const qsizetype widthAt = in.pos();
+            const quint8 width = in.u8(QStringLiteral("code width"));
+            if (width != codeWidth(qsizetype(count)))
+                in.fail(QStringLiteral("code width %1 does not suit %2 texts").arg(width).arg(count), widthAt);
+            const qsizetype codesAt = in.pos();
+            const char *p = in.take(qint64(rows) * width, QStringLiteral("text codes"));
+            c.m_codes.resize(size_t(rows));
+            quint32 *codes = c.m_codes.data();
+            quint32 worst = 0;
+            if (width == 1) {
+                for (int r = 0; r < rows; ++r)
+                    codes[r] = quint8(p[r]);
+            } else if (width == 2) {
+                for (int r = 0; r < rows; ++r)
+                    codes[r] = qFromLittleEndian<quint16>(p + 2 * qsizetype(r));
+            } else if (rows > 0) {
+                if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+                    std::memcpy(codes, p, size_t(rows) * 4);
+                } else {
+                    for (int r = 0; r < rows; ++r)
+                        codes[r] = qFromLittleEndian<quint32>(p + 4 * qsizetype(r));
+                }
+            }
+            for (int r = 0; r < rows; ++r)
+                worst = std::max(worst, codes[r]);
+            if (rows > 0 && worst >= count) {
+                for (int r = 0; r < rows; ++r)
+                    if (codes[r] >= count)
+                        in.fail(QStringLiteral("row %1 has text code %2 of %3").arg(r).arg(codes[r]).arg(count),
+                                codesAt + qsizetype(r) * width);
+            }
+            break;
+        }
+        case TColumnKind::Integer:
+            if (c.m_wide) {
+                in.array(c.m_int64, rows, QStringLiteral("values"));
+            } else {
+                const qsizetype at = in.pos();
+                in.array(c.m_int32, rows, QStringLiteral("values"));
+                qint32 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+                if (def.dataType == ftSmallint)
+                    lo = -32768, hi = 32767;
+                else if (def.dataType == ftWord)
+                    lo = 0, hi = 65535;
+                if (def.dataType == ftSmallint || def.dataType == ftWord) {
+                    for (int r = 0; r < rows; ++r)
+                        if (c.m_int32[size_t(r)] < lo || c.m_int32[size_t(r)] > hi)
+                            in.fail(QStringLiteral("row %1 holds %2, outside %3 to %4")
+                                        .arg(r).arg(c.m_int32[size_t(r)]).arg(lo).arg(hi),
+                                    at + qsizetype(r) * 4);
+                }
+            }
+            break;
+        case TColumnKind::Boolean: {
+            const qsizetype at = in.pos();
+            const char *p = in.take(rows, QStringLiteral("values"));
+            c.m_int32.resize(size_t(rows));
+            for (int r = 0; r < rows; ++r) {
+                const quint8 b = quint8(p[r]);
+                if (b > 1)
+                    in.fail(QStringLiteral("row %1 holds %2, not a boolean").arg(r).arg(b), at + r);
+                c.m_int32[size_t(r)] = b;
+            }
+            break;
+        }
+        case TColumnKind::Real:
+            in.array(c.m_real, rows, QStringLiteral("values"));
+            break;
+        case TColumnKind::DateTime:
+            in.array(c.m_int64, rows, QStringLiteral("values"));
+            break;
+        }
+        result.columns.push_back(std::move(column));
+    }
+    in.setColumn(QString());
+    if (in.remaining() != 0)
+        in.fail(QStringLiteral("%1 bytes after the last column").arg(in.remaining()));
+    return result;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/table/memtable.h"
+
+#include <QByteArrayView>
+
+// Writes and reads the data packet (docs/formats/packet.md).
+class TPacketWriter
+{
+public:
+    static QByteArray write(const TMemTable &table);
+};
+
+class TPacketReader
+{
+public:
+    // Magic, version, flags and the whole packet's length come first.
+    static constexpr qsizetype headerSize = 28;
+
+    struct Result {
+        QList<TFieldDef> defs;
+        std::vector<std::unique_ptr<TMemColumn>> columns;
+        int rows = 0;
+    };
+    // Raises EZyrError naming the offset and column of the first problem.
+    static Result read(QByteArrayView bytes);
+    // The whole packet's length from its first headerSize bytes; raises when
+    // they are not a packet header.
+    static qint64 declaredLength(QByteArrayView header);
+};
