@@ -290,9 +290,7 @@ bool parseInteger(const QString &text, qint64 *out)
 {
     const QString t = text.trimmed();
     bool ok = false;
-    qint64 v = QLocale().toLongLong(t, &ok);
-    if (!ok)
-        v = t.toLongLong(&ok);
+    const qint64 v = QLocale().toLongLong(t, &ok);
     if (ok)
         *out = v;
     return ok;
@@ -300,11 +298,8 @@ bool parseInteger(const QString &text, qint64 *out)
 
 bool parseReal(const QString &text, double *out)
 {
-    const QString t = text.trimmed();
     bool ok = false;
-    double v = QLocale().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
+    const double v = QLocale().toDouble(text.trimmed(), &ok);
     if (ok)
         *out = v;
     return ok;

@@ -579,10 +579,15 @@ void TFilterNode::bind(const TMemTable &table, TFilterOptions options)
             m_number = right.boolean ? 1 : 0;
         } else {
             bool b = false;
-            if (col.kind() == TColumnKind::Boolean && parseBoolean(lit, &b))
+            bool ok = false;
+            if (col.kind() == TColumnKind::Boolean && parseBoolean(lit, &b)) {
                 m_number = b ? 1 : 0;
-            else if (!parseReal(lit, &m_number))
-                badLiteral();
+            } else if (!parseReal(lit, &m_number)) {
+                // A quoted number may be written either way.
+                m_number = QLocale::c().toDouble(lit.trimmed(), &ok);
+                if (!ok)
+                    badLiteral();
+            }
         }
         return;
     case TColumnKind::DateTime:

@@ -26,7 +26,7 @@ QString stampText(TFieldType type, qint64 stamp);
 // A number through a picture such as "#,##0.00" (see TMemField::setDisplayFormat).
 QString formatPicture(double value, const QString &picture);
 
-// Text to values; false when the text is not one. Empty text is not handled here.
+// Text to values by QLocale(); false when the text is not one. Empty text is not handled here.
 bool parseInteger(const QString &text, qint64 *out);
 bool parseReal(const QString &text, double *out);
 bool parseBoolean(const QString &text, bool *out);

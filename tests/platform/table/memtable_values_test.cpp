@@ -1,0 +1,176 @@
+#include "table_fixture.h"
+
+#include "platform/base/error.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QLocale>
+
+#include <cmath>
+
+using namespace tabletest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Tests run with the Greek locale: decimal ",", group ".".
+struct ValueCase {
+    const char *name;
+    TFieldType type;
+    int size;
+    QVariant input;
+    QString format;        // display format, empty for none
+    QString asString;
+    QString displayText;
+    double asFloat; // NaN: not a number, reading it as one is an error
+};
+
+class FieldValues : public ::testing::TestWithParam<ValueCase>
+{
+};
+
+TEST_P(FieldValues, ConvertAndDisplay)
+{
+    const ValueCase &c = GetParam();
+    auto t = makeTable({{QStringLiteral("f"), c.type, c.size}});
+    TMemField *f = t->field(0);
+    if (!c.format.isEmpty())
+        f->setDisplayFormat(c.format);
+    t->append();
+    f->setValue(c.input);
+    // The edit buffer and the stored row read the same.
+    const QString buffered = f->displayText();
+    t->post();
+    EXPECT_EQ(f->asString(), c.asString);
+    EXPECT_EQ(f->displayText(), c.displayText);
+    EXPECT_EQ(buffered, c.displayText);
+    if (std::isnan(c.asFloat))
+        EXPECT_THROW(f->asFloat(), EZyrError);
+    else
+        EXPECT_DOUBLE_EQ(f->asFloat(), c.asFloat);
+    // The columnar view agrees with the field.
+    EXPECT_EQ(t->displayText(0, t->currentRow()), c.displayText);
+    EXPECT_EQ(t->column(0).text(t->currentRow()), c.asString);
+}
+
+const QString dateShort = QLocale(QLocale::Greek, QLocale::Greece).toString(QDate(2024, 3, 1), QLocale::ShortFormat);
+const QString timeShort = QLocale(QLocale::Greek, QLocale::Greece).toString(QTime(14, 5), QLocale::ShortFormat);
+const double notANumber = std::nan("");
+// 2024-03-01 as a date serial (days since 1899-12-30).
+constexpr double serial20240301 = 45352.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Greek, FieldValues,
+    ::testing::Values(
+        ValueCase{"RealIntoText", ftString, 10, 3.5, {}, u"3,5"_s, u"3,5"_s, 3.5},
+        ValueCase{"IntegerIntoTextHasNoGrouping", ftString, 10, 1234, {}, u"1234"_s, u"1234"_s, 1234},
+        ValueCase{"TextCutToSize", ftString, 5, u"αβγδεζηθ"_s, {}, u"αβγδε"_s, u"αβγδε"_s, notANumber},
+        ValueCase{"DateIntoText", ftString, 20, QDate(2024, 3, 1), {}, dateShort, dateShort, notANumber},
+        ValueCase{"TextIntoReal", ftFloat, 0, u"1.234,5"_s, {}, u"1234,5"_s, u"1234,5"_s, 1234.5},
+        ValueCase{"RealPictureTwoDecimals", ftFloat, 0, 1234.5, u"#,##0.00"_s, u"1234,5"_s, u"1.234,50"_s, 1234.5},
+        ValueCase{"RealPictureNoDecimalsRounds", ftFloat, 0, 1234.5, u"#,##0"_s, u"1234,5"_s, u"1.235"_s, 1234.5},
+        ValueCase{"NegativePicture", ftFloat, 0, -1234567.25, u"#,##0.00"_s, u"-1234567,25"_s, u"-1.234.567,25"_s, -1234567.25},
+        ValueCase{"OptionalDecimals", ftFloat, 0, 0.5, u"#,##0.##"_s, u"0,5"_s, u"0,5"_s, 0.5},
+        ValueCase{"RoundsUpAcrossGroups", ftCurrency, 0, 999.999, u"#,##0.00"_s, u"999,999"_s, u"1.000,00"_s, 999.999},
+        ValueCase{"TinyNegativeShowsNoSign", ftFloat, 0, -0.001, u"#,##0.00"_s, u"-0,001"_s, u"0,00"_s, -0.001},
+        ValueCase{"IntegerPicture", ftInteger, 0, 1234567, u"#,##0"_s, u"1234567"_s, u"1.234.567"_s, 1234567},
+        ValueCase{"RealIntoIntegerRounds", ftInteger, 0, 3.6, {}, u"4"_s, u"4"_s, 4},
+        ValueCase{"TextIntoInteger", ftSmallint, 0, u" -12 "_s, {}, u"-12"_s, u"-12"_s, -12},
+        ValueCase{"LargeInteger", ftLargeint, 0, QVariant(qlonglong(9007199254740993)), {}, u"9007199254740993"_s, u"9007199254740993"_s, 9007199254740992.0},
+        ValueCase{"Boolean", ftBoolean, 0, u"true"_s, {}, u"True"_s, u"True"_s, 1},
+        ValueCase{"TextIntoDate", ftDate, 0, u"1/3/2024"_s, {}, dateShort, dateShort, serial20240301},
+        ValueCase{"DateDropsTime", ftDate, 0, QDateTime(QDate(2024, 3, 1), QTime(14, 5)), {}, dateShort, dateShort, serial20240301},
+        ValueCase{"DateTimeShowsTime", ftDateTime, 0, QDateTime(QDate(2024, 3, 1), QTime(14, 5)), {},
+                  dateShort + u' ' + timeShort, dateShort + u' ' + timeShort, serial20240301 + (14 * 60 + 5) / 1440.0},
+        ValueCase{"SerialIntoDate", ftDate, 0, serial20240301, {}, dateShort, dateShort, serial20240301},
+        ValueCase{"NullText", ftString, 5, QVariant(), {}, QString(), QString(), 0},
+        ValueCase{"NullReal", ftFloat, 0, QVariant(), u"#,##0"_s, QString(), QString(), 0},
+        ValueCase{"EmptyTextIntoNumberIsNull", ftFloat, 0, u""_s, u"#,##0"_s, QString(), QString(), 0}),
+    [](const ::testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
+
+struct BadValue {
+    TFieldType type;
+    QVariant input;
+    QString message;
+};
+
+TEST(FieldValues, RejectedValuesNameTheField)
+{
+    const std::vector<BadValue> cases = {
+        {ftInteger, u"abc"_s, u"'abc' is not a valid integer value for field 'f'"_s},
+        {ftFloat, u"3.5"_s, u"'3.5' is not a valid floating point value for field 'f'"_s}, // "." groups in Greek
+        {ftSmallint, 40000, u"40000 is not a valid value for field 'f'. The allowed range is -32768 to 32767"_s},
+        {ftWord, -1, u"-1 is not a valid value for field 'f'. The allowed range is 0 to 65535"_s},
+        {ftBoolean, u"ίσως"_s, u"'ίσως' is not a valid boolean value for field 'f'"_s},
+        {ftDate, u"32/13/2024"_s, u"'32/13/2024' is not a valid date and time value for field 'f'"_s},
+    };
+    for (const BadValue &c : cases) {
+        auto t = makeTable({{QStringLiteral("f"), c.type}}, {{1}});
+        t->edit();
+        try {
+            t->field(0)->setValue(c.input);
+            ADD_FAILURE() << "accepted " << c.input.toString().toStdString();
+        } catch (const EZyrError &e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        // The buffer kept its old value.
+        EXPECT_EQ(t->field(0)->asInteger(), 1);
+    }
+}
+
+TEST(FieldValues, NullStaysNullAndTyped)
+{
+    auto t = makeTable({{QStringLiteral("s"), ftString, 5}, {QStringLiteral("d"), ftDate}, {QStringLiteral("n"), ftInteger}},
+                       {{QStringLiteral("x"), QDate(2024, 1, 1), 1}});
+    t->edit();
+    for (int i = 0; i < 3; ++i)
+        t->field(i)->setNull();
+    t->post();
+    const std::vector<QMetaType> types = {QMetaType::fromType<QString>(), QMetaType::fromType<QDate>(),
+                                          QMetaType::fromType<qlonglong>()};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(t->field(i)->isNull());
+        const QVariant v = t->field(i)->asVariant();
+        EXPECT_TRUE(v.isNull());
+        EXPECT_EQ(v.metaType(), types[size_t(i)]);
+        EXPECT_EQ(t->field(i)->asString(), QString());
+        EXPECT_EQ(t->field(i)->asFloat(), 0.0);
+    }
+    // An empty text is a value, not null.
+    t->edit();
+    t->field(0)->setValue(QString(u""_s));
+    t->post();
+    EXPECT_FALSE(t->field(0)->isNull());
+}
+
+TEST(FieldValues, VariantsKeepTheirTypes)
+{
+    auto t = makeTable({{QStringLiteral("i"), ftInteger}, {QStringLiteral("r"), ftFloat}, {QStringLiteral("b"), ftBoolean},
+                        {QStringLiteral("d"), ftDate}, {QStringLiteral("tm"), ftTime}, {QStringLiteral("dt"), ftDateTime}},
+                       {{5, 2.5, true, QDate(2020, 2, 29), QTime(23, 59, 58), QDateTime(QDate(1899, 12, 30), QTime(6, 0))}});
+    EXPECT_EQ(t->field(0)->asVariant(), QVariant(qlonglong(5)));
+    EXPECT_EQ(t->field(1)->asVariant(), QVariant(2.5));
+    EXPECT_EQ(t->field(2)->asVariant(), QVariant(true));
+    EXPECT_EQ(t->field(3)->asVariant().toDate(), QDate(2020, 2, 29));
+    EXPECT_EQ(t->field(4)->asVariant().toTime(), QTime(23, 59, 58));
+    EXPECT_EQ(t->field(5)->asDateTime().date(), QDate(1899, 12, 30));
+    EXPECT_EQ(t->field(5)->asDateTime().time(), QTime(6, 0));
+    EXPECT_DOUBLE_EQ(t->field(5)->asFloat(), 0.25);
+    EXPECT_EQ(t->field(1)->asInteger(), 2); // half to even, as the usual rounding of data
+}
+
+TEST(FieldValues, StampsRoundTripOverTheCalendar)
+{
+    const std::vector<QDateTime> values = {
+        QDateTime(QDate(1, 1, 1), QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0, 1)),
+        QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999)), QDateTime(QDate(1970, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(2038, 1, 19), QTime(3, 14, 8)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59))};
+    for (const QDateTime &v : values) {
+        const qint64 stamp = dateTimeToStamp(v);
+        EXPECT_EQ(stampToDate(stamp), v.date());
+        EXPECT_EQ(stampToTime(stamp), v.time());
+    }
+}
+
+} // namespace
