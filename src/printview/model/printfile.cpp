@@ -1,0 +1,186 @@
+#include "printview/model/printfile.h"
+
+#include "platform/base/error.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr char kFormFeed = '\x0C';
+
+struct TLineIndex {
+    std::vector<quint32> lineStarts;
+    std::vector<quint32> pageStarts;
+};
+
+// Splits the text at CR, LF and CR LF. A zero byte ends the text; the caller
+// has already cut the bytes there.
+TLineIndex indexLines(const QByteArray &bytes)
+{
+    TLineIndex index;
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    index.lineStarts.reserve(size / 48 + 2);
+    index.lineStarts.push_back(0);
+    if (size > 0 && data[0] == kFormFeed)
+        index.pageStarts.push_back(0);
+    qsizetype i = 0;
+    while (i < size) {
+        const char c = data[i++];
+        if (c == '\r') {
+            if (i < size && data[i] == '\n')
+                ++i;
+        } else if (c != '\n') {
+            continue;
+        }
+        // A line end at the very end of the text starts no further line.
+        if (i < size && data[i] == kFormFeed)
+            index.pageStarts.push_back(quint32(index.lineStarts.size()));
+        index.lineStarts.push_back(quint32(i));
+    }
+    if (index.lineStarts.back() != quint32(size))
+        index.lineStarts.push_back(quint32(size));
+    return index;
+}
+
+} // namespace
+
+void TPrintFile::LoadPrintFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EZyrError(QStringLiteral("Cannot open the print file %1: %2").arg(fileName, file.errorString()));
+    if (file.size() > INT_MAX)
+        throw EZyrError(QStringLiteral("The print file %1 is too large (%2 bytes; at most %3)")
+                            .arg(fileName)
+                            .arg(file.size())
+                            .arg(INT_MAX));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EZyrError(QStringLiteral("Cannot read the print file %1: %2").arg(fileName, file.errorString()));
+    LoadPrintBytes(bytes);
+}
+
+void TPrintFile::LoadPrintBytes(const QByteArray &source)
+{
+    if (source.size() > INT_MAX)
+        throw EZyrError(QStringLiteral("The print text is too large (%1 bytes)").arg(source.size()));
+    QByteArray bytes = source;
+    if (const void *zero = std::memchr(bytes.constData(), 0, size_t(bytes.size())))
+        bytes.truncate(static_cast<const char *>(zero) - bytes.constData());
+    TLineIndex index = indexLines(bytes);
+
+    m_bytes = std::move(bytes);
+    m_lineStarts = std::move(index.lineStarts);
+    m_pageStarts = std::move(index.pageStarts);
+    m_pageNo = 1;
+    m_pageStart = 0;
+    m_pageCount = PageNumberAt(LineCount() - 1);
+    if (OnLoaded)
+        OnLoaded(*this);
+}
+
+QByteArrayView TPrintFile::Line(qsizetype index) const
+{
+    if (index < 0 || index >= LineCount())
+        return {};
+    const qsizetype start = m_lineStarts[size_t(index)];
+    qsizetype end = m_lineStarts[size_t(index) + 1];
+    // A line never holds CR or LF, so its line end is whatever of them is last.
+    if (end > start && m_bytes[end - 1] == '\n')
+        --end;
+    if (end > start && m_bytes[end - 1] == '\r')
+        --end;
+    return QByteArrayView(m_bytes.constData() + start, end - start);
+}
+
+bool TPrintFile::IsPageStart(qsizetype index) const
+{
+    return std::binary_search(m_pageStarts.begin(), m_pageStarts.end(), index,
+                              [](qsizetype a, qsizetype b) { return a < b; });
+}
+
+int TPrintFile::PageNumberAt(qsizetype index) const
+{
+    if (index < 0)
+        return 1;
+    const auto it = std::upper_bound(m_pageStarts.begin(), m_pageStarts.end(), index,
+                                     [](qsizetype a, qsizetype b) { return a < b; });
+    return 1 + int(it - m_pageStarts.begin());
+}
+
+qsizetype TPrintFile::PageEnd(qsizetype pageStart) const
+{
+    const auto it = std::upper_bound(m_pageStarts.begin(), m_pageStarts.end(), pageStart,
+                                     [](qsizetype a, qsizetype b) { return a < b; });
+    return it == m_pageStarts.end() ? LineCount() : qsizetype(*it);
+}
+
+qsizetype TPrintFile::lastPageStartIn(qsizetype from, qsizetype to) const
+{
+    if (to < from)
+        return -1;
+    auto it = std::upper_bound(m_pageStarts.begin(), m_pageStarts.end(), to,
+                               [](qsizetype a, qsizetype b) { return a < b; });
+    if (it == m_pageStarts.begin())
+        return -1;
+    --it;
+    return qsizetype(*it) >= from ? qsizetype(*it) : -1;
+}
+
+void TPrintFile::show()
+{
+    if (OnShowPage)
+        OnShowPage(*this);
+}
+
+void TPrintFile::FirstPage()
+{
+    m_pageNo = 1;
+    m_pageStart = 0;
+    show();
+}
+
+void TPrintFile::NextPage()
+{
+    const qsizetype next = PageEnd(m_pageStart);
+    if (next >= LineCount())
+        return;
+    m_pageStart = next;
+    ++m_pageNo;
+    show();
+}
+
+void TPrintFile::PriorPage()
+{
+    qsizetype n = m_pageStart - 1;
+    // A page of a single form-feed line just before this one is stepped over.
+    if (n >= 0 && IsPageStart(n))
+        --n;
+    if (n > 0) {
+        const qsizetype start = lastPageStartIn(1, n);
+        n = start >= 0 ? start : 0;
+    }
+    if (n < 0)
+        n = 0;
+    if (n >= m_pageStart)
+        return;
+    m_pageStart = n;
+    --m_pageNo;
+    show();
+}
+
+void TPrintFile::LastPage()
+{
+    // The last line is never taken as the start of the last page.
+    const qsizetype start = lastPageStartIn(0, LineCount() - 2);
+    if (start < 0 || start == m_pageStart)
+        return;
+    m_pageStart = start;
+    m_pageNo = PageNumberAt(start);
+    show();
+}
