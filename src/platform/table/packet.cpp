@@ -270,8 +270,8 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
     const quint32 rowCount = in.u32(QStringLiteral("row count"));
     if (columnCount == 0)
         in.fail(QStringLiteral("a packet needs at least one column"), columnsAt);
-    // Each column takes at least 11 bytes of description and 1 of data.
-    if (columnCount > quint32(maxColumns) || qint64(columnCount) * 12 > in.remaining())
+    // Each column takes at least 10 bytes of description and 1 of data.
+    if (columnCount > quint32(maxColumns) || qint64(columnCount) * 11 > in.remaining())
         in.fail(QStringLiteral("column count %1 does not fit the packet").arg(columnCount), columnsAt);
     if (rowCount > quint32(std::numeric_limits<int>::max()))
         in.fail(QStringLiteral("row count %1 is too large").arg(rowCount), rowsAt);
@@ -302,6 +302,32 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
                 in.fail(QStringLiteral("duplicate column name '%1'").arg(name), nameAt);
         result.defs.append(TFieldDef{name, type, int(size), (flags & 1u) != 0});
     }
+
+    // Before allocating anything per row: the row count must fit the bytes
+    // that remain, at the narrowest width each column can take.
+    qint64 minimum = 0;
+    for (const TFieldDef &def : std::as_const(result.defs)) {
+        int width = 8;
+        switch (columnKindOf(def.dataType)) {
+        case TColumnKind::String:
+            width = 1;
+            minimum += 9; // text count, the empty first text, code width
+            break;
+        case TColumnKind::Boolean:
+            width = 1;
+            break;
+        case TColumnKind::Integer:
+            width = def.dataType == ftLargeint ? 8 : 4;
+            break;
+        default:
+            break;
+        }
+        minimum += 1 + qint64(rows) * width;
+    }
+    if (minimum > in.remaining())
+        in.fail(QStringLiteral("row count %1 needs at least %2 bytes of columns, %3 left")
+                    .arg(rows).arg(minimum).arg(in.remaining()),
+                rowsAt);
 
     const qint64 bitmapBytes = (qint64(rows) + 7) / 8;
     for (const TFieldDef &def : std::as_const(result.defs)) {

@@ -1,0 +1,334 @@
+#include "table_fixture.h"
+
+#include "platform/base/error.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDate>
+#include <QtEndian>
+
+#include <random>
+
+using namespace tabletest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every kind of column, nulls and Greek text.
+std::unique_ptr<TMemTable> mixedTable()
+{
+    return makeTable({{u"code"_s, ftInteger, 0, true},
+                      {u"Περιοχή"_s, ftString, 12},
+                      {u"small"_s, ftSmallint},
+                      {u"big"_s, ftLargeint},
+                      {u"yes"_s, ftBoolean},
+                      {u"value"_s, ftFloat},
+                      {u"money"_s, ftCurrency},
+                      {u"day"_s, ftDate},
+                      {u"at"_s, ftTime},
+                      {u"stamp"_s, ftDateTime},
+                      {u"memo"_s, ftMemo}},
+                     {{1, u"Αττική"_s, -5, QVariant(qlonglong(1) << 40), true, 1.5, 2.25, QDate(2024, 2, 29),
+                       QTime(13, 30), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)), u"μακρύ κείμενο"_s},
+                      {2, null(), null(), null(), null(), null(), null(), null(), null(), null(), null()},
+                      {3, u"Κρήτη"_s, 32767, -1, false, -0.0, 0, QDate(1900, 1, 1), QTime(0, 0),
+                       QDateTime(QDate(2100, 1, 1), QTime(0, 0)), QString()},
+                      {4, u"Αττική"_s, 0, 0, true, 1e300, -1e-300, QDate(2024, 1, 1), null(), null(), u"x"_s}});
+}
+
+QStringList allTexts(TMemTable &t)
+{
+    QStringList texts;
+    for (t.first(); !t.eof(); t.next())
+        for (int i = 0; i < t.fieldCount(); ++i)
+            texts << (t.field(i)->isNull() ? u"<null>"_s : t.field(i)->asString());
+    return texts;
+}
+
+// Writes packets by hand, for the reader's error paths.
+class PacketBuilder
+{
+public:
+    PacketBuilder &u8(quint8 v) { return raw(&v, 1); }
+    PacketBuilder &u16(quint16 v) { v = qToLittleEndian(v); return raw(&v, 2); }
+    PacketBuilder &u32(quint32 v) { v = qToLittleEndian(v); return raw(&v, 4); }
+    PacketBuilder &u64(quint64 v) { v = qToLittleEndian(v); return raw(&v, 8); }
+    PacketBuilder &bytes(const QByteArray &b) { m_bytes += b; return *this; }
+    PacketBuilder &text(const QByteArray &utf8) { u32(quint32(utf8.size())); return bytes(utf8); }
+    PacketBuilder &header(quint32 columns, quint32 rows)
+    {
+        bytes(QByteArray("ZYRPKT\r\n", 8)).u16(1).u16(0).u64(0).u32(columns).u32(rows);
+        return *this;
+    }
+    PacketBuilder &column(TFieldType type, const QByteArray &name, quint32 size = 0, quint8 flags = 0)
+    {
+        return u8(quint8(type)).u8(flags).u32(size).text(name);
+    }
+    // The finished packet, with its length filled in.
+    QByteArray packet() const
+    {
+        QByteArray b = m_bytes;
+        if (b.size() >= 20)
+            qToLittleEndian<quint64>(quint64(b.size()), b.data() + 12);
+        return b;
+    }
+
+private:
+    PacketBuilder &raw(const void *p, int n) { m_bytes.append(static_cast<const char *>(p), n); return *this; }
+    QByteArray m_bytes;
+};
+
+TEST(DataPacket, RoundTripGivesIdenticalBytesAndValues)
+{
+    auto source = mixedTable();
+    const QByteArray first = source->data();
+    TMemTable copy;
+    copy.setData(first);
+    EXPECT_EQ(copy.data(), first);
+    EXPECT_EQ(copy.fieldNames(), source->fieldNames());
+    for (int i = 0; i < copy.fieldCount(); ++i) {
+        EXPECT_EQ(copy.field(i)->dataType(), source->field(i)->dataType());
+        EXPECT_EQ(copy.field(i)->size(), source->field(i)->size());
+        EXPECT_EQ(copy.field(i)->required(), source->field(i)->required());
+    }
+    EXPECT_EQ(allTexts(copy), allTexts(*source));
+    // Null and empty text stay apart.
+    copy.setRecNo(3);
+    EXPECT_FALSE(copy.fieldByName(u"memo"_s)->isNull());
+    copy.setRecNo(2);
+    EXPECT_TRUE(copy.fieldByName(u"memo"_s)->isNull());
+
+    // After changes the second generation is stable too.
+    copy.deleteRecord();
+    copy.append();
+    copy.field(0)->setValue(9);
+    copy.post();
+    const QByteArray second = copy.data();
+    TMemTable third;
+    third.setData(second);
+    EXPECT_EQ(third.data(), second);
+    EXPECT_EQ(allTexts(third), allTexts(copy));
+}
+
+TEST(DataPacket, DictionarySizesAndEmptyTables)
+{
+    // 300 and 70000 distinct texts need wider codes than one byte.
+    for (int distinct : {1, 300, 70000}) {
+        auto t = makeTable({{u"s"_s, ftString, 10}});
+        const int rows = std::max(distinct, 3);
+        const int first = t->beginBulk(rows);
+        for (int r = 0; r < rows; ++r)
+            t->setString(0, first + r, u"v"_s + QString::number(r % distinct));
+        t->endBulk();
+        const QByteArray packet = t->data();
+        TMemTable copy;
+        copy.setData(packet);
+        EXPECT_EQ(copy.data(), packet) << distinct;
+        ASSERT_EQ(copy.recordCount(), rows);
+        copy.setRecNo(rows);
+        EXPECT_EQ(copy.field(0)->asString(), u"v"_s + QString::number((rows - 1) % distinct));
+    }
+    auto empty = makeTable({{u"a"_s, ftInteger}, {u"b"_s, ftString, 3}});
+    TMemTable copy;
+    copy.setData(empty->data());
+    EXPECT_TRUE(copy.active());
+    EXPECT_EQ(copy.recordCount(), 0);
+    EXPECT_EQ(copy.data(), empty->data());
+}
+
+struct BadPacket {
+    const char *name;
+    QByteArray packet;
+    QString messagePart;
+};
+
+TEST(DataPacket, MalformedPacketsAreNamedErrors)
+{
+    const QByteArray ok = PacketBuilder().header(1, 1).column(ftInteger, "a").u8(0).u32(7).packet();
+    {
+        TMemTable t;
+        t.setData(ok);
+        ASSERT_EQ(t.field(0)->asInteger(), 7);
+    }
+    QByteArray longer = ok;
+    longer.append('\0');
+    QByteArray wrongVersion = ok;
+    wrongVersion[8] = 2;
+
+    const std::vector<BadPacket> cases = {
+        {"NotAPacket", QByteArray("hello world, this is not a data packet"), u"not a data packet signature"_s},
+        {"TooShort", QByteArray("ZYRPKT"), u"too few for a packet header"_s},
+        {"Version", wrongVersion, u"unsupported version 2"_s},
+        {"LengthMismatch", longer, u"length %1 but %2 bytes given"_s.arg(ok.size()).arg(longer.size())},
+        {"NoColumns", PacketBuilder().header(0, 0).packet(), u"at least one column"_s},
+        {"HugeColumnCount", PacketBuilder().header(0x7fffffff, 0).column(ftInteger, "a").u8(0).packet(),
+         u"column count 2147483647 does not fit"_s},
+        // A billion rows claimed by a few bytes: refused before anything is allocated.
+        {"HugeRowCount", PacketBuilder().header(1, 1000000000).column(ftFloat, "a").u8(0).u64(0).packet(),
+         u"(offset 24): row count 1000000000 needs at least 8000000001 bytes of columns, 9 left"_s},
+        {"RowCountBeyondInt", PacketBuilder().header(1, 0x80000000u).column(ftFloat, "a").u8(0).packet(),
+         u"row count 2147483648 is too large"_s},
+        {"UnsupportedType", PacketBuilder().header(1, 0).column(ftBlob, "a").u8(0).packet(),
+         u"unsupported field type 15 in column 1"_s},
+        {"TypeOutOfRange", PacketBuilder().header(1, 0).column(TFieldType(200), "a").u8(0).packet(),
+         u"unsupported field type 200"_s},
+        {"DuplicateNames", PacketBuilder().header(2, 0).column(ftInteger, "Name").column(ftInteger, "NAME").u8(0).u8(0).packet(),
+         u"duplicate column name 'NAME'"_s},
+        {"EmptyName", PacketBuilder().header(1, 0).column(ftInteger, "").u8(0).packet(), u"empty or padded name"_s},
+        {"BadUtf8Name", PacketBuilder().header(1, 0).column(ftInteger, "\xff\xfe").u8(0).packet(),
+         u"field name is not valid UTF-8"_s},
+        {"NullMode", PacketBuilder().header(1, 1).column(ftInteger, "a").u8(2).u32(0).packet(),
+         u"offset 39, column 'a'): unknown null mode 2"_s},
+        {"FirstTextNotEmpty", PacketBuilder().header(1, 1).column(ftString, "s").u8(0).u32(1).text("x").u8(1).u8(0).packet(),
+         u"the first text must be empty"_s},
+        {"RepeatedText", PacketBuilder().header(1, 1).column(ftString, "s").u8(0).u32(3).text("").text("x").text("x").u8(1).u8(0).packet(),
+         u"text 2 repeats an earlier one"_s},
+        {"CodeOutOfRange", PacketBuilder().header(1, 2).column(ftString, "s").u8(0).u32(2).text("").text("x").u8(1).u8(1).u8(2).packet(),
+         u"row 1 has text code 2 of 2"_s},
+        {"WrongCodeWidth", PacketBuilder().header(1, 1).column(ftString, "s").u8(0).u32(1).text("").u8(4).u32(0).packet(),
+         u"code width 4 does not suit 1 texts"_s},
+        {"TextLongerThanColumn", PacketBuilder().header(1, 1).column(ftString, "s", 2).u8(0).u32(2).text("").text("abc").u8(1).u8(1).packet(),
+         u"text 1 is longer than the column size 2"_s},
+        {"NotABoolean", PacketBuilder().header(1, 1).column(ftBoolean, "b").u8(0).u8(2).packet(),
+         u"row 0 holds 2, not a boolean"_s},
+        {"SmallintOutOfRange", PacketBuilder().header(1, 1).column(ftSmallint, "n").u8(0).u32(70000).packet(),
+         u"row 0 holds 70000, outside -32768 to 32767"_s},
+        {"TrailingBytes", PacketBuilder().header(1, 1).column(ftInteger, "a").u8(0).u32(7).u8(0).packet(),
+         u"1 bytes after the last column"_s},
+    };
+    for (const BadPacket &c : cases) {
+        auto t = mixedTable();
+        const QByteArray before = t->data();
+        try {
+            t->setData(c.packet);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const EZyrError &e) {
+            EXPECT_TRUE(e.message().contains(c.messagePart)) << c.name << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(u"Invalid data packet"_s)) << c.name;
+        }
+        // The table is as it was.
+        EXPECT_TRUE(t->active()) << c.name;
+        EXPECT_EQ(t->data(), before) << c.name;
+    }
+}
+
+// Loads bytes that may be damaged: either a clean error or a sound table.
+void loadDamaged(TMemTable &t, const QByteArray &bytes, const QByteArray &previous, const std::string &what)
+{
+    try {
+        t.setData(bytes);
+    } catch (const EZyrError &) {
+        ASSERT_EQ(t.data(), previous) << what;
+        return;
+    }
+    // Accepted: it must be a table we can walk and write back unchanged.
+    const QByteArray again = t.data();
+    TMemTable check;
+    check.setData(again);
+    ASSERT_EQ(check.data(), again) << what;
+    for (t.first(); !t.eof(); t.next())
+        for (int i = 0; i < t.fieldCount(); ++i)
+            (void)t.field(i)->displayText();
+    t.setData(previous);
+}
+
+TEST(DataPacket, TruncationAtEveryByteNeverCrashes)
+{
+    auto source = mixedTable();
+    const QByteArray packet = source->data();
+    TMemTable t;
+    t.setData(packet);
+    // (An empty block is no packet but "no data": it closes the table.)
+    for (qsizetype cut = 1; cut < packet.size(); ++cut) {
+        QByteArray part = packet.left(cut);
+        EXPECT_THROW(t.setData(part), EZyrError) << cut;
+        // With the length patched to match, the body's own checks must hold.
+        if (cut >= 20) {
+            qToLittleEndian<quint64>(quint64(cut), part.data() + 12);
+            EXPECT_THROW(t.setData(part), EZyrError) << "patched " << cut;
+        }
+        ASSERT_EQ(t.data(), packet);
+    }
+}
+
+TEST(DataPacket, RandomByteFlipsNeverCrash)
+{
+    auto source = mixedTable();
+    const QByteArray packet = source->data();
+    TMemTable t;
+    t.setData(packet);
+    std::mt19937 random(20240229);
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray damaged = packet;
+        const int flips = 1 + int(random() % 3);
+        for (int f = 0; f < flips; ++f)
+            damaged[qsizetype(random() % quint32(damaged.size()))] ^= char(1 + random() % 255);
+        try {
+            TMemTable probe;
+            probe.setData(damaged);
+            ++accepted;
+        } catch (const EZyrError &) {
+        }
+        loadDamaged(t, damaged, packet, "round " + std::to_string(round));
+    }
+    // Flips inside values give other values; some must load.
+    EXPECT_GT(accepted, 0);
+}
+
+TEST(DataPacket, StreamsReadOnePacketAndNoMore)
+{
+    auto source = mixedTable();
+    const QByteArray packet = source->data();
+    QByteArray bytes = packet + QByteArray("after");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TMemTable t;
+    t.loadFromStream(buffer);
+    EXPECT_EQ(t.data(), packet);
+    EXPECT_EQ(buffer.readAll(), QByteArray("after"));
+
+    QByteArray shortBytes = packet.left(packet.size() - 1);
+    QBuffer shortBuffer(&shortBytes);
+    shortBuffer.open(QIODevice::ReadOnly);
+    try {
+        t.loadFromStream(shortBuffer);
+        FAIL() << "short stream accepted";
+    } catch (const EZyrError &e) {
+        EXPECT_EQ(e.message(), u"Data packet stream ends at byte %1 of %2"_s.arg(packet.size() - 1).arg(packet.size()));
+    }
+    EXPECT_EQ(t.data(), packet);
+
+    QByteArray written;
+    QBuffer out(&written);
+    out.open(QIODevice::WriteOnly);
+    t.saveToStream(out);
+    EXPECT_EQ(written, packet);
+}
+
+TEST(DataPacket, EmptyBlockAndAssignment)
+{
+    auto source = mixedTable();
+    TMemTable t;
+    t.setData(source->data());
+    t.setData(QByteArray());
+    EXPECT_FALSE(t.active());
+    EXPECT_EQ(t.fieldCount(), 0);
+
+    // A copy is independent of its source.
+    t.assignDataFrom(*source);
+    EXPECT_EQ(t.data(), source->data());
+    t.first();
+    t.edit();
+    t.field(1)->setValue(u"Ήπειρος"_s);
+    t.post();
+    source->first();
+    EXPECT_EQ(source->field(1)->asString(), u"Αττική"_s);
+
+    TMemTable closed;
+    t.assignDataFrom(closed);
+    EXPECT_FALSE(t.active());
+}
+
+} // namespace
