@@ -34,6 +34,15 @@ bool isOneOf(const QString &name, std::initializer_list<const char *> names)
     return false;
 }
 
+// The identifier exactly, letters in any case: no blanks around it.
+TFieldType exactFieldType(const QString &name, bool *ok)
+{
+    const TFieldType type = fieldTypeFromName(name, ok);
+    if (*ok && name.compare(fieldTypeName(type), Qt::CaseInsensitive) != 0)
+        *ok = false;
+    return type;
+}
+
 // Reads the cube object of a stream into a list of changes, checking every
 // name, tag and value; nothing touches the cube until the whole file passed.
 class TCubeStreamParser
@@ -191,7 +200,7 @@ private:
             return [value](TCubeField &f) { f.SetCubeFieldSize(value); };
         }
         if (sameName(name, "DataType")) {
-            const TFieldType value = readEnum<TFieldType>(what, fieldTypeFromName);
+            const TFieldType value = readEnum<TFieldType>(what, exactFieldType);
             return [value](TCubeField &f) { f.SetDataType(value); };
         }
         if (dimension) {
@@ -303,10 +312,6 @@ qint32 int32At(const QByteArray &bytes, qint64 offset)
 
 void ReadCubeFile(const QString &fileName, TUniCube &cube, TMemTable &source)
 {
-    const auto fail = [&fileName](qint64 offset, const QString &what) {
-        throw EZyrError(QStringLiteral("%1: offset %2: %3").arg(fileName).arg(offset).arg(what));
-    };
-
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EZyrError(QStringLiteral("%1: cannot open: %2").arg(fileName, file.errorString()));
@@ -314,6 +319,14 @@ void ReadCubeFile(const QString &fileName, TUniCube &cube, TMemTable &source)
     if (file.error() != QFileDevice::NoError)
         throw EZyrError(QStringLiteral("%1: cannot read: %2").arg(fileName, file.errorString()));
     file.close();
+    readCubeFileBytes(bytes, fileName, cube, source);
+}
+
+void readCubeFileBytes(const QByteArray &bytes, const QString &fileName, TUniCube &cube, TMemTable &source)
+{
+    const auto fail = [&fileName](qint64 offset, const QString &what) {
+        throw EZyrError(QStringLiteral("%1: offset %2: %3").arg(fileName).arg(offset).arg(what));
+    };
 
     // Header: 4 bytes nobody reads, then the length N of the cube stream.
     if (bytes.size() < 8)

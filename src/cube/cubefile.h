@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class TUniCube;
@@ -15,3 +16,6 @@ class TMemTable;
 // file, the offset and what is wrong, and the cube and the source keep their
 // previous state.
 void ReadCubeFile(const QString &fileName, TUniCube &cube, TMemTable &source);
+
+// The same for a file already in memory; fileName names it in messages.
+void readCubeFileBytes(const QByteArray &bytes, const QString &fileName, TUniCube &cube, TMemTable &source);

@@ -385,8 +385,8 @@ void importCsv(const QString &fileName, const QByteArray &bytes, const QList<TFi
     if (rows > std::numeric_limits<int>::max() - 1)
         fail(1, QStringLiteral("more than %1 rows").arg(std::numeric_limits<int>::max() - 1));
 
-    table.close();
     table.setDataNull();
+    table.clearFields();
     for (const TFieldDef &def : columns)
         table.addField(def.name, def.dataType, def.size, false);
     table.createDataSet();
