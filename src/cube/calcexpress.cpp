@@ -344,6 +344,14 @@ void TCalcExpress::SetFormula(const QString &text)
     m_valid = true;
 }
 
+bool TCalcExpress::ReferencesVariable(int index) const
+{
+    for (const Op &op : m_program)
+        if (op.code == OpCode::Variable && op.variable == index)
+            return true;
+    return false;
+}
+
 void TCalcExpress::SetVariables(const QStringList &names)
 {
     m_variables = names;

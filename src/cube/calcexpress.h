@@ -57,6 +57,8 @@ public:
 
     // True when the last assignment parsed.
     bool IsValid() const { return m_valid; }
+    // True when the accepted formula reads the variable at this position.
+    bool ReferencesVariable(int index) const;
 
     // values[i] is the value of Variables()[i]. Throws ECalcEvalError on a
     // floating-point failure; ECalcSyntaxError when no formula was accepted.

@@ -1,9 +1,556 @@
+#include "cube/cubebuilder.h"
+
 #include "cube/unicube.h"
-
 #include "platform/base/error.h"
+#include "platform/table/tablevalues.h"
 
-// Placeholder until the build pass lands.
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
 void TUniCube::BuildCube()
 {
-    throw EZyrError(QStringLiteral("cube building is not available yet"));
+    TCubeBuilder(*this).run();
+}
+
+void TCubeBuilder::Rows::append(qint8 rowType, qint32 source)
+{
+    cells.resize(cells.size() + size_t(levels), nullCell);
+    values.resize(values.size() + size_t(summaries), 0.0);
+    sourceRow.push_back(source);
+    type.push_back(rowType);
+}
+
+TCubeBuilder::TCubeBuilder(TUniCube &cube)
+    : m_cube(cube)
+    , m_mode(cube.m_buildMode)
+{
+}
+
+TCubeBuilder::~TCubeBuilder() = default;
+
+void TCubeBuilder::run()
+{
+    m_source = m_cube.m_source;
+    m_result = m_cube.m_result.get();
+    if (!m_source || !m_source->active()) {
+        m_result->close();
+        return;
+    }
+    if (m_cube.OnBeforeBuilding)
+        m_cube.OnBeforeBuilding(&m_cube);
+    m_showSummaries = m_cube.m_showSummaries;
+    m_result->disableControls();
+    try {
+        defineTables();
+        prepare();
+        if (m_mode == bmFull) {
+            for (int i = 0; i < m_cube.Dimensions()->Count(); ++i) {
+                m_cube.Dimensions()->Dimension(i)->SavedValues().Clear();
+                m_cube.Dimensions()->Dimension(i)->SavedFilters().Clear();
+            }
+        }
+        orderRows();
+        pass();
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+    if (m_cube.OnGridLayout)
+        m_cube.OnGridLayout(nullptr);
+    if (m_cube.OnAfterBuilding)
+        m_cube.OnAfterBuilding(&m_cube);
+}
+
+void TCubeBuilder::cleanUp()
+{
+    // Rows built so far stay in the result, also after a failure.
+    finishPending();
+    writeRows();
+    storeSavedValues();
+    m_cube.m_buildMode = bmNormal;
+    m_keys = {};
+    m_rows = {};
+    if (m_result->active())
+        m_result->first();
+    m_result->enableControls();
+}
+
+// ---- Tables
+
+namespace {
+
+bool isTextDimensionType(TFieldType type)
+{
+    return isStringType(type);
+}
+
+} // namespace
+
+void TCubeBuilder::defineTables()
+{
+    m_result->close();
+    m_cube.m_firstDimensionField = nullptr;
+
+    // The working table's columns: the cube's columns of the source. It is
+    // never made, but it fails where making it would.
+    QStringList working;
+    auto addWorking = [&](const QString &name) {
+        const int column = name.isEmpty() ? -1 : m_source->fieldIndex(name);
+        if (column < 0)
+            return;
+        const QString &sourceName = m_source->column(column).name();
+        for (const QString &w : std::as_const(working))
+            if (w.compare(sourceName, Qt::CaseInsensitive) == 0)
+                throw EZyrError(u"Duplicate field name '%1'"_s.arg(sourceName));
+        working << sourceName;
+    };
+    const TCubeFields &dimensions = *m_cube.Dimensions();
+    const TCubeFields &summaries = *m_cube.Summaries();
+    for (int i = 0; i < dimensions.Count(); ++i)
+        addWorking(dimensions.GetCubeField(i)->CubeFieldName());
+    for (int i = 0; i < summaries.Count(); ++i)
+        addWorking(summaries.GetCubeField(i)->CubeFieldName());
+    if (working.isEmpty())
+        throw EZyrError(u"No fields defined.  Cannot create dataset"_s);
+    for (int i = 0; i < dimensions.Count(); ++i) {
+        const TDimensionField *d = dimensions.Dimension(i);
+        if (d->Active() && d->OpenActive()
+            && (d->CubeFieldName().isEmpty() || m_source->fieldIndex(d->CubeFieldName()) < 0))
+            throw EZyrError(u"Field '%1' not found"_s.arg(d->CubeFieldName()));
+    }
+
+    // The result table. Every dimension that is not text becomes text, so
+    // that subtotal labels fit in its column.
+    m_result->clearFields();
+    for (int i = 0; i < dimensions.Count(); ++i) {
+        const QString &name = dimensions.GetCubeField(i)->CubeFieldName();
+        const int column = name.isEmpty() ? -1 : m_source->fieldIndex(name);
+        if (column < 0)
+            continue;
+        const TFieldDef &def = m_source->column(column).definition();
+        if (isTextDimensionType(def.dataType))
+            m_result->addField(def.name, def.dataType, def.size);
+        else
+            m_result->addField(def.name, ftString, 255);
+    }
+    for (int i = 0; i < summaries.Count(); ++i) {
+        const QString &name = summaries.GetCubeField(i)->CubeFieldName();
+        const int column = name.isEmpty() ? -1 : m_source->fieldIndex(name);
+        if (column < 0)
+            continue;
+        const TFieldDef &def = m_source->column(column).definition();
+        m_result->addField(def.name, def.dataType, def.size);
+    }
+    m_result->addField(u"UniInternalSummaryType"_s, ftSmallint);
+    m_result->createDataSet();
+}
+
+void TCubeBuilder::prepare()
+{
+    const TCubeFields &dimensions = *m_cube.Dimensions();
+    const TCubeFields &summaries = *m_cube.Summaries();
+
+    // The index: active, opened dimensions in order.
+    for (int i = 0; i < dimensions.Count(); ++i) {
+        TDimensionField *d = dimensions.Dimension(i);
+        if (!d->Active() || !d->OpenActive())
+            continue;
+        const int sourceColumn = m_source->fieldIndex(d->CubeFieldName());
+        const int resultColumn = m_result->fieldIndex(d->CubeFieldName());
+        m_indexIds.push_back(std::make_unique<TDimensionIds>(m_source->column(sourceColumn),
+                                                             m_result->column(resultColumn).definition(),
+                                                             d->OrderOption() == ooDescending));
+        m_indexFields.push_back(d);
+        if (!d->Show())
+            continue;
+        Level level;
+        level.field = d;
+        level.ids = m_indexIds.back().get();
+        level.resultColumn = resultColumn;
+        level.subTotal = d->SubTotal();
+        m_levels.push_back(std::move(level));
+    }
+    if (!m_levels.empty())
+        m_cube.m_firstDimensionField = m_result->field(m_levels.front().resultColumn);
+
+    QStringList names;
+    for (int i = 0; i < summaries.Count(); ++i) {
+        TSummaryField *f = summaries.Summary(i);
+        if (!f->Active())
+            continue;
+        Summary s;
+        s.field = f;
+        s.resultColumn = f->CubeFieldName().isEmpty() ? -1 : m_result->fieldIndex(f->CubeFieldName());
+        if (s.resultColumn < 0)
+            throw EZyrError(u"Field '%1' not found"_s.arg(f->CubeFieldName()));
+        s.sourceColumn = m_source->fieldIndex(f->CubeFieldName());
+        s.type = f->SummaryType();
+        s.flag = f->Summary();
+        s.calculated = s.flag && !f->Expression().isEmpty();
+        s.def = m_result->column(s.resultColumn).definition();
+        s.kind = m_result->column(s.resultColumn).kind();
+        names << f->CubeFieldName();
+        m_summaries.push_back(std::move(s));
+    }
+    for (int i = 0; i < summaries.Count(); ++i) {
+        const TSummaryField *f = summaries.Summary(i);
+        const int column = f->CubeFieldName().isEmpty() ? -1 : m_result->fieldIndex(f->CubeFieldName());
+        if (column < 0)
+            continue;
+        const TColumnKind kind = m_result->column(column).kind();
+        if (kind == TColumnKind::Integer || kind == TColumnKind::Real)
+            m_result->field(column)->setDisplayFormat(f->DisplayFormat());
+    }
+
+    // Each formula is parsed once; one that does not parse fails the build
+    // when a row first needs it.
+    for (Summary &s : m_summaries) {
+        if (!s.calculated)
+            continue;
+        s.calc = std::make_unique<TCalcExpress>();
+        try {
+            s.calc->SetVariables(names);
+            s.calc->SetFormula(s.field->Expression());
+            s.formulaValid = true;
+        } catch (const ECalcSyntaxError &) {
+            s.formulaValid = false;
+        }
+    }
+    // A merged row is evaluated after every merge into it. When no formula
+    // reads the value of a calculated summary, only the last evaluation of
+    // a row can be seen, so it is the only one made.
+    m_lazyEvaluation = true;
+    for (const Summary &s : m_summaries) {
+        if (!s.calculated)
+            continue;
+        if (!s.formulaValid)
+            m_lazyEvaluation = false;
+        for (size_t r = 0; r < m_summaries.size(); ++r)
+            if (m_summaries[r].calculated && s.formulaValid && s.calc->ReferencesVariable(int(r)))
+                m_lazyEvaluation = false;
+    }
+
+    const size_t n = m_levels.size(), m = m_summaries.size();
+    m_out.levels = int(n);
+    m_out.summaries = int(m);
+    m_rowIds.assign(n, 0);
+    m_cleared.assign(n, 0);
+    m_current.assign(m, 0.0);
+    m_variables.assign(m, 0.0L);
+    m_levelTotals.assign(n > 1 ? (n - 1) * m : 0, 0.0);
+    m_totals.assign(m, 0.0);
+    m_latch = true;
+
+    for (Level &level : m_levels) {
+        const quint32 count = level.ids->equalityCount();
+        if (m_mode == bmFull) {
+            level.seen.assign(count, 0);
+        } else if (!level.field->SavedFilters().IsEmpty()) {
+            level.excluded.assign(count, 0);
+            for (quint32 id = 0; id < count; ++id) {
+                if (level.field->SavedFilters().Contains(level.ids->text(id))) {
+                    level.excluded[id] = 1;
+                    level.hasExclusions = true;
+                }
+            }
+        }
+    }
+}
+
+// ---- Order
+
+void TCubeBuilder::orderRows()
+{
+    const int total = m_source->rowCount();
+
+    // Rows the saved filters exclude can go before sorting when nobody
+    // counts positions in the working table.
+    std::vector<quint32> rows;
+    bool anyExclusions = false;
+    for (const Level &level : m_levels)
+        anyExclusions |= level.hasExclusions;
+    m_prefiltered = anyExclusions && !m_cube.OnBuilding;
+    m_checkExclusions = anyExclusions && !m_prefiltered;
+    if (m_prefiltered) {
+        rows.reserve(size_t(total));
+        for (int row = 0; row < total; ++row) {
+            bool out = false;
+            for (const Level &level : m_levels)
+                if (level.hasExclusions && level.excluded[level.ids->equalityId(row)])
+                    out = true;
+            if (!out)
+                rows.push_back(quint32(row));
+        }
+    }
+    const int count = m_prefiltered ? int(rows.size()) : total;
+
+    // Group the index dimensions into keys of at most 64 bits; the first
+    // group orders last, so the final keys are the first group's.
+    std::vector<std::pair<size_t, size_t>> groups; // [begin, end) of m_indexIds
+    int bits = 0;
+    size_t begin = 0;
+    for (size_t d = 0; d < m_indexIds.size(); ++d) {
+        const int b = m_indexIds[d]->bits();
+        if (bits + b > 64) {
+            groups.emplace_back(begin, d);
+            begin = d;
+            bits = 0;
+        }
+        bits += b;
+    }
+    groups.emplace_back(begin, m_indexIds.size());
+    int firstGroupBits = 0;
+    for (size_t d = groups.front().first; d < groups.front().second; ++d)
+        firstGroupBits += m_indexIds[d]->bits();
+
+    m_packed = groups.size() == 1 && firstGroupBits <= 32;
+    if (m_packed) {
+        m_keys.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            m_keys[size_t(i)] = m_prefiltered ? rows[size_t(i)] : quint32(i);
+        rows = {};
+        for (const auto &ids : m_indexIds)
+            ids->appendPackedKeys(m_keys.data(), count);
+        radixSortPacked(m_keys, firstGroupBits);
+    } else {
+        if (!m_prefiltered) {
+            rows.resize(size_t(count));
+            for (int i = 0; i < count; ++i)
+                rows[size_t(i)] = quint32(i);
+        }
+        for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
+            std::vector<quint64> keys(size_t(count), 0);
+            int groupBits = 0;
+            for (size_t d = g->first; d < g->second; ++d) {
+                m_indexIds[d]->appendKeys(keys.data(), count, rows.data());
+                groupBits += m_indexIds[d]->bits();
+            }
+            radixSortKeys(keys, rows, groupBits);
+            m_keys = std::move(keys);
+        }
+        m_rows = std::move(rows);
+    }
+
+    // Where each level's id sits in the final keys.
+    for (Level &level : m_levels) {
+        const auto it = std::find_if(m_indexIds.begin(), m_indexIds.end(),
+                                     [&](const auto &ids) { return ids.get() == level.ids; });
+        const size_t d = size_t(it - m_indexIds.begin());
+        level.inKey = d < groups.front().second && level.ids->sortIdsAreExact();
+        if (!level.inKey)
+            continue;
+        int shift = 0;
+        for (size_t e = d + 1; e < groups.front().second; ++e)
+            shift += m_indexIds[e]->bits();
+        level.shift = shift;
+        level.mask = level.ids->bits() == 64 ? ~quint64(0) : (quint64(1) << level.ids->bits()) - 1;
+    }
+}
+
+// ---- Numbers of summary cells
+
+double TCubeBuilder::sourceNumber(const Summary &s, int row) const
+{
+    const TMemColumn &column = m_source->column(s.sourceColumn);
+    if (column.isNull(row))
+        return 0.0;
+    switch (column.kind()) {
+    case TColumnKind::Real:
+        return column.real(row);
+    case TColumnKind::Integer:
+    case TColumnKind::Boolean:
+        return double(column.integer(row));
+    case TColumnKind::DateTime:
+        return tablevalues::stampToSerial(column.dateTime(row));
+    case TColumnKind::String: {
+        // As a text cell reads as a number: blank is 0, anything else must parse.
+        const QString &text = column.string(row);
+        double d = 0;
+        if (text.trimmed().isEmpty())
+            return 0.0;
+        if (!tablevalues::parseReal(text, &d))
+            throw EZyrError(u"'%1' is not a valid floating point value"_s.arg(text));
+        return d;
+    }
+    }
+    return 0.0;
+}
+
+double TCubeBuilder::writeNumber(const Summary &s, double w) const
+{
+    switch (s.kind) {
+    case TColumnKind::Real:
+        return w;
+    case TColumnKind::Integer: {
+        const double d = std::nearbyint(w);
+        qint64 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+        if (s.def.dataType == ftSmallint)
+            lo = -32768, hi = 32767;
+        else if (s.def.dataType == ftWord)
+            lo = 0, hi = 65535;
+        else if (s.def.dataType == ftLargeint)
+            lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
+        if (d >= -9.2e18 && d <= 9.2e18 && qint64(d) >= lo && qint64(d) <= hi)
+            return d;
+        // Let the table word its own error.
+        tablevalues::convertForColumn(s.def, s.kind, w);
+        return d;
+    }
+    case TColumnKind::Boolean:
+        return w != 0 ? 1.0 : 0.0;
+    case TColumnKind::DateTime:
+        return tablevalues::stampToSerial(tablevalues::convertForColumn(s.def, s.kind, w).toLongLong());
+    case TColumnKind::String: {
+        const QString text = tablevalues::convertForColumn(s.def, s.kind, w).toString();
+        double d = 0;
+        if (text.trimmed().isEmpty())
+            return 0.0;
+        if (!tablevalues::parseReal(text, &d))
+            throw EZyrError(u"'%1' is not a valid floating point value"_s.arg(text));
+        return d;
+    }
+    }
+    return w;
+}
+
+// ---- Writing the result
+
+void TCubeBuilder::writeRows()
+{
+    const int count = m_out.count();
+    if (!m_result->active() || count == 0)
+        return;
+    const int first = m_result->beginBulk(count);
+    const size_t n = size_t(m_out.levels), m = size_t(m_out.summaries);
+
+    for (size_t j = 0; j < n; ++j) {
+        Level &level = m_levels[j];
+        const int column = level.resultColumn;
+        std::vector<qint64> codes(level.ids->equalityCount(), -1);
+        for (int r = 0; r < count; ++r) {
+            const qint32 cell = m_out.cells[size_t(r) * n + j];
+            if (cell == Rows::nullCell)
+                continue;
+            if (cell < -1) {
+                m_result->setString(column, first + r, m_out.labels[-2 - cell]);
+                continue;
+            }
+            if (level.ids->isNull(quint32(cell)))
+                continue;
+            qint64 &code = codes[size_t(cell)];
+            if (code < 0)
+                code = m_result->stringCode(column, level.ids->text(quint32(cell)));
+            m_result->setStringCode(column, first + r, quint32(code));
+        }
+    }
+
+    for (size_t k = 0; k < m; ++k) {
+        const Summary &s = m_summaries[k];
+        const int column = s.resultColumn;
+        const TMemColumn &source = m_source->column(s.sourceColumn);
+        QHash<quint32, quint32> codes;
+        for (int r = 0; r < count; ++r) {
+            const int row = first + r;
+            const qint32 sourceRow = m_out.sourceRow[size_t(r)];
+            if (sourceRow >= 0) {
+                // A detail row keeps the source's cell as it is.
+                if (source.isNull(sourceRow))
+                    continue;
+                switch (source.kind()) {
+                case TColumnKind::Real:
+                    m_result->setReal(column, row, source.real(sourceRow));
+                    break;
+                case TColumnKind::Integer:
+                    m_result->setInteger(column, row, source.integer(sourceRow));
+                    break;
+                case TColumnKind::Boolean:
+                    m_result->setBoolean(column, row, source.integer(sourceRow) != 0);
+                    break;
+                case TColumnKind::DateTime:
+                    m_result->setDateTime(column, row, source.dateTime(sourceRow));
+                    break;
+                case TColumnKind::String: {
+                    const quint32 code = source.stringCode(sourceRow);
+                    auto it = codes.find(code);
+                    if (it == codes.end())
+                        it = codes.insert(code, m_result->stringCode(column, source.string(sourceRow)));
+                    m_result->setStringCode(column, row, it.value());
+                    break;
+                }
+                }
+                continue;
+            }
+            const qint8 type = m_out.type[size_t(r)];
+            if ((type == 1 || type == 2) && !s.flag)
+                continue; // an unflagged summary stays empty in total rows
+            const double w = m_out.values[size_t(r) * m + k];
+            switch (s.kind) {
+            case TColumnKind::Real:
+                m_result->setReal(column, row, w);
+                break;
+            case TColumnKind::Integer:
+                m_result->setInteger(column, row, qint64(std::nearbyint(w)));
+                break;
+            case TColumnKind::Boolean:
+                m_result->setBoolean(column, row, w != 0);
+                break;
+            default:
+                m_result->setCell(column, row, w);
+                break;
+            }
+        }
+    }
+
+    const int typeColumn = m_result->fieldCount() - 1;
+    for (int r = 0; r < count; ++r) {
+        const qint8 type = m_out.type[size_t(r)];
+        if (type >= 0)
+            m_result->setInteger(typeColumn, first + r, type);
+    }
+    m_result->endBulk();
+}
+
+// ---- Saved values
+
+void TCubeBuilder::storeSavedValues()
+{
+    if (m_mode != bmFull)
+        return;
+    for (Level &level : m_levels) {
+        TCubeStringList &list = level.field->SavedValues();
+        QStringList texts;
+        texts.reserve(qsizetype(level.seenOrder.size()) + list.Count());
+        texts << list.Texts();
+        for (quint32 id : level.seenOrder)
+            texts << level.ids->text(id);
+        // A text the list holds already (without regard to case) is not
+        // added again; the first one met stays.
+        std::vector<int> order(size_t(texts.size()));
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return list.CompareStrings(texts[a], texts[b]) < 0;
+        });
+        std::vector<bool> keep(order.size(), false);
+        for (size_t i = 0; i < order.size(); ++i)
+            keep[size_t(order[i])] = i == 0 || list.CompareStrings(texts[order[i - 1]], texts[order[i]]) != 0;
+        QStringList kept;
+        if (list.Sorted()) {
+            // Added in sorted order, each lands at the end.
+            for (int i : order)
+                if (keep[size_t(i)])
+                    kept << texts[i];
+        } else {
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                if (keep[size_t(i)])
+                    kept << texts[i];
+        }
+        list.SetTexts(kept);
+    }
 }

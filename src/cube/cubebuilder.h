@@ -1,0 +1,150 @@
+#pragma once
+
+#include "cube/calcexpress.h"
+#include "cube/cubebuilderkeys.h"
+#include "cube/cubefields.h"
+#include "cube/unicube.h"
+#include "platform/table/memtable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// One build of a cube's result table (TUniCube::BuildCube).
+//
+// The working table of the build is never copied: the source rows are put
+// in index order as a permutation sorted by packed integer keys, and the
+// pass walks that permutation once. Rows of the result are collected here
+// and written into the result table column by column at the end, also when
+// the build fails, so that a failed build leaves the rows it built.
+//
+// cubebuilder.cpp: tables, preparation, clean-up, writing the result;
+// cubebuilderpass.cpp: the walk over the rows, comparing and merging;
+// subtotals.cpp: accumulators, subtotal and grand total rows, expressions.
+class TCubeBuilder
+{
+public:
+    explicit TCubeBuilder(TUniCube &cube);
+    ~TCubeBuilder();
+    TCubeBuilder(const TCubeBuilder &) = delete;
+    TCubeBuilder &operator=(const TCubeBuilder &) = delete;
+
+    void run();
+
+private:
+    // A shown dimension: one level of the cross-tab.
+    struct Level {
+        TDimensionField *field = nullptr;
+        TDimensionIds *ids = nullptr;
+        int resultColumn = -1;
+        bool subTotal = false;
+        // Where the level's equality id sits in the sorted keys; when not
+        // in them it is taken from the source row.
+        bool inKey = false;
+        int shift = 0;
+        quint64 mask = 0;
+        // bmNormal: equality ids whose text SavedFilters holds.
+        std::vector<quint8> excluded;
+        bool hasExclusions = false;
+        // bmFull: equality ids met so far, in the order met.
+        std::vector<quint8> seen;
+        std::vector<quint32> seenOrder;
+        // The value of the last row processed.
+        quint32 previous = 0;
+        bool previousEmpty = true;
+    };
+
+    // An active summary.
+    struct Summary {
+        TSummaryField *field = nullptr;
+        int sourceColumn = -1;
+        int resultColumn = -1;
+        TSummaryType type = stSummary;
+        bool flag = true;       // Summary: aggregated into subtotal and total rows
+        bool calculated = false; // flagged and with an Expression
+        std::unique_ptr<TCalcExpress> calc;
+        bool formulaValid = false;
+        TFieldDef def; // the result column
+        TColumnKind kind = TColumnKind::Real;
+    };
+
+    // The result rows of the build, kept until they are written.
+    struct Rows {
+        static constexpr qint32 nullCell = -1;
+        int levels = 0;
+        int summaries = 0;
+        // `levels` cells a row: nullCell, an equality id, or -2 - k for labels[k].
+        std::vector<qint32> cells;
+        // `summaries` numbers a row, as the cells read them back (writeNumber).
+        std::vector<double> values;
+        // A detail row that was not merged holds its source row's cells.
+        std::vector<qint32> sourceRow;
+        std::vector<qint8> type; // 0, 1, 2; -1 for a row that has none
+        QStringList labels;
+        int count() const { return int(type.size()); }
+        void append(qint8 rowType, qint32 source);
+    };
+
+    // cubebuilder.cpp
+    void defineTables();
+    void prepare();
+    void orderRows();
+    void cleanUp();
+    void writeRows();
+    void storeSavedValues();
+    double sourceNumber(const Summary &s, int row) const;
+    // The number a cell reads back after w was written to it; throws the
+    // table's conversion error where the column cannot take w.
+    double writeNumber(const Summary &s, double w) const;
+
+    // cubebuilderpass.cpp
+    void pass();
+    void processRow(size_t position);
+    bool excluded(size_t position);
+    bool differsFromPrevious(const Level &level, size_t position) const;
+    quint32 equalityId(const Level &level, size_t position) const;
+    quint32 sortedRow(size_t position) const;
+    quint64 sortedKey(size_t position) const;
+    void merge();
+
+    // subtotals.cpp
+    void accumulate();
+    void emitSubtotals(int level);
+    void emitGrandTotal();
+    void evaluateRow(int row);
+    void finishPending();
+
+    TUniCube &m_cube;
+    TMemTable *m_source = nullptr;
+    TMemTable *m_result = nullptr;
+    TBuildMode m_mode;
+    bool m_showSummaries = false;
+
+    // Every dimension of the index, in index order.
+    std::vector<std::unique_ptr<TDimensionIds>> m_indexIds;
+    std::vector<TDimensionField *> m_indexFields;
+    std::vector<Level> m_levels;
+    std::vector<Summary> m_summaries;
+
+    // Source rows in index order. With at most 32 key bits an item is
+    // key << 32 | row; otherwise m_keys holds keys and m_rows rows.
+    bool m_packed = true;
+    std::vector<quint64> m_keys;
+    std::vector<quint32> m_rows;
+    bool m_prefiltered = false;
+    bool m_checkExclusions = false;
+
+    Rows m_out;
+    std::vector<quint32> m_rowIds;  // equality ids of the row being processed
+    std::vector<quint8> m_cleared;  // its levels that repeat the previous row
+    std::vector<double> m_current;  // its summary values
+    std::vector<long double> m_variables;
+    std::vector<double> m_levelTotals; // (levels - 1) x summaries
+    std::vector<double> m_totals;
+    bool m_latch = true;
+    bool m_lazyEvaluation = false;
+    int m_pendingRow = -1;
+    bool m_formulasReferenced = false;
+};

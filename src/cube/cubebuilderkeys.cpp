@@ -1,0 +1,392 @@
+#include "cube/cubebuilderkeys.h"
+
+#include "platform/table/tablevalues.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+// Numbers whose values span at most this many ids are numbered by offset;
+// wider ones through a hash table of their distinct values.
+constexpr quint64 maxRangeIds = quint64(1) << 20;
+
+int bitsFor(quint32 count)
+{
+    return count <= 1 ? 0 : int(std::bit_width(count - 1));
+}
+
+// Doubles as integers that order like compareReal: -0 is 0, NaN one value
+// after every number.
+qint64 orderedBits(double value)
+{
+    if (value == 0)
+        value = 0;
+    if (value != value)
+        return 0x7FF8000000000000LL;
+    const qint64 bits = std::bit_cast<qint64>(value);
+    return bits < 0 ? (bits ^ 0x7FFFFFFFFFFFFFFFLL) : bits;
+}
+
+quint64 mix(qint64 value)
+{
+    quint64 x = quint64(value);
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ULL;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBULL;
+    x ^= x >> 31;
+    return x;
+}
+
+} // namespace
+
+TDimensionIds::TDimensionIds(const TMemColumn &column, const TFieldDef &resultDef, bool descending)
+    : m_column(&column)
+    , m_resultDef(resultDef)
+    , m_descending(descending)
+{
+    if (column.kind() == TColumnKind::String)
+        buildStrings();
+    else
+        buildNumbers();
+    m_bits = bitsFor(m_count);
+}
+
+void TDimensionIds::buildStrings()
+{
+    m_mapping = Mapping::Strings;
+    const std::vector<quint32> &ranks = m_column->collationRanks();
+    quint32 maxRank = 0;
+    for (quint32 r : ranks)
+        maxRank = std::max(maxRank, r);
+    m_idOfCode.resize(ranks.size());
+    for (size_t code = 0; code < ranks.size(); ++code)
+        m_idOfCode[code] = ranks[code] + 1;
+    m_count = ranks.empty() ? 1 : maxRank + 2;
+    // Ranks are dense; fewer ranks than texts means texts that collate equal.
+    m_exact = ranks.empty() || size_t(maxRank) + 1 == ranks.size();
+}
+
+qint64 TDimensionIds::rawValue(int row) const
+{
+    switch (m_column->kind()) {
+    case TColumnKind::Real:
+        return orderedBits(m_column->real(row));
+    case TColumnKind::DateTime:
+        return m_column->dateTime(row);
+    default:
+        return m_column->integer(row);
+    }
+}
+
+void TDimensionIds::buildNumbers()
+{
+    const int rows = m_column->rowCount();
+    bool any = false;
+    qint64 lo = 0, hi = 0;
+    for (int row = 0; row < rows; ++row) {
+        if (m_column->isNull(row))
+            continue;
+        const qint64 v = rawValue(row);
+        if (!any) {
+            lo = hi = v;
+            any = true;
+        } else {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    if (!any) {
+        m_mapping = Mapping::Range;
+        m_count = 1;
+        m_representative.assign(1, -1);
+        return;
+    }
+    const quint64 span = quint64(hi) - quint64(lo);
+    if (span < maxRangeIds) {
+        m_mapping = Mapping::Range;
+        m_min = lo;
+        m_count = quint32(span) + 2;
+        m_representative.assign(m_count, -1);
+        for (int row = 0; row < rows; ++row) {
+            if (m_column->isNull(row))
+                continue;
+            int &rep = m_representative[size_t(rawValue(row) - lo) + 1];
+            if (rep < 0)
+                rep = row;
+        }
+        return;
+    }
+
+    // Collect the distinct values with their first rows, then number them in order.
+    m_mapping = Mapping::Hashed;
+    quint64 capacity = 1024;
+    std::vector<qint64> slotValue(capacity);
+    std::vector<int> slotRow(capacity, -1);
+    quint64 used = 0;
+    auto insert = [&](std::vector<qint64> &values, std::vector<int> &firsts, quint64 mask, qint64 v, int row) {
+        quint64 slot = mix(v) & mask;
+        while (firsts[slot] >= 0) {
+            if (values[slot] == v)
+                return false;
+            slot = (slot + 1) & mask;
+        }
+        values[slot] = v;
+        firsts[slot] = row;
+        return true;
+    };
+    for (int row = 0; row < rows; ++row) {
+        if (m_column->isNull(row))
+            continue;
+        if (insert(slotValue, slotRow, capacity - 1, rawValue(row), row) && ++used * 2 > capacity) {
+            const quint64 grown = capacity * 2;
+            std::vector<qint64> values(grown);
+            std::vector<int> firsts(grown, -1);
+            for (quint64 s = 0; s < capacity; ++s)
+                if (slotRow[s] >= 0)
+                    insert(values, firsts, grown - 1, slotValue[s], slotRow[s]);
+            slotValue.swap(values);
+            slotRow.swap(firsts);
+            capacity = grown;
+        }
+    }
+    std::vector<std::pair<qint64, int>> distinct;
+    distinct.reserve(used);
+    for (quint64 s = 0; s < capacity; ++s)
+        if (slotRow[s] >= 0)
+            distinct.emplace_back(slotValue[s], slotRow[s]);
+    std::sort(distinct.begin(), distinct.end());
+    m_count = quint32(distinct.size()) + 1;
+    m_distinct.resize(distinct.size());
+    m_representative.assign(m_count, -1);
+    m_slotMask = capacity - 1;
+    m_slotValue = std::move(slotValue);
+    m_slotId.assign(capacity, 0);
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        m_distinct[i] = distinct[i].first;
+        m_representative[i + 1] = distinct[i].second;
+        quint64 slot = mix(distinct[i].first) & m_slotMask;
+        while (m_slotValue[slot] != distinct[i].first || slotRow[slot] < 0)
+            slot = (slot + 1) & m_slotMask;
+        m_slotId[slot] = quint32(i) + 1;
+    }
+}
+
+quint32 TDimensionIds::ascendingId(int row) const
+{
+    if (m_column->isNull(row))
+        return 0;
+    switch (m_mapping) {
+    case Mapping::Strings:
+        return m_idOfCode[m_column->stringCode(row)];
+    case Mapping::Range:
+        return quint32(rawValue(row) - m_min) + 1;
+    case Mapping::Hashed: {
+        const qint64 v = rawValue(row);
+        quint64 slot = mix(v) & m_slotMask;
+        while (m_slotId[slot] == 0 || m_slotValue[slot] != v)
+            slot = (slot + 1) & m_slotMask;
+        return m_slotId[slot];
+    }
+    }
+    return 0;
+}
+
+quint32 TDimensionIds::sortId(int row) const
+{
+    const quint32 id = ascendingId(row);
+    return m_descending ? m_count - 1 - id : id;
+}
+
+template<class K>
+void TDimensionIds::appendKeysImpl(K *keys, int n, const quint32 *rows) const
+{
+    const int shift = m_bits;
+    const quint32 flip = m_descending ? m_count - 1 : 0;
+    // The common cases get loops of their own; the rest ask per row.
+    if (m_mapping == Mapping::Strings && !m_column->hasNulls()) {
+        const quint32 *idOfCode = m_idOfCode.data();
+        for (int i = 0; i < n; ++i) {
+            const int row = rows ? int(rows[i]) : i;
+            const quint32 id = idOfCode[m_column->stringCode(row)];
+            keys[i] = K(keys[i] << shift) | K(m_descending ? flip - id : id);
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int row = rows ? int(rows[i]) : i;
+        const quint32 id = ascendingId(row);
+        keys[i] = K(keys[i] << shift) | K(m_descending ? flip - id : id);
+    }
+}
+
+void TDimensionIds::appendPackedKeys(quint64 *items, int n) const
+{
+    if (m_bits == 0)
+        return;
+    const int shift = m_bits;
+    const quint32 flip = m_descending ? m_count - 1 : 0;
+    for (int i = 0; i < n; ++i) {
+        const quint64 item = items[i];
+        const int row = int(quint32(item));
+        quint32 id = ascendingId(row);
+        if (m_descending)
+            id = flip - id;
+        items[i] = ((((item >> 32) << shift) | id) << 32) | quint32(item);
+    }
+}
+
+void TDimensionIds::appendKeys(quint64 *keys, int n, const quint32 *rows) const
+{
+    if (m_bits > 0)
+        appendKeysImpl(keys, n, rows);
+}
+
+void TDimensionIds::appendKeys(quint32 *keys, int n, const quint32 *rows) const
+{
+    if (m_bits > 0)
+        appendKeysImpl(keys, n, rows);
+}
+
+quint32 TDimensionIds::equalityId(int row) const
+{
+    if (m_exact)
+        return sortId(row);
+    return m_column->isNull(row) ? 0 : m_column->stringCode(row) + 1;
+}
+
+int TDimensionIds::representative(quint32 id) const
+{
+    const quint32 asc = m_descending ? m_count - 1 - id : id;
+    return m_representative[asc];
+}
+
+bool TDimensionIds::isNull(quint32 id) const
+{
+    if (!m_exact)
+        return id == 0;
+    return (m_descending ? m_count - 1 - id : id) == 0;
+}
+
+bool TDimensionIds::isEmpty(quint32 id) const
+{
+    if (isNull(id))
+        return true;
+    return m_column->kind() == TColumnKind::String && const_cast<TDimensionIds *>(this)->text(id).isEmpty();
+}
+
+bool TDimensionIds::equalsBlank(quint32 id) const
+{
+    if (isNull(id))
+        return false;
+    switch (m_column->kind()) {
+    case TColumnKind::String:
+        return const_cast<TDimensionIds *>(this)->text(id).isEmpty();
+    case TColumnKind::Boolean:
+        return false;
+    default: {
+        const int rep = representative(id);
+        return rep >= 0 && m_column->number(rep) == 0;
+    }
+    }
+}
+
+const QString &TDimensionIds::text(quint32 id)
+{
+    if (m_texts.empty()) {
+        m_texts.resize(equalityCount());
+        m_textDone.assign(equalityCount(), false);
+    }
+    if (m_textDone[id])
+        return m_texts[id];
+    m_textDone[id] = true;
+    if (isNull(id))
+        return m_texts[id];
+    if (m_column->kind() == TColumnKind::String) {
+        quint32 code = 0;
+        if (!m_exact) {
+            code = id - 1;
+        } else {
+            // Exact: every ascending id but null's belongs to one code.
+            if (m_codeOfId.empty()) {
+                m_codeOfId.assign(m_count, 0);
+                for (size_t c = 0; c < m_idOfCode.size(); ++c)
+                    m_codeOfId[m_idOfCode[c]] = quint32(c);
+            }
+            code = m_codeOfId[m_descending ? m_count - 1 - id : id];
+        }
+        m_texts[id] = tablevalues::convertForColumn(m_resultDef, columnKindOf(m_resultDef.dataType),
+                                                    m_column->dictionary()[qsizetype(code)])
+                          .toString();
+    } else if (const int rep = representative(id); rep >= 0) {
+        // Ids of a range that no row holds have no text.
+        m_texts[id] = tablevalues::convertForColumn(m_resultDef, columnKindOf(m_resultDef.dataType),
+                                                    m_column->value(rep))
+                          .toString();
+    }
+    return m_texts[id];
+}
+
+// ---- Sorting
+
+namespace {
+
+// Least significant digit first, at most 11 bits a digit so that the
+// scatter's write streams stay few. Stable, so equal keys keep row order.
+template<class K, class Payload>
+void lsdSort(std::vector<K> &keys, std::vector<Payload> *payload, int bits, int lowBit)
+{
+    const size_t n = keys.size();
+    if (bits <= 0 || n < 2)
+        return;
+    const int passes = (bits + 10) / 11;
+    const int digit = (bits + passes - 1) / passes;
+    const size_t buckets = size_t(1) << digit;
+    std::vector<K> keyTemp(n);
+    std::vector<Payload> payloadTemp(payload ? n : 0);
+    std::vector<size_t> count(buckets);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = lowBit + pass * digit;
+        const K mask = K(buckets - 1);
+        std::fill(count.begin(), count.end(), 0);
+        for (size_t i = 0; i < n; ++i)
+            ++count[size_t((keys[i] >> shift) & mask)];
+        if (count[size_t((keys[0] >> shift) & mask)] == n)
+            continue; // every key has this digit
+        size_t sum = 0;
+        for (size_t &c : count) {
+            const size_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const size_t at = count[size_t((keys[i] >> shift) & mask)]++;
+            keyTemp[at] = keys[i];
+            if (payload)
+                payloadTemp[at] = (*payload)[i];
+        }
+        keys.swap(keyTemp);
+        if (payload)
+            payload->swap(payloadTemp);
+    }
+}
+
+} // namespace
+
+void radixSortKeys(std::vector<quint64> &keys, std::vector<quint32> &rows, int bits)
+{
+    lsdSort(keys, &rows, bits, 0);
+}
+
+void radixSortKeys(std::vector<quint32> &keys, std::vector<quint32> &rows, int bits)
+{
+    lsdSort(keys, &rows, bits, 0);
+}
+
+void radixSortPacked(std::vector<quint64> &items, int bits)
+{
+    lsdSort<quint64, quint32>(items, nullptr, bits, 32);
+}

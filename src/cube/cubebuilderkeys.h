@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/table/memtable.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The distinct values of one dimension column, numbered once so that the
+// build compares integers instead of values.
+//
+// Sort ids follow the table's index order (nulls first, texts by collation
+// rank, numbers and dates by value; reversed for a descending dimension), so
+// sorting rows by sort id gives the order of the working table. Equality ids
+// tell values apart exactly as the pass compares them (texts case-sensitively,
+// numbers by value); they equal the sort ids unless two different texts share
+// a collation rank, in which case they are the texts' dictionary codes.
+//
+// Per equality id the pass asks for the facts it needs (null, empty, the
+// cell text of the result table); texts are made only when first asked for.
+class TDimensionIds
+{
+public:
+    // resultDef is the dimension's column in the result table, whose cell
+    // texts the dimension's values become.
+    TDimensionIds(const TMemColumn &column, const TFieldDef &resultDef, bool descending);
+
+    const TMemColumn &column() const { return *m_column; }
+    bool descending() const { return m_descending; }
+
+    // Sort ids are 0..count()-1 and need bits() bits.
+    quint32 count() const { return m_count; }
+    int bits() const { return m_bits; }
+    quint32 sortId(int row) const;
+    // keys[i] = keys[i] << bits() | sortId(rows ? rows[i] : i), for i < n.
+    void appendKeys(quint64 *keys, int n, const quint32 *rows) const;
+    void appendKeys(quint32 *keys, int n, const quint32 *rows) const;
+    // The same on items that hold key << 32 | row.
+    void appendPackedKeys(quint64 *items, int n) const;
+
+    // True when equal sort ids always mean equal values.
+    bool sortIdsAreExact() const { return m_exact; }
+    quint32 equalityCount() const { return m_exact ? m_count : quint32(m_column->dictionary().size()) + 1; }
+    quint32 equalityId(int row) const;
+
+    // Facts per equality id.
+    bool isNull(quint32 id) const;
+    // A null or an empty text: the pass never counts it equal to the next row.
+    bool isEmpty(quint32 id) const;
+    // Equal to what an empty previous value stands for: 0 for numbers and
+    // dates, the empty text for texts; never for booleans.
+    bool equalsBlank(quint32 id) const;
+    // The text of the value in the result table's cell (empty for null).
+    const QString &text(quint32 id);
+
+private:
+    enum class Mapping { Strings, Range, Hashed };
+
+    template<class K>
+    void appendKeysImpl(K *keys, int n, const quint32 *rows) const;
+
+    quint32 ascendingId(int row) const;
+    void buildStrings();
+    void buildNumbers();
+    qint64 rawValue(int row) const; // integers and stamps; reals as ordered bits
+    // Row of the source holding the value of an equality id (-1 for null).
+    int representative(quint32 id) const;
+
+    const TMemColumn *m_column;
+    TFieldDef m_resultDef;
+    bool m_descending;
+    Mapping m_mapping = Mapping::Strings;
+    quint32 m_count = 1;
+    int m_bits = 0;
+    bool m_exact = true;
+
+    // Strings: ascending id of every dictionary code.
+    std::vector<quint32> m_idOfCode;
+    // Range: ascending id = value - m_min + 1.
+    qint64 m_min = 0;
+    // Hashed: the distinct raw values in order and an open-addressing table.
+    std::vector<qint64> m_distinct;
+    std::vector<qint64> m_slotValue;
+    std::vector<quint32> m_slotId; // 0: empty slot
+    quint64 m_slotMask = 0;
+    // Numbers: a source row per ascending id.
+    std::vector<int> m_representative;
+
+    std::vector<quint32> m_codeOfId; // exact strings: the code of each ascending id
+    std::vector<QString> m_texts;
+    std::vector<bool> m_textDone;
+};
+
+// Sorts rows by packed keys (stable, least significant digit first); keys
+// and rows move together.
+void radixSortKeys(std::vector<quint64> &keys, std::vector<quint32> &rows, int bits);
+void radixSortKeys(std::vector<quint32> &keys, std::vector<quint32> &rows, int bits);
+// Sorts items key << 32 | row by their keys of `bits` bits.
+void radixSortPacked(std::vector<quint64> &items, int bits);

@@ -1,0 +1,136 @@
+#include "cube/cubebuilder.h"
+
+#include "platform/base/error.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Subtotal rows, the grand total row and calculated summaries.
+
+namespace {
+
+// An accumulator of 0 counts as empty for the average, the maximum and the
+// minimum; the average halves as it goes instead of counting values.
+double combine(TSummaryType type, double accumulator, double value)
+{
+    switch (type) {
+    case stSummary:
+    case stAverageSummary:
+        return accumulator + value;
+    case stAverage:
+        return accumulator == 0 ? value : (accumulator + value) / 2;
+    case stMaximum:
+        return accumulator == 0 ? value : std::max(accumulator, value);
+    case stMinimum:
+        return accumulator == 0 ? value : std::min(accumulator, value);
+    }
+    return accumulator + value;
+}
+
+} // namespace
+
+void TCubeBuilder::accumulate()
+{
+    const size_t n = m_levels.size(), m = m_summaries.size();
+    if (n == 0 || m == 0)
+        return;
+    // The last level never has subtotal rows, so its accumulators are not kept.
+    const size_t kept = n - 1;
+    for (size_t r = 0; r < m; ++r) {
+        const TSummaryType type = m_summaries[r].type;
+        const double value = m_current[r];
+        for (size_t j = 0; j < kept; ++j) {
+            double &accumulator = m_levelTotals[j * m + r];
+            accumulator = combine(type, accumulator, value);
+        }
+        m_totals[r] = combine(type, m_totals[r], value);
+    }
+    m_latch = false;
+}
+
+void TCubeBuilder::emitSubtotals(int levelIndex)
+{
+    if (m_latch)
+        return;
+    const int n = int(m_levels.size());
+    const size_t m = m_summaries.size();
+    // Deepest level first.
+    if (levelIndex < n - 2)
+        emitSubtotals(levelIndex + 1);
+    const Level &level = m_levels[size_t(levelIndex)];
+    if (level.subTotal) {
+        finishPending();
+        m_out.append(1, -1);
+        const size_t row = size_t(m_out.count() - 1);
+        m_out.labels << m_cube.TotalString() + u' ' + level.ids->text(level.previous);
+        m_out.cells[row * size_t(n) + size_t(levelIndex)] = qint32(-1 - m_out.labels.size());
+        double *accumulators = m_levelTotals.data() + size_t(levelIndex) * m;
+        for (size_t r = 0; r < m; ++r) {
+            if (!m_summaries[r].flag)
+                continue;
+            m_out.values[row * m + r] = writeNumber(m_summaries[r], accumulators[r]);
+            m_variables[r] = accumulators[r];
+        }
+        // Running totals carry on from the first row of the table.
+        for (size_t r = 0; r < m; ++r)
+            if (m_summaries[r].type != stAverageSummary)
+                accumulators[r] = 0;
+        evaluateRow(int(row));
+    }
+    m_latch = true;
+}
+
+void TCubeBuilder::emitGrandTotal()
+{
+    const size_t n = m_levels.size(), m = m_summaries.size();
+    finishPending();
+    m_out.append(2, -1);
+    const size_t row = size_t(m_out.count() - 1);
+    m_out.labels << m_cube.FinalTotalString();
+    m_out.cells[row * n] = qint32(-1 - m_out.labels.size());
+    for (size_t r = 0; r < m; ++r) {
+        if (!m_summaries[r].flag)
+            continue;
+        m_out.values[row * m + r] = writeNumber(m_summaries[r], m_totals[r]);
+        m_variables[r] = m_totals[r];
+    }
+    evaluateRow(int(row));
+}
+
+// The formulas see the variables as they stand: merged or aggregated
+// values, never the results of other formulas.
+void TCubeBuilder::evaluateRow(int row)
+{
+    const size_t m = m_summaries.size();
+    for (size_t r = 0; r < m; ++r) {
+        Summary &s = m_summaries[r];
+        if (!s.calculated)
+            continue;
+        if (!s.formulaValid)
+            throw ECalcSyntaxError();
+        double cell = 0;
+        bool ok = false;
+        try {
+            const double value = double(s.calc->Evaluate(m_variables));
+            if (std::isfinite(value)) {
+                cell = writeNumber(s, value);
+                ok = true;
+            }
+        } catch (const EZyrError &) {
+            // Division by zero, a domain error, an overflow, a value the
+            // cell cannot take: the cell becomes 0.
+        }
+        if (!ok)
+            cell = writeNumber(s, 0.0);
+        m_out.values[size_t(row) * m + r] = cell;
+    }
+}
+
+void TCubeBuilder::finishPending()
+{
+    if (m_pendingRow < 0)
+        return;
+    const int row = m_pendingRow;
+    m_pendingRow = -1;
+    evaluateRow(row);
+}

@@ -1,0 +1,401 @@
+#include "cubebuild_fixture.h"
+
+#include "cube/calcexpress.h"
+#include "cube/unicube.h"
+#include "platform/base/error.h"
+#include "platform/table/tablevalues.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+// A literal build: a working table that copies the source and sorts it by
+// its index, one cursor walk, and the result table edited row by row. No
+// ids, no keys, no buffering: each step does what the description says.
+
+namespace cubetest {
+
+namespace {
+
+bool isNumericOrDate(TFieldType type)
+{
+    return isNumericType(type) || isDateTimeType(type);
+}
+
+bool isEmptyPrevious(const QVariant &previous)
+{
+    return previous.isNull() || (previous.typeId() == QMetaType::QString && previous.toString().isEmpty());
+}
+
+// Values of one working column: texts case-sensitively, the rest by value.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString() == b.toString();
+    if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double)
+        return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+double combine(TSummaryType type, double accumulator, double value)
+{
+    switch (type) {
+    case stSummary:
+    case stAverageSummary:
+        return accumulator + value;
+    case stAverage:
+        return accumulator == 0 ? value : (accumulator + value) / 2;
+    case stMaximum:
+        return accumulator == 0 ? value : std::max(accumulator, value);
+    case stMinimum:
+        return accumulator == 0 ? value : std::min(accumulator, value);
+    }
+    return 0;
+}
+
+struct Pass {
+    TUniCube &cube;
+    TMemTable &result;
+    TMemTable &working;
+    TCalcExpress calc;
+    QList<TMemField *> resultDims, workDims, resultSums, workSums;
+    std::vector<TDimensionField *> levelFields;
+    std::vector<TSummaryField *> summaryFields;
+    TMemField *typeField = nullptr;
+    std::vector<long double> variables;
+    std::vector<std::vector<double>> levelAcc;
+    std::vector<double> totals;
+    std::vector<bool> flags;
+    std::vector<QVariant> previous;
+    std::vector<double> current;
+    bool latch = true;
+
+    size_t n() const { return resultDims.size(); }
+    size_t m() const { return resultSums.size(); }
+
+    QString levelText(size_t j, const QVariant &value) const
+    {
+        return resultDims[qsizetype(j)]->column().displayTextOf(value);
+    }
+
+    bool workingRowExcluded() const
+    {
+        if (cube.BuildMode() != bmNormal)
+            return false;
+        for (size_t j = 0; j < n(); ++j)
+            if (levelFields[j]->SavedFilters().Contains(levelText(j, workDims[qsizetype(j)]->asVariant())))
+                return true;
+        return false;
+    }
+
+    bool differs(size_t p) const
+    {
+        const QVariant value = workDims[qsizetype(p)]->asVariant();
+        if (value.isNull())
+            return true;
+        if (isEmptyPrevious(previous[p])) {
+            const TFieldType type = workDims[qsizetype(p)]->dataType();
+            if (isNumericOrDate(type))
+                return workDims[qsizetype(p)]->asFloat() != 0;
+            if (isStringType(type))
+                return !value.toString().isEmpty();
+            return true;
+        }
+        return !sameValue(value, previous[p]);
+    }
+
+    void accumulate()
+    {
+        if (n() == 0 || m() == 0)
+            return;
+        for (size_t j = 0; j < n(); ++j)
+            for (size_t r = 0; r < m(); ++r)
+                levelAcc[j][r] = combine(summaryFields[r]->SummaryType(), levelAcc[j][r], current[r]);
+        for (size_t r = 0; r < m(); ++r)
+            totals[r] = combine(summaryFields[r]->SummaryType(), totals[r], current[r]);
+        latch = false;
+    }
+
+    void evaluateRow()
+    {
+        for (size_t r = 0; r < m(); ++r) {
+            if (!flags[r] || summaryFields[r]->Expression().isEmpty())
+                continue;
+            result.edit();
+            calc.SetFormula(summaryFields[r]->Expression());
+            TMemField *cell = resultSums[qsizetype(r)];
+            try {
+                const double value = double(calc.Evaluate(variables));
+                if (!std::isfinite(value))
+                    throw EZyrError(u"not a double"_s);
+                cell->setAsFloat(value);
+            } catch (const EZyrError &) {
+                cell->setAsFloat(0);
+            }
+            result.post();
+        }
+    }
+
+    void emitSubtotals(size_t b)
+    {
+        if (latch)
+            return;
+        if (b + 2 < n())
+            emitSubtotals(b + 1);
+        if (levelFields[b]->SubTotal()) {
+            result.last();
+            result.append();
+            const QString previousText = previous[b].isNull()
+                ? QString()
+                : tablevalues::convertForColumn(resultDims[qsizetype(b)]->column().definition(),
+                                                TColumnKind::String, previous[b])
+                      .toString();
+            resultDims[qsizetype(b)]->setAsString(u"%1 %2"_s.arg(cube.TotalString(), previousText));
+            for (size_t r = 0; r < m(); ++r) {
+                if (!flags[r])
+                    continue;
+                resultSums[qsizetype(r)]->setAsFloat(levelAcc[b][r]);
+                variables[r] = levelAcc[b][r];
+            }
+            for (size_t r = 0; r < m(); ++r)
+                if (summaryFields[r]->SummaryType() != stAverageSummary)
+                    levelAcc[b][r] = 0;
+            typeField->setAsInteger(1);
+            result.post();
+            evaluateRow();
+        }
+        latch = true;
+    }
+
+    void emitGrandTotal()
+    {
+        result.last();
+        result.append();
+        resultDims[0]->setAsString(cube.FinalTotalString());
+        for (size_t r = 0; r < m(); ++r) {
+            if (!flags[r])
+                continue;
+            resultSums[qsizetype(r)]->setAsFloat(totals[r]);
+            variables[r] = totals[r];
+        }
+        typeField->setAsInteger(2);
+        result.post();
+        evaluateRow();
+    }
+
+    void run()
+    {
+        const bool full = cube.BuildMode() == bmFull;
+        working.first();
+        while (!working.eof()) {
+            if (cube.OnBuilding)
+                cube.OnBuilding(&cube, working.recNo());
+            result.last();
+            result.append();
+            typeField->setAsInteger(0);
+            bool cancelled = false;
+            for (size_t j = 0; j < n() && !cancelled; ++j) {
+                resultDims[qsizetype(j)]->setAsVariant(workDims[qsizetype(j)]->asVariant());
+                const QString text = resultDims[qsizetype(j)]->displayText();
+                TDimensionField *d = levelFields[j];
+                if (full) {
+                    if (!d->SavedValues().Contains(text))
+                        d->SavedValues().Add(text);
+                } else if (d->SavedFilters().Contains(text)) {
+                    result.cancel();
+                    cancelled = true;
+                }
+            }
+            if (!cancelled) {
+                for (size_t r = 0; r < m(); ++r)
+                    resultSums[qsizetype(r)]->setAsVariant(workSums[qsizetype(r)]->asVariant());
+                result.post();
+
+                size_t equal = 0;
+                for (size_t j = 0; j < n(); ++j) {
+                    const QVariant value = workDims[qsizetype(j)]->asVariant();
+                    const QVariant stored = value.isNull() ? QVariant(QString(u""_s)) : value;
+                    if (isEmptyPrevious(previous[j])) {
+                        previous[j] = stored;
+                    } else if (value.isNull() || !sameValue(value, previous[j])) {
+                        previous[j] = stored;
+                    } else {
+                        if (result.state() != dsEdit)
+                            result.edit();
+                        if (equal == j)
+                            resultDims[qsizetype(j)]->setNull();
+                        ++equal;
+                    }
+                }
+                for (size_t r = 0; r < m(); ++r)
+                    current[r] = resultSums[qsizetype(r)]->asFloat();
+                if (cube.ShowSummaries())
+                    accumulate();
+                if (equal == n()) {
+                    result.deleteRecord();
+                    result.edit();
+                    for (size_t r = 0; r < m(); ++r) {
+                        TMemField *cell = resultSums[qsizetype(r)];
+                        cell->setAsFloat(current[r] + cell->asFloat());
+                        variables[r] = cell->asFloat();
+                    }
+                    result.post();
+                    evaluateRow();
+                }
+                if (result.state() == dsEdit || result.state() == dsInsert)
+                    result.post();
+            }
+
+            working.next();
+            while (!working.eof() && workingRowExcluded())
+                working.next();
+
+            if (cube.ShowSummaries() && n() > 0) {
+                for (size_t p = 0; p + 1 < n(); ++p)
+                    if (working.eof() || differs(p))
+                        emitSubtotals(p);
+                if (working.eof() && result.recordCount() > 0)
+                    emitGrandTotal();
+            }
+        }
+    }
+};
+
+} // namespace
+
+void referenceBuild(TUniCube &cube, TMemTable *source, TMemTable &result, QString *firstDimension)
+{
+    if (!source || !source->active()) {
+        result.close();
+        return;
+    }
+    if (cube.OnBeforeBuilding)
+        cube.OnBeforeBuilding(&cube);
+    result.disableControls();
+    TMemTable working;
+    auto cleanUp = [&] {
+        cube.SetBuildMode(bmNormal);
+        if (result.active())
+            result.first();
+        result.enableControls();
+    };
+    try {
+        const TCubeFields &dims = *cube.Dimensions();
+        const TCubeFields &sums = *cube.Summaries();
+        result.close();
+        firstDimension->clear();
+
+        QString indexFields, descFields;
+        for (int i = 0; i < dims.Count(); ++i) {
+            const TDimensionField *d = dims.Dimension(i);
+            if (!d->Active() || !d->OpenActive())
+                continue;
+            if (d->CubeFieldName().isEmpty())
+                throw EZyrError(u"Field '' not found"_s);
+            indexFields += d->CubeFieldName() + u';';
+            if (d->OrderOption() == ooDescending)
+                descFields += d->CubeFieldName() + u';';
+        }
+        working.setIndex(u"First_index"_s, indexFields, descFields);
+        working.clearFields();
+        for (int i = 0; i < dims.Count(); ++i) {
+            const QString &name = dims.GetCubeField(i)->CubeFieldName();
+            if (const TMemField *f = name.isEmpty() ? nullptr : source->findField(name)) {
+                if (f->dataType() == ftMemo)
+                    working.addField(f->fieldName(), ftString, 255);
+                else
+                    working.addField(f->fieldName(), f->dataType(), f->size());
+            }
+        }
+        for (int i = 0; i < sums.Count(); ++i) {
+            const QString &name = sums.GetCubeField(i)->CubeFieldName();
+            if (const TMemField *f = name.isEmpty() ? nullptr : source->findField(name))
+                working.addField(f->fieldName(), f->dataType(), f->size());
+        }
+        working.createDataSet();
+        working.setLogChanges(false);
+        result.clearFields();
+        for (int i = 0; i < dims.Count(); ++i) {
+            const QString &name = dims.GetCubeField(i)->CubeFieldName();
+            if (const TMemField *f = name.isEmpty() ? nullptr : source->findField(name)) {
+                if (isStringType(f->dataType()))
+                    result.addField(f->fieldName(), f->dataType(), f->size());
+                else
+                    result.addField(f->fieldName(), ftString, 255);
+            }
+        }
+        for (int i = 0; i < sums.Count(); ++i) {
+            const QString &name = sums.GetCubeField(i)->CubeFieldName();
+            if (const TMemField *f = name.isEmpty() ? nullptr : source->findField(name))
+                result.addField(f->fieldName(), f->dataType(), f->size());
+        }
+        result.addField(u"UniInternalSummaryType"_s, ftSmallint);
+        result.createDataSet();
+        result.setLogChanges(false);
+
+        // The source is a table of plain columns: the working table takes its packet.
+        working.setData(source->data());
+
+        Pass pass{cube, result, working};
+        QString shown, summaryNames;
+        QStringList variableNames;
+        for (int i = 0; i < dims.Count(); ++i) {
+            TDimensionField *d = dims.Dimension(i);
+            if (d->Active() && d->Show() && d->OpenActive()) {
+                shown += d->CubeFieldName() + u';';
+                pass.levelFields.push_back(d);
+            }
+        }
+        for (int i = 0; i < sums.Count(); ++i) {
+            TSummaryField *s = sums.Summary(i);
+            if (s->Active()) {
+                summaryNames += (summaryNames.isEmpty() ? u""_s : u";"_s) + s->CubeFieldName();
+                variableNames << s->CubeFieldName();
+                pass.summaryFields.push_back(s);
+            }
+        }
+        pass.resultDims = result.fieldList(shown);
+        pass.workDims = working.fieldList(shown);
+        if (!pass.resultDims.isEmpty())
+            *firstDimension = pass.resultDims.front()->fieldName();
+        for (TSummaryField *s : pass.summaryFields)
+            if (s->CubeFieldName().isEmpty())
+                throw EZyrError(u"Field '' not found"_s);
+        pass.resultSums = result.fieldList(summaryNames);
+        pass.workSums = working.fieldList(summaryNames);
+        for (int i = 0; i < sums.Count(); ++i) {
+            const QString &name = sums.GetCubeField(i)->CubeFieldName();
+            TMemField *f = name.isEmpty() ? nullptr : result.findField(name);
+            if (f && (f->columnKind() == TColumnKind::Integer || f->columnKind() == TColumnKind::Real))
+                f->setDisplayFormat(sums.Summary(i)->DisplayFormat());
+        }
+        pass.typeField = result.fieldByName(u"UniInternalSummaryType"_s);
+        pass.variables.assign(pass.m(), 0);
+        pass.calc.SetVariables(variableNames);
+        pass.levelAcc.assign(pass.n(), std::vector<double>(pass.m(), 0.0));
+        pass.totals.assign(pass.m(), 0.0);
+        for (TSummaryField *s : pass.summaryFields)
+            pass.flags.push_back(s->Summary());
+        pass.previous.assign(pass.n(), QVariant());
+        pass.current.assign(pass.m(), 0.0);
+
+        if (cube.BuildMode() == bmFull) {
+            for (int i = 0; i < dims.Count(); ++i) {
+                dims.Dimension(i)->SavedValues().Clear();
+                dims.Dimension(i)->SavedFilters().Clear();
+            }
+        }
+        pass.run();
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+    if (cube.OnGridLayout)
+        cube.OnGridLayout(nullptr);
+    if (cube.OnAfterBuilding)
+        cube.OnAfterBuilding(&cube);
+}
+
+} // namespace cubetest
