@@ -1,0 +1,342 @@
+#include "platform/base/error.h"
+#include "platform/table/memtable.h"
+#include "support/test_support.h"
+#include "tool/csvimport.h"
+#include "tool/toolcommand.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ToolResult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+ToolResult runTool(const QStringList &arguments)
+{
+    ToolResult run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    run.code = runToolCommandLine(arguments, out, err);
+    out.flush();
+    err.flush();
+    return run;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every key of expected is in actual with an equal value; arrays of objects
+// compare item by item the same way (info prints every property, the
+// definition only some).
+void expectContained(const QJsonValue &expected, const QJsonValue &actual, const QString &path)
+{
+    if (expected.isObject()) {
+        ASSERT_TRUE(actual.isObject()) << qPrintable(path);
+        const QJsonObject e = expected.toObject();
+        const QJsonObject a = actual.toObject();
+        for (auto it = e.begin(); it != e.end(); ++it) {
+            EXPECT_TRUE(a.contains(it.key())) << qPrintable(path + u'.' + it.key());
+            expectContained(it.value(), a.value(it.key()), path + u'.' + it.key());
+        }
+    } else if (expected.isArray() && !expected.toArray().isEmpty() && expected.toArray().first().isObject()) {
+        ASSERT_TRUE(actual.isArray()) << qPrintable(path);
+        const QJsonArray e = expected.toArray();
+        const QJsonArray a = actual.toArray();
+        ASSERT_EQ(e.size(), a.size()) << qPrintable(path);
+        for (int i = 0; i < e.size(); ++i)
+            expectContained(e.at(i), a.at(i), u"%1[%2]"_s.arg(path).arg(i));
+    } else {
+        EXPECT_EQ(expected, actual) << qPrintable(path);
+    }
+}
+
+const char kSalesRows[] = "Year,Quarter,MonthNo,Month,Region,Category,Salesperson,Quantity,Amount,UnitPrice\n"
+                          "2021,1ο τρίμηνο,1,Ιανουάριος,Αττική,Τρόφιμα,Νικολάου Μ.,10,32.50,3.25\n"
+                          "2022,4ο τρίμηνο,12,Δεκέμβριος,Κρήτη,\"Ποτά, κρασιά\",,3,19.5,6.5\n"
+                          "2024,2ο τρίμηνο,5,Μάιος,Ήπειρος,Βιβλία,Γεωργίου Α.,1,14.5,14.5\n";
+
+class MakeCubeTest : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(MakeCubeTest, TheExampleDefinitionComesBackFromInfo)
+{
+    // The source tree from the environment, or from where this file was compiled.
+    QString root = testsupport::sourceDir();
+    if (root.isEmpty())
+        root = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().filePath(u"../.."_s);
+    const QString definition = QDir(root).filePath(u"examples/sales.json"_s);
+    ASSERT_TRUE(QFile::exists(definition)) << qPrintable(definition);
+    writeFile(path(u"sales.csv"_s), kSalesRows);
+
+    const ToolResult made = runTool({u"make-cube"_s, definition, path(u"sales.csv"_s), u"-o"_s, path(u"sales.qmx"_s)});
+    ASSERT_EQ(made.code, 0) << qPrintable(made.err);
+    const ToolResult info = runTool({u"info"_s, path(u"sales.qmx"_s)});
+    ASSERT_EQ(info.code, 0) << qPrintable(info.err);
+
+    const QJsonObject expected = QJsonDocument::fromJson(readFile(definition)).object();
+    const QJsonObject actual = QJsonDocument::fromJson(info.out.toUtf8()).object();
+    ASSERT_FALSE(expected.isEmpty());
+    expectContained(expected, actual, u"definition"_s);
+    EXPECT_EQ(actual.value(u"Columns"_s), expected.value(u"Columns"_s)); // whole, not only contained
+    EXPECT_EQ(actual.value(u"RowCount"_s).toInt(), 3);
+}
+
+TEST_F(MakeCubeTest, EveryPropertyRoundTrips)
+{
+    const QByteArray definition = R"({
+        "Tag": -7, "ShowSummaries": false, "TotalString": "Σύν ★", "FinalTotalString": "",
+        "Dimensions": [
+            {"Active": false, "CubeFieldName": "k", "CubeFieldDisplay": "Κλειδί", "CubeFieldSize": 33,
+             "DataType": "ftWideString", "SortBy": "n", "Show": false, "OpenActive": false, "SubTotal": false,
+             "OrderOption": "ooDescending", "SavedFilters": ["β", "Α"], "SavedValues": ["γ", "α", "β"]},
+            {"CubeFieldName": "n", "SavedValues": ["β", "Α", "α"]}
+        ],
+        "Summaries": [
+            {"Active": false, "CubeFieldName": "v", "CubeFieldDisplay": "", "CubeFieldSize": 0,
+             "DataType": "ftCurrency", "Decimals": 3, "Summary": false, "SummaryType": "stAverageSummary",
+             "Expression": "v*2"}
+        ],
+        "Columns": [{"name": "k", "type": "ftString", "size": 10}, {"name": "n", "type": "ftInteger"},
+                    {"name": "v", "type": "ftFloat"}]
+    })";
+    writeFile(path(u"d.json"_s), definition);
+    writeFile(path(u"d.csv"_s), "k,n,v\nx,1,2.5\n");
+    const ToolResult made = runTool({u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, path(u"d.qmx"_s)});
+    ASSERT_EQ(made.code, 0) << qPrintable(made.err);
+    const ToolResult info = runTool({u"info"_s, path(u"d.qmx"_s)});
+    ASSERT_EQ(info.code, 0) << qPrintable(info.err);
+    const QJsonObject actual = QJsonDocument::fromJson(info.out.toUtf8()).object();
+
+    QJsonObject expected = QJsonDocument::fromJson(definition).object();
+    // The sorted lists come back sorted, without case-insensitive duplicates.
+    QJsonArray dimensions = expected.value(u"Dimensions"_s).toArray();
+    QJsonObject first = dimensions.at(0).toObject();
+    first.insert(u"SavedFilters"_s, QJsonArray{u"Α"_s, u"β"_s});
+    dimensions.replace(0, first);
+    QJsonObject second = dimensions.at(1).toObject();
+    second.insert(u"SavedValues"_s, QJsonArray{u"Α"_s, u"β"_s});
+    dimensions.replace(1, second);
+    expected.insert(u"Dimensions"_s, dimensions);
+    expectContained(expected, actual, u"definition"_s);
+}
+
+TEST_F(MakeCubeTest, BadUsageExitsWithTwo)
+{
+    writeFile(path(u"d.json"_s), "{}");
+    writeFile(path(u"d.csv"_s), "a\n");
+    const QString json = path(u"d.json"_s), csv = path(u"d.csv"_s), out = path(u"o.qmx"_s);
+    const std::vector<QStringList> cases = {
+        {u"make-cube"_s},
+        {u"make-cube"_s, json, csv},
+        {u"make-cube"_s, json, u"-o"_s, out},
+        {u"make-cube"_s, json, csv, u"-o"_s},
+        {u"make-cube"_s, json, csv, u"-o"_s, out, u"--fast"_s},
+        {u"make-cube"_s, json, csv, csv, u"-o"_s, out},
+        {u"info"_s},
+        {u"info"_s, out, out},
+    };
+    for (const QStringList &arguments : cases) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const ToolResult run = runTool(arguments);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_TRUE(run.err.contains(u"usage: zyr-tool"_s)) << qPrintable(run.err);
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    for (const QString &command : {u"make-cube"_s, u"info"_s}) {
+        const ToolResult help = runTool({command, u"--help"_s});
+        EXPECT_EQ(help.code, 0);
+        EXPECT_TRUE(help.out.contains(u"usage: zyr-tool "_s + command)) << qPrintable(help.out);
+    }
+}
+
+// ---- Bad input: exit 1, one line naming the file and the place, nothing written
+
+struct BadInputCase {
+    const char *name;
+    const char *definition; // nullptr: the standard one below
+    QByteArray csv;
+    const char *message;    // a part of the one line
+};
+
+TEST_F(MakeCubeTest, BadInputStopsBeforeAnythingIsWritten)
+{
+    const char *standard = R"({
+        "Dimensions": [{"CubeFieldName": "Name"}, {"CubeFieldName": "D"}],
+        "Summaries": [{"CubeFieldName": "X"}],
+        "Columns": [{"name": "Name", "type": "ftString", "size": 5}, {"name": "N", "type": "ftSmallint"},
+                    {"name": "X", "type": "ftFloat"}, {"name": "D", "type": "ftDate"},
+                    {"name": "T", "type": "ftTime"}, {"name": "B", "type": "ftBoolean"}]
+    })";
+    const QByteArray header = "Name,N,X,D,T,B\n";
+    const QByteArray good = "abc,1,2.5,2024-01-31,10:30,true\n";
+    const std::vector<BadInputCase> cases = {
+        {"decimal comma", nullptr, header + good + "abc,1,\"12,5\",,,\n", "d.csv: line 3: column \"X\": \"12,5\" is not a number"},
+        {"smallint out of range", nullptr, header + "abc,40000,,,,\n", "line 2: column \"N\": 40000 is out of range"},
+        {"fraction in an integer", nullptr, header + "abc,1.5,,,,\n", "line 2: column \"N\": \"1.5\" is not a whole number"},
+        {"no such date", nullptr, header + good + good + "abc,,,2024-02-30,,\n", "line 4: column \"D\""},
+        {"local date form", nullptr, header + "abc,,,31/01/2024,,\n", "column \"D\": \"31/01/2024\" is not a valid date"},
+        {"hour 25", nullptr, header + "abc,,,,25:00,\n", "column \"T\": \"25:00\" is not a valid time"},
+        {"text past the size", nullptr, header + "abcdef,,,,,\n", "column \"Name\": a text of 6 characters is longer than"},
+        {"not a boolean", nullptr, header + "a,,,,,maybe\n", "column \"B\": \"maybe\" is not true or false"},
+        {"invalid UTF-8", nullptr, header + "a\xFF,,,,,\n", "column \"Name\": the text is not valid UTF-8"},
+        {"too few fields", nullptr, header + good + "a,1\n", "line 3: 2 fields; the header has 6"},
+        {"line counts through a quoted line break", nullptr, header + "\"a\nb\",,,,,\n" + "x,y,,,,\n",
+         "line 4: column \"N\""},
+        {"unclosed quote", nullptr, header + good + "\"abc,1,,,,\n", "line 3: a quoted field is not closed"},
+        {"text after a closing quote", nullptr, header + "\"ab\"c,,,,,\n", "line 2: text after the closing quote"},
+        {"quote inside a field", nullptr, header + "a\"b,,,,,\n", "line 2: a quote inside a field"},
+        {"header differs", nullptr, "Name,N,X,D,B,T\n" + good, "d.csv: line 1: the header row names"},
+        {"no header", nullptr, QByteArray(), "d.csv: line 1: the file is empty"},
+        {"JSON syntax", "{\"Columns\": [}", header, "d.json: offset"},
+        {"JSON not an object", "[1, 2]", header, "d.json: the definition must be a JSON object"},
+        {"unknown key", R"({"Columns": [{"name": "Name", "type": "ftString"}], "Colour": 1})", "Name\n",
+         "d.json: unknown key \"Colour\""},
+        {"unknown item key", R"({"Columns": [{"name": "a", "type": "ftString"}], "Dimensions": [{"CubeFieldName": "a", "Decimals": 2}]})",
+         "a\n", "d.json: Dimensions[0]: unknown key \"Decimals\""},
+        {"boolean as text", R"({"Columns": [{"name": "a", "type": "ftString"}], "ShowSummaries": "yes"})", "a\n",
+         "d.json: ShowSummaries: expected true or false"},
+        {"unknown identifier", R"({"Columns": [{"name": "a", "type": "ftString"}], "Summaries": [{"CubeFieldName": "a", "SummaryType": "stMedian"}]})",
+         "a\n", "d.json: Summaries[0].SummaryType: \"stMedian\" is not one of its values"},
+        {"size not whole", R"({"Columns": [{"name": "a", "type": "ftString", "size": 2.5}]})", "a\n",
+         "d.json: Columns[0].size: expected a whole number"},
+        {"no Columns", R"({"ShowSummaries": true})", "a\n", "d.json: Columns: missing"},
+        {"column type the table cannot hold", R"({"Columns": [{"name": "a", "type": "ftBlob"}]})", "a\n",
+         "d.json: Columns[0].type: ftBlob columns cannot be held"},
+        {"column named twice", R"({"Columns": [{"name": "a", "type": "ftString"}, {"name": "A", "type": "ftInteger"}]})",
+         "a,A\n", "d.json: Columns[1].name: \"A\" names another column too"},
+        {"field naming no column", R"({"Columns": [{"name": "a", "type": "ftString"}], "Dimensions": [{"CubeFieldName": "b"}]})",
+         "a\n", "d.json: Dimensions[0].CubeFieldName: \"b\" names no column"},
+    };
+    const QString out = path(u"o.qmx"_s);
+    for (const BadInputCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path(u"d.json"_s), c.definition ? QByteArray(c.definition) : QByteArray(standard));
+        writeFile(path(u"d.csv"_s), c.csv);
+        QFile::remove(out);
+        const ToolResult run = runTool({u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, out});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << qPrintable(run.err);
+        EXPECT_EQ(run.err.count(u'\n'), 1) << qPrintable(run.err);
+        EXPECT_FALSE(QFile::exists(out));
+    }
+
+    // A file already there is left whole.
+    writeFile(out, "previous");
+    writeFile(path(u"d.json"_s), standard);
+    writeFile(path(u"d.csv"_s), header + "abc,x,,,,\n");
+    EXPECT_EQ(runTool({u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, out}).code, 1);
+    EXPECT_EQ(readFile(out), QByteArray("previous"));
+
+    // Files that cannot be read, and a file that is not a cube.
+    const ToolResult missing = runTool({u"make-cube"_s, path(u"none.json"_s), path(u"d.csv"_s), u"-o"_s, out});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(u"none.json: cannot open"_s)) << qPrintable(missing.err);
+    const ToolResult notCube = runTool({u"info"_s, out});
+    EXPECT_EQ(notCube.code, 1);
+    EXPECT_TRUE(notCube.err.contains(u"o.qmx: offset"_s)) << qPrintable(notCube.err);
+}
+
+// ---- The CSV reader's accepted forms
+
+namespace {
+
+struct CsvCase {
+    const char *name;
+    QByteArray csv;
+    QList<QList<QVariant>> rows; // expected values in physical order; a null QVariant for null
+};
+
+} // namespace
+
+TEST(CsvImport, AcceptedFormsGiveTheirValues)
+{
+    const QList<TFieldDef> columns = {
+        {u"S"_s, ftString, 0, false},   {u"I"_s, ftLargeint, 0, false}, {u"R"_s, ftFloat, 0, false},
+        {u"B"_s, ftBoolean, 0, false},  {u"DT"_s, ftDateTime, 0, false}, {u"T"_s, ftTime, 0, false},
+    };
+    const QVariant null;
+    const QDateTime midnight(QDate(2024, 3, 1), QTime(0, 0));
+    const std::vector<CsvCase> cases = {
+        {"plain, with and without the last line break",
+         "S,I,R,B,DT,T\nx,1,2.5,true,2024-03-01,10:00\ny,-2,-1e3,FALSE,2024-03-01T13:45:30.5,23:59:59.999",
+         {{u"x"_s, 1LL, 2.5, true, midnight, QTime(10, 0)},
+          {u"y"_s, -2LL, -1000.0, false, QDateTime(QDate(2024, 3, 1), QTime(13, 45, 30, 500)),
+           QTime(23, 59, 59, 999)}}},
+        {"quotes, commas, doubled quotes and line breaks inside",
+         "S,I,R,B,DT,T\r\n\"a,b\",+7,.5,1,2024-03-01 00:00,00:00\r\n\"say \"\"hi\"\"\",0,0,0,,\r\n\"two\nlines\",,,,,\r\n",
+         {{u"a,b"_s, 7LL, 0.5, true, midnight, QTime(0, 0)},
+          {u"say \"hi\""_s, 0LL, 0.0, false, null, null},
+          {u"two\nlines"_s, null, null, null, null, null}}},
+        {"byte order mark, blank lines, empty fields are null",
+         "\xEF\xBB\xBFS,I,R,B,DT,T\n\n,,,,,\n\n\"\",9223372036854775807,,,,\n\n",
+         {{null, null, null, null, null, null}, {null, 9223372036854775807LL, null, null, null, null}}},
+        {"Greek text", "S,I,R,B,DT,T\nΓενικό Σύνολο,,,,,\n", {{u"Γενικό Σύνολο"_s, null, null, null, null, null}}},
+    };
+    for (const CsvCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemTable table;
+        importCsv(u"t.csv"_s, c.csv, columns, table);
+        ASSERT_TRUE(table.active());
+        ASSERT_EQ(table.rowCount(), c.rows.size());
+        for (int r = 0; r < c.rows.size(); ++r) {
+            for (int k = 0; k < columns.size(); ++k) {
+                const QVariant expected = c.rows.at(r).at(k);
+                const QVariant actual = table.value(k, r);
+                SCOPED_TRACE(u"row %1 column %2"_s.arg(r).arg(columns.at(k).name).toStdString());
+                if (!expected.isValid()) {
+                    EXPECT_TRUE(table.column(k).isNull(r)) << qPrintable(actual.toString());
+                    continue;
+                }
+                ASSERT_FALSE(table.column(k).isNull(r));
+                if (expected.typeId() == QMetaType::QDateTime) {
+                    EXPECT_EQ(actual.toDateTime().date(), expected.toDateTime().date());
+                    EXPECT_EQ(actual.toDateTime().time(), expected.toDateTime().time());
+                } else if (expected.typeId() == QMetaType::QTime) {
+                    EXPECT_EQ(actual.toTime(), expected.toTime());
+                } else {
+                    EXPECT_EQ(actual, expected) << qPrintable(actual.toString());
+                }
+            }
+        }
+    }
+}
+
+TEST(CsvImport, ARejectedFileLeavesTheTableClosed)
+{
+    const QList<TFieldDef> columns = {{u"I"_s, ftInteger, 0, false}};
+    TMemTable table;
+    importCsv(u"t.csv"_s, "I\n1\n", columns, table);
+    ASSERT_TRUE(table.active());
+    EXPECT_THROW(importCsv(u"t.csv"_s, "I\n1\n2147483648\n", columns, table), EZyrError);
+    EXPECT_FALSE(table.active());
+}
