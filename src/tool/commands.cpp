@@ -2,6 +2,8 @@
 
 #include "tool/info_command.h"
 #include "tool/makecube_command.h"
+#include "tool/prtpdf_command.h"
+#include "tool/prttext_command.h"
 
 // Each command lives in a file of its own; this list is the only place that
 // names them all.
@@ -10,5 +12,7 @@ std::vector<std::unique_ptr<TToolCommand>> allToolCommands()
     std::vector<std::unique_ptr<TToolCommand>> commands;
     commands.push_back(std::make_unique<TMakeCubeCommand>());
     commands.push_back(std::make_unique<TInfoCommand>());
+    commands.push_back(std::make_unique<TPrtTextCommand>());
+    commands.push_back(std::make_unique<TPrtPdfCommand>());
     return commands;
 }

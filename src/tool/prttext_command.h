@@ -1,0 +1,26 @@
+#pragma once
+
+#include "printview/model/printline.h"
+#include "tool/toolcommand.h"
+
+// zyr-tool prt-text FILE.prt [--codepage 437|928] [--page N]: the text of a
+// print file in UTF-8, as the viewer shows it, a form-feed line between pages.
+class TPrtTextCommand : public TToolCommand
+{
+public:
+    QString name() const override;
+    QString summary() const override;
+    QString usage() const override;
+    int run(const QStringList &arguments, QTextStream &out, QTextStream &err) override;
+};
+
+// The arguments both print file commands share.
+struct TPrtArguments {
+    QString fileName;
+    QString outputName;   // -o, only where allowed
+    TPrintCodePage codePage = TPrintCodePage::cp437;
+    int page = 0;         // --page, 0 when not given
+};
+
+// Throws EUsageError for anything the command does not take.
+TPrtArguments parsePrtArguments(const QStringList &arguments, bool allowPage, bool allowOutput);
