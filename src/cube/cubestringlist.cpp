@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <vector>
 
 TCubeStringList::TCubeStringList()
     : m_collator(QLocale())
@@ -64,11 +65,31 @@ void TCubeStringList::Delete(int index)
 void TCubeStringList::SetTexts(const QStringList &texts)
 {
     // Copy first: texts may be this list's own.
-    const QStringList source = texts;
+    QStringList source = texts;
+    if (!m_sorted) {
+        m_texts = std::move(source);
+        return;
+    }
+    // The same as adding the texts one by one (the first of equal texts
+    // stays), without moving the list's tail on every insert: a stable sort
+    // keeps equal texts in their order, then the later ones go.
+    QList<QCollatorSortKey> keys;
+    keys.reserve(source.size());
+    for (const QString &text : source)
+        keys.append(m_collator.sortKey(text));
+    std::vector<int> order(std::size_t(source.size()));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
     m_texts.clear();
     m_texts.reserve(source.size());
-    for (const QString &text : source)
-        Add(text);
+    int last = -1;
+    for (const int i : order) {
+        if (last >= 0 && keys[last].compare(keys[i]) == 0)
+            continue;
+        m_texts.append(source[i]);
+        last = i;
+    }
 }
 
 int TCubeStringList::CompareStrings(const QString &a, const QString &b) const

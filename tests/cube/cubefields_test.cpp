@@ -108,6 +108,32 @@ TEST(CubeStringList, BinarySearchAgreesWithPlainSort)
         EXPECT_EQ(list.CompareStrings(list.Strings(list.IndexOf(t.toUpper())), t), 0) << qPrintable(t);
 }
 
+// Replacing the texts at once must give what adding them one by one gives:
+// the first of case-insensitively equal texts stays.
+TEST(CubeStringList, SetTextsEqualsAddingOneByOne)
+{
+    QRandomGenerator random(11);
+    const QString letters = u"aAbBάΆγΓ"_s;
+    for (int round = 0; round < 20; ++round) {
+        QStringList input;
+        for (int i = 0; i < 60; ++i) {
+            QString text;
+            for (int k = 0, n = 1 + int(random.bounded(3)); k < n; ++k)
+                text += letters.at(int(random.bounded(letters.size())));
+            input << text;
+        }
+        TCubeStringList byAdd;
+        byAdd.SetSorted(true);
+        for (const QString &t : input)
+            byAdd.Add(t);
+        TCubeStringList atOnce;
+        atOnce.SetSorted(true);
+        atOnce.Add(u"stale"_s);
+        atOnce.SetTexts(input);
+        EXPECT_EQ(atOnce.Texts(), byAdd.Texts()) << round;
+    }
+}
+
 TEST(CubeStringList, SortingSortsNowUnsortingKeepsOrder)
 {
     TCubeStringList list;
