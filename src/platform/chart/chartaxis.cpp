@@ -105,6 +105,9 @@ TAxisScale automaticAxisScale(double dataMin, double dataMax, int maxTicks)
         scale.maximum = scale.minimum + scale.step;
     scale.decimals = decimalsFor(scale.step);
     fillTicks(scale, scale.minimum, scale.maximum);
+    // The tolerance above may round an end a hair inside the data.
+    scale.minimum = std::min(scale.minimum, lo);
+    scale.maximum = std::max(scale.maximum, hi);
     return scale;
 }
 

@@ -897,12 +897,15 @@ void TChartPainter::paintLineOrArea(const TChartSeries &series, int lane)
             m_painter->drawPolyline(run);
             // Dots at the values while they stand well apart.
             const bool dots = run.size() == 1 || slot > 14 * m_unit;
-            if (dots) {
-                const double radius = (run.size() == 1 ? 4.5 : 3.2) * m_unit;
-                for (size_t k = 0; k < runIndex[r].size(); ++k) {
+            if (run.size() == 1) {
+                // A lone value has no line to show it: a full dot does.
+                drawMarker(m_painter, run.first(), 4.5 * m_unit, color, false, m_unit);
+            } else if (dots) {
+                const double radius = 3.2 * m_unit;
+                for (const QPointF &point : run) {
                     m_painter->setPen(QPen(color, 1.8 * m_unit));
                     m_painter->setBrush(Qt::white);
-                    m_painter->drawEllipse(run.at(qsizetype(k)), radius, radius);
+                    m_painter->drawEllipse(point, radius, radius);
                 }
             }
         } else if (run.size() == 1) {
