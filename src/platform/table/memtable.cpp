@@ -8,6 +8,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -409,23 +410,179 @@ bool TMemTable::rowPasses(int row) const
     return !m_filtered || !m_filterTree || m_filterTree->matches(*this, row);
 }
 
+namespace {
+
+// An order-preserving unsigned image of a cell value (nulls aside).
+inline quint64 orderedBits(const TMemColumn &col, int row, const std::vector<quint32> *ranks)
+{
+    switch (col.kind()) {
+    case TColumnKind::String:
+        return (*ranks)[col.stringCode(row)];
+    case TColumnKind::Integer:
+    case TColumnKind::Boolean:
+        return quint64(col.integer(row)) ^ (quint64(1) << 63);
+    case TColumnKind::Real: {
+        double d = col.real(row);
+        if (d == 0.0)
+            d = 0.0; // -0 sorts with +0
+        if (d != d)
+            d = std::numeric_limits<double>::quiet_NaN(); // every NaN after every number
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        return (bits & (quint64(1) << 63)) ? ~bits : (bits | (quint64(1) << 63));
+    }
+    case TColumnKind::DateTime:
+        return quint64(col.dateTime(row)) ^ (quint64(1) << 63);
+    }
+    return 0;
+}
+
+int bitsFor(quint64 values) // bits to hold 0 .. values-1; values 0 means 2^64
+{
+    if (values == 0)
+        return 64;
+    int bits = 0;
+    while (bits < 64 && (quint64(1) << bits) < values)
+        ++bits;
+    return bits;
+}
+
+// Stable LSD radix sort of a on bits [low, high).
+void radixSort(TColumnVector<quint64> &a, int low, int high)
+{
+    constexpr int digitBits = 11;
+    TColumnVector<quint64> tmp(a.size());
+    std::vector<size_t> count;
+    for (int shift = low; shift < high; shift += digitBits) {
+        const int width = std::min(digitBits, high - shift);
+        const quint64 mask = (quint64(1) << width) - 1;
+        count.assign((size_t(1) << width) + 1, 0);
+        for (quint64 v : a)
+            ++count[((v >> shift) & mask) + 1];
+        if (std::find(count.begin() + 1, count.end(), a.size()) != count.end())
+            continue; // every element has this digit
+        for (size_t i = 1; i < count.size(); ++i)
+            count[i] += count[i - 1];
+        for (quint64 v : a)
+            tmp[count[(v >> shift) & mask]++] = v;
+        a.swap(tmp);
+    }
+}
+
+} // namespace
+
 void TMemTable::rebuildOrder()
 {
-    m_order.clear();
+    std::vector<int> order;
+    order.reserve(size_t(m_rowCount));
+    adviseHugePages(order.data(), size_t(m_rowCount) * sizeof(int));
     if (m_filtered && m_filterTree) {
         for (int r = 0; r < m_rowCount; ++r)
             if (m_filterTree->matches(*this, r))
-                m_order.push_back(r);
+                order.push_back(r);
     } else {
-        m_order.resize(size_t(m_rowCount));
-        std::iota(m_order.begin(), m_order.end(), 0);
+        order.resize(size_t(m_rowCount));
+        std::iota(order.begin(), order.end(), 0);
     }
-    if (m_keyColumns.empty())
+    if (!m_keyColumns.empty() && order.size() > 1)
+        sortRows(order);
+    m_order.swap(order);
+}
+
+// Sorts rows (given in physical order) by the index. When all key fields fit
+// in 64 bits as offsets from their minimum, with the row number beside them,
+// one stable radix sort does it; otherwise a comparison sort on
+// precomputed images of the values.
+void TMemTable::sortRows(std::vector<int> &rows) const
+{
+    struct Key {
+        const TMemColumn *col;
+        const std::vector<quint32> *ranks = nullptr;
+        bool desc;
+        bool nulls = false;
+        quint64 min = ~quint64(0);
+        quint64 max = 0;
+        quint64 range = 0; // distinct slots, nulls included
+        int bits = 0;
+    };
+    std::vector<Key> keys;
+    for (size_t k = 0; k < m_keyColumns.size(); ++k) {
+        Key key{m_columns[size_t(m_keyColumns[k])].get(), nullptr, bool(m_keyDesc[k])};
+        if (key.col->kind() == TColumnKind::String)
+            key.ranks = &key.col->collationRanks();
+        keys.push_back(key);
+    }
+    const size_t n = rows.size();
+    for (Key &key : keys) {
+        const bool mayBeNull = key.col->hasNulls();
+        for (int r : rows) {
+            if (mayBeNull && key.col->isNull(r)) {
+                key.nulls = true;
+                continue;
+            }
+            const quint64 v = orderedBits(*key.col, r, key.ranks);
+            key.min = std::min(key.min, v);
+            key.max = std::max(key.max, v);
+        }
+        if (key.min > key.max)
+            key.min = key.max = 0; // all null
+        key.range = key.max - key.min + 1 + (key.nulls ? 1 : 0); // may wrap to 0: 2^64
+        if (key.max - key.min == ~quint64(0))
+            key.range = 0;
+        key.bits = bitsFor(key.range);
+    }
+    int keyBits = 0;
+    for (const Key &key : keys)
+        keyBits += key.bits;
+    const int rowBits = bitsFor(quint64(m_rowCount));
+
+    if (keyBits + rowBits <= 64) {
+        TColumnVector<quint64> packed(n);
+        const quint64 rowMask = rowBits == 64 ? ~quint64(0) : (quint64(1) << rowBits) - 1;
+        for (size_t i = 0; i < n; ++i) {
+            const int r = rows[i];
+            quint64 composite = 0;
+            for (const Key &key : keys) {
+                quint64 part;
+                if (key.nulls && key.col->isNull(r))
+                    part = 0;
+                else
+                    part = orderedBits(*key.col, r, key.ranks) - key.min + (key.nulls ? 1 : 0);
+                if (key.desc)
+                    part = key.range - 1 - part;
+                composite = key.bits == 64 ? part : ((composite << key.bits) | part);
+            }
+            packed[i] = (keyBits == 0 ? 0 : (composite << rowBits)) | quint64(r);
+        }
+        radixSort(packed, rowBits, rowBits + keyBits);
+        for (size_t i = 0; i < n; ++i)
+            rows[i] = int(packed[i] & rowMask);
         return;
-    for (int k : m_keyColumns)
-        if (m_columns[size_t(k)]->kind() == TColumnKind::String)
-            m_columns[size_t(k)]->collationRanks();
-    std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return rowLess(a, b); });
+    }
+
+    // Wide keys: compare precomputed images, nulls first (last descending).
+    std::vector<TColumnVector<quint64>> images(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        images[k].resize(size_t(m_rowCount));
+        for (int r : rows)
+            images[k][size_t(r)] = orderedBits(*keys[k].col, r, keys[k].ranks);
+    }
+    std::sort(rows.begin(), rows.end(), [&](int a, int b) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const Key &key = keys[k];
+            int c = 0;
+            const bool na = key.nulls && key.col->isNull(a), nb = key.nulls && key.col->isNull(b);
+            if (na || nb) {
+                c = na == nb ? 0 : (na ? -1 : 1);
+            } else {
+                const quint64 x = images[k][size_t(a)], y = images[k][size_t(b)];
+                c = x < y ? -1 : (y < x ? 1 : 0);
+            }
+            if (c != 0)
+                return key.desc ? c > 0 : c < 0;
+        }
+        return a < b;
+    });
 }
 
 int TMemTable::placeRow(int row)

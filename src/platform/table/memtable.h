@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/table/columnalloc.h"
 #include "platform/table/fieldtype.h"
 
 #include <QByteArray>
@@ -140,11 +141,11 @@ private:
     bool m_wide = false; // Integer kind: 64-bit storage
     int m_rowCount = 0;
     qint64 m_nullCount = 0;
-    std::vector<quint64> m_nulls; // one bit per row, set = null
-    std::vector<qint32> m_int32;
-    std::vector<qint64> m_int64;
-    std::vector<double> m_real;
-    std::vector<quint32> m_codes;
+    TColumnVector<quint64> m_nulls; // one bit per row, set = null
+    TColumnVector<qint32> m_int32;
+    TColumnVector<qint64> m_int64;
+    TColumnVector<double> m_real;
+    TColumnVector<quint32> m_codes;
     QList<QString> m_dictionary;
     QHash<QString, quint32> m_codeOf; // built on first write after a load
     bool m_codeOfValid = false;
@@ -363,6 +364,7 @@ private:
     void bindIndex();
     void bindFilter();
     void rebuildOrder();
+    void sortRows(std::vector<int> &rows) const;
     int compareRows(int a, int b) const;
     bool rowLess(int a, int b) const;
     bool rowPasses(int row) const;

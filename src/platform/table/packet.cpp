@@ -1,6 +1,7 @@
 #include "platform/table/packetio.h"
 
 #include "platform/base/error.h"
+#include "platform/table/columnalloc.h"
 
 #include <QHash>
 #include <QStringDecoder>
@@ -25,7 +26,11 @@ constexpr int maxColumns = 65535;
 class Out
 {
 public:
-    explicit Out(qsizetype reserve) { m_bytes.reserve(reserve); }
+    explicit Out(qsizetype reserve)
+    {
+        m_bytes.reserve(reserve);
+        adviseHugePages(m_bytes.data(), size_t(m_bytes.capacity()));
+    }
 
     void u8(quint8 v) { m_bytes.append(char(v)); }
     void u16(quint16 v) { raw(qToLittleEndian(v)); }
@@ -123,9 +128,10 @@ public:
         return s;
     }
 
-    template<typename T>
-    void array(std::vector<T> &out, qint64 count, const QString &what)
+    template<typename V>
+    void array(V &out, qint64 count, const QString &what)
     {
+        using T = typename V::value_type;
         const char *p = take(count * qint64(sizeof(T)), what);
         out.resize(size_t(count));
         if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
