@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCollator>
 #include <QDate>
+
+#include <numeric>
+#include <random>
 
 using namespace tabletest;
 
@@ -167,6 +171,61 @@ TEST(MemTableIndex, UnknownIndexFieldIsAnErrorAndKeepsTheOldIndex)
     EXPECT_THROW(table->setData(other->data()), EZyrError);
     EXPECT_TRUE(table->active());
     EXPECT_EQ(visitedIds(*table), (std::vector<int>{1, 0}));
+}
+
+// Random rows against a plain stable sort written here: narrow keys (packed
+// into one integer) and keys spanning the whole 64-bit range.
+TEST(MemTableIndex, AgreesWithAReferenceSortOnRandomRows)
+{
+    struct Combo {
+        const char *fields;
+        const char *desc;
+    };
+    const std::vector<Combo> combos = {
+        {"s;i", ""}, {"s;i", "i"}, {"i;r", "i;r"}, {"r;s", "s"}, {"w;s", ""}, {"s;w;r", "w"}, {"b;d;s", "d"},
+    };
+    std::mt19937 random(7);
+    const QStringList words = sl({u"άλφα", u"Άλφα", u"βήτα", u"Γάμμα", u"γάμμα", u"δέλτα", u"Ωμέγα", u"ζ"});
+    std::vector<Row> rows;
+    for (int i = 0; i < 3000; ++i) {
+        auto maybe = [&](QVariant v) { return random() % 7 == 0 ? QVariant() : v; };
+        const qlonglong wide = qlonglong(quint64(random()) << 33 ^ quint64(random())) * (random() % 2 ? 1 : -1);
+        rows.push_back({i, maybe(words[int(random() % words.size())]), maybe(int(random() % 5) - 2),
+                        maybe(double(int(random() % 9) - 4) / 2.0), maybe(wide), maybe(bool(random() % 2)),
+                        maybe(QDate(2000, 1, 1).addDays(random() % 30))});
+    }
+    auto table = makeTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("s"), ftString, 10},
+                            {QStringLiteral("i"), ftInteger}, {QStringLiteral("r"), ftFloat},
+                            {QStringLiteral("w"), ftLargeint}, {QStringLiteral("b"), ftBoolean},
+                            {QStringLiteral("d"), ftDate}},
+                           rows);
+    const QCollator collator{QLocale()};
+    for (const Combo &c : combos) {
+        const QStringList fields = QString::fromLatin1(c.fields).split(u';');
+        const QStringList desc = QString::fromLatin1(c.desc).split(u';', Qt::SkipEmptyParts);
+        std::vector<int> expected(rows.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            for (const QString &f : fields) {
+                const int col = table->fieldIndex(f);
+                const QVariant x = rows[size_t(a)][size_t(col)], y = rows[size_t(b)][size_t(col)];
+                int cmp;
+                if (x.isNull() || y.isNull())
+                    cmp = x.isNull() == y.isNull() ? 0 : (x.isNull() ? -1 : 1);
+                else if (x.typeId() == QMetaType::QString)
+                    cmp = collator.compare(x.toString(), y.toString());
+                else
+                    cmp = QVariant::compare(x, y) == QPartialOrdering::Less ? -1 : (QVariant::compare(x, y) == QPartialOrdering::Greater ? 1 : 0);
+                if (desc.contains(f))
+                    cmp = -cmp;
+                if (cmp != 0)
+                    return cmp < 0;
+            }
+            return false;
+        });
+        table->setIndex(QStringLiteral("ix"), QString::fromLatin1(c.fields), QString::fromLatin1(c.desc));
+        EXPECT_EQ(visitedIds(*table), expected) << c.fields << " desc " << c.desc;
+    }
 }
 
 TEST(MemTableIndex, ClearingTheIndexRestoresPhysicalOrder)
