@@ -41,9 +41,10 @@ void fillSales(TMemTable &table, int rows)
     table.addField(QStringLiteral("Quantity"), ftInteger);
     table.addField(QStringLiteral("Amount"), ftFloat);
     table.createDataSet();
-    const QStringList months = {QStringLiteral("Ιανουάριος"), QStringLiteral("Φεβρουάριος"), QStringLiteral("Μάρτιος")};
-    const QStringList regions = {QStringLiteral("Αττική"), QStringLiteral("Κρήτη"), QStringLiteral("Ήπειρος"),
-                                 QStringLiteral("Θεσσαλία")};
+    const QStringList months
+        = { QStringLiteral("Ιανουάριος"), QStringLiteral("Φεβρουάριος"), QStringLiteral("Μάρτιος") };
+    const QStringList regions = { QStringLiteral("Αττική"), QStringLiteral("Κρήτη"),
+        QStringLiteral("Ήπειρος"), QStringLiteral("Θεσσαλία") };
     const int first = table.beginBulk(rows);
     for (int r = 0; r < rows; ++r) {
         table.setInteger(0, first + r, 2020 + r % 5);
@@ -57,9 +58,9 @@ void fillSales(TMemTable &table, int rows)
 
 void defineSales(TUniCube &cube)
 {
-    for (const char *name : {"Year", "Month", "Region"})
+    for (const char *name : { "Year", "Month", "Region" })
         cube.Dimensions()->Add()->SetCubeFieldName(QLatin1String(name));
-    for (const char *name : {"Quantity", "Amount"})
+    for (const char *name : { "Quantity", "Amount" })
         cube.Summaries()->Add()->SetCubeFieldName(QLatin1String(name));
 }
 
@@ -112,7 +113,7 @@ int main(int argc, char **argv)
         readCubeFileBytes(file, QStringLiteral("bench.qmx"), c, t);
     });
     std::printf("cube file of %d rows (%.1f MB): write %.1f ms, read %.1f ms (median of 5)\n", rows,
-                double(file.size()) / 1e6, writeMs, readMs);
+        double(file.size()) / 1e6, writeMs, readMs);
 
     const QByteArray definition = reverseListFile(100000);
     const double listMs = medianMs(5, [&] {
@@ -121,6 +122,6 @@ int main(int argc, char **argv)
         readCubeFileBytes(definition, QStringLiteral("lists.qmx"), c, t);
     });
     std::printf("definition with a 100000-text SavedValues list (%.1f MB): read %.1f ms (median of 5)\n",
-                double(definition.size()) / 1e6, listMs);
+        double(definition.size()) / 1e6, listMs);
     return 0;
 }

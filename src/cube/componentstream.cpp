@@ -20,30 +20,66 @@ QString valueTagName(quint8 tag)
 {
     const char *name = nullptr;
     switch (TValueTag(tag)) {
-    case TValueTag::Null: name = "end of list"; break;
-    case TValueTag::List: name = "list"; break;
+    case TValueTag::Null:
+        name = "end of list";
+        break;
+    case TValueTag::List:
+        name = "list";
+        break;
     case TValueTag::Int8:
     case TValueTag::Int16:
-    case TValueTag::Int32: name = "integer"; break;
-    case TValueTag::Extended: name = "extended"; break;
+    case TValueTag::Int32:
+        name = "integer";
+        break;
+    case TValueTag::Extended:
+        name = "extended";
+        break;
     case TValueTag::String:
-    case TValueTag::LString: name = "string"; break;
-    case TValueTag::Ident: name = "identifier"; break;
+    case TValueTag::LString:
+        name = "string";
+        break;
+    case TValueTag::Ident:
+        name = "identifier";
+        break;
     case TValueTag::False:
-    case TValueTag::True: name = "boolean"; break;
-    case TValueTag::Binary: name = "binary"; break;
-    case TValueTag::Set: name = "set"; break;
-    case TValueTag::Nil: name = "nil"; break;
-    case TValueTag::Collection: name = "collection"; break;
-    case TValueTag::Single: name = "single"; break;
-    case TValueTag::Currency: name = "currency"; break;
-    case TValueTag::Date: name = "date"; break;
-    case TValueTag::WString: name = "wide string"; break;
-    case TValueTag::Int64: name = "64-bit integer"; break;
-    case TValueTag::Utf8String: name = "UTF-8 string"; break;
+    case TValueTag::True:
+        name = "boolean";
+        break;
+    case TValueTag::Binary:
+        name = "binary";
+        break;
+    case TValueTag::Set:
+        name = "set";
+        break;
+    case TValueTag::Nil:
+        name = "nil";
+        break;
+    case TValueTag::Collection:
+        name = "collection";
+        break;
+    case TValueTag::Single:
+        name = "single";
+        break;
+    case TValueTag::Currency:
+        name = "currency";
+        break;
+    case TValueTag::Date:
+        name = "date";
+        break;
+    case TValueTag::WString:
+        name = "wide string";
+        break;
+    case TValueTag::Int64:
+        name = "64-bit integer";
+        break;
+    case TValueTag::Utf8String:
+        name = "UTF-8 string";
+        break;
     }
-    const QString hex = QStringLiteral("0x%1").arg(QString::number(tag, 16).toUpper().rightJustified(2, u'0'));
-    return name ? QStringLiteral("%1 (%2)").arg(hex, QLatin1String(name)) : QStringLiteral("%1 (unknown tag)").arg(hex);
+    const QString hex
+        = QStringLiteral("0x%1").arg(QString::number(tag, 16).toUpper().rightJustified(2, u'0'));
+    return name ? QStringLiteral("%1 (%2)").arg(hex, QLatin1String(name))
+                : QStringLiteral("%1 (unknown tag)").arg(hex);
 }
 
 // TComponentStreamReader
@@ -64,10 +100,11 @@ void TComponentStreamReader::require(qint64 count, const QString &what) const
 {
     const qint64 left = m_bytes.size() - m_pos;
     if (count < 0 || count > left)
-        fail(offset(), QStringLiteral("the cube stream ends inside %1 (%2 bytes needed, %3 left)")
-                           .arg(what)
-                           .arg(count)
-                           .arg(left));
+        fail(offset(),
+            QStringLiteral("the cube stream ends inside %1 (%2 bytes needed, %3 left)")
+                .arg(what)
+                .arg(count)
+                .arg(left));
 }
 
 quint8 TComponentStreamReader::peekByte() const
@@ -242,7 +279,8 @@ void TComponentStreamWriter::writeInt32(qint32 value)
 void TComponentStreamWriter::writeShortBytes(QByteArrayView bytes)
 {
     if (bytes.size() > 255)
-        throw EZyrError(QStringLiteral("a name of %1 bytes does not fit a cube stream (255 at most)").arg(bytes.size()));
+        throw EZyrError(
+            QStringLiteral("a name of %1 bytes does not fit a cube stream (255 at most)").arg(bytes.size()));
     writeByte(quint8(bytes.size()));
     m_bytes.append(bytes.data(), bytes.size());
 }

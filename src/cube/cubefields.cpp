@@ -8,14 +8,18 @@
 namespace {
 
 const std::array<const char16_t *, summaryTypeCount> kSummaryTypeNames = {
-    u"stSummary", u"stAverage", u"stMaximum", u"stMinimum", u"stAverageSummary",
+    u"stSummary",
+    u"stAverage",
+    u"stMaximum",
+    u"stMinimum",
+    u"stAverageSummary",
 };
 const std::array<const char16_t *, orderOptionCount> kOrderOptionNames = {
     u"ooAscending",
     u"ooDescending",
 };
 
-template<std::size_t N>
+template <std::size_t N>
 int identifierIndex(const std::array<const char16_t *, N> &names, const QString &name)
 {
     for (std::size_t i = 0; i < N; ++i)

@@ -59,7 +59,7 @@ public:
         int flags = 0;
         qint32 childPosition = 0;
         r.readPrefix(&flags, &childPosition); // the flags mean nothing for a cube
-        r.readShortBytes();                   // class name: any class is accepted
+        r.readShortBytes(); // class name: any class is accepted
         const QString name = decodeCodePage(TCodePage::Cp1253, r.readShortBytes());
         std::vector<TCubeApply> changes;
         changes.push_back([name](TUniCube &cube) { cube.SetName(name); });
@@ -94,8 +94,9 @@ private:
             if (tag == TValueTag::Ident)
                 r.readName();
             else if (tag != TValueTag::Nil)
-                r.fail(valueAt, QStringLiteral("%1: expected a component name or nil, found %2")
-                                    .arg(what, valueTagName(quint8(tag))));
+                r.fail(valueAt,
+                    QStringLiteral("%1: expected a component name or nil, found %2")
+                        .arg(what, valueTagName(quint8(tag))));
             return [](TUniCube &) {};
         }
         if (sameName(name, "ShowSummaries")) {
@@ -110,9 +111,10 @@ private:
             const QString value = r.readString(what);
             return [value](TUniCube &cube) { cube.SetFinalTotalString(value); };
         }
-        if (isOneOf(name, {"OnBeforeBuilding", "OnBuilding", "OnAfterBuilding"}))
+        if (isOneOf(name, { "OnBeforeBuilding", "OnBuilding", "OnAfterBuilding" }))
             return parseEvent(name);
-        if (isOneOf(name, {"DataSet", "Enabled", "AutoEdit", "OnStateChange", "OnDataChange", "OnUpdateData"}))
+        if (isOneOf(
+                name, { "DataSet", "Enabled", "AutoEdit", "OnStateChange", "OnDataChange", "OnUpdateData" }))
             r.fail(at, QStringLiteral("property \"%1\" of the cube is read-only").arg(name));
         r.fail(at, QStringLiteral("the cube has no property \"%1\"").arg(name));
     }
@@ -123,11 +125,13 @@ private:
         const qint64 at = r.offset();
         const TValueTag tag = r.readTag();
         if (tag == TValueTag::Ident)
-            r.fail(at, QStringLiteral("event \"%1\" names the method \"%2\"; a cube file can only leave events "
-                                      "unassigned")
-                           .arg(name, r.readName()));
+            r.fail(at,
+                QStringLiteral("event \"%1\" names the method \"%2\"; a cube file can only leave events "
+                               "unassigned")
+                    .arg(name, r.readName()));
         if (tag != TValueTag::Nil)
-            r.fail(at, QStringLiteral("event \"%1\": expected nil, found %2").arg(name, valueTagName(quint8(tag))));
+            r.fail(at,
+                QStringLiteral("event \"%1\": expected nil, found %2").arg(name, valueTagName(quint8(tag))));
         if (sameName(name, "OnBeforeBuilding"))
             return [](TUniCube &cube) { cube.OnBeforeBuilding = nullptr; };
         if (sameName(name, "OnBuilding"))
@@ -140,7 +144,8 @@ private:
         const qint64 at = r.offset();
         const TValueTag tag = r.readTag();
         if (tag != TValueTag::Collection)
-            r.fail(at, QStringLiteral("%1: expected a collection, found %2").arg(what, valueTagName(quint8(tag))));
+            r.fail(at,
+                QStringLiteral("%1: expected a collection, found %2").arg(what, valueTagName(quint8(tag))));
         std::vector<std::vector<TFieldApply>> items;
         while (!r.endOfList()) {
             const qint64 itemAt = r.offset();
@@ -148,8 +153,9 @@ private:
                 r.readInteger(QStringLiteral("item order")); // the item's order is not used
             const TValueTag open = r.readTag();
             if (open != TValueTag::List)
-                r.fail(itemAt, QStringLiteral("%1: expected a collection item (0x01), found %2")
-                                   .arg(what, valueTagName(quint8(open))));
+                r.fail(itemAt,
+                    QStringLiteral("%1: expected a collection item (0x01), found %2")
+                        .arg(what, valueTagName(quint8(open))));
             std::vector<TFieldApply> item;
             while (!r.endOfList())
                 item.push_back(parseItemProperty(itemClass, int(items.size())));
@@ -179,9 +185,10 @@ private:
         const qint64 at = r.offset();
         const QString name = r.readName();
         const bool dimension = itemClass == TItemClass::Dimension;
-        const QString what = QStringLiteral("property \"%1\" of %2 %3")
-                                 .arg(name, dimension ? QStringLiteral("dimension") : QStringLiteral("summary"))
-                                 .arg(index);
+        const QString what
+            = QStringLiteral("property \"%1\" of %2 %3")
+                  .arg(name, dimension ? QStringLiteral("dimension") : QStringLiteral("summary"))
+                  .arg(index);
         // Common to both classes.
         if (sameName(name, "Active")) {
             const bool value = readBoolean(what);
@@ -226,11 +233,15 @@ private:
             }
             if (sameName(name, "SavedFilters")) {
                 const QStringList texts = readStringList(what);
-                return [texts](TCubeField &f) { static_cast<TDimensionField &>(f).SavedFilters().SetTexts(texts); };
+                return [texts](TCubeField &f) {
+                    static_cast<TDimensionField &>(f).SavedFilters().SetTexts(texts);
+                };
             }
             if (sameName(name, "SavedValues")) {
                 const QStringList texts = readStringList(what);
-                return [texts](TCubeField &f) { static_cast<TDimensionField &>(f).SavedValues().SetTexts(texts); };
+                return [texts](TCubeField &f) {
+                    static_cast<TDimensionField &>(f).SavedValues().SetTexts(texts);
+                };
             }
         } else {
             if (sameName(name, "Decimals")) {
@@ -252,10 +263,11 @@ private:
                 return [value](TCubeField &f) { static_cast<TSummaryField &>(f).SetExpression(value); };
             }
         }
-        r.fail(at, QStringLiteral("%1 %2 has no property \"%3\"")
-                       .arg(dimension ? QStringLiteral("dimension") : QStringLiteral("summary"))
-                       .arg(index)
-                       .arg(name));
+        r.fail(at,
+            QStringLiteral("%1 %2 has no property \"%3\"")
+                .arg(dimension ? QStringLiteral("dimension") : QStringLiteral("summary"))
+                .arg(index)
+                .arg(name));
     }
 
     bool readBoolean(const QString &what)
@@ -275,8 +287,7 @@ private:
         r.fail(at, QStringLiteral("%1: expected a boolean, found %2").arg(what, valueTagName(quint8(tag))));
     }
 
-    template<class E>
-    E readEnum(const QString &what, E (*fromName)(const QString &, bool *))
+    template <class E> E readEnum(const QString &what, E (*fromName)(const QString &, bool *))
     {
         const qint64 at = r.offset();
         const QString identifier = r.readIdent(what);
@@ -292,7 +303,9 @@ private:
         const qint64 at = r.offset();
         const TValueTag tag = r.readTag();
         if (tag != TValueTag::List)
-            r.fail(at, QStringLiteral("%1: expected a list of texts, found %2").arg(what, valueTagName(quint8(tag))));
+            r.fail(at,
+                QStringLiteral("%1: expected a list of texts, found %2")
+                    .arg(what, valueTagName(quint8(tag))));
         QStringList texts;
         while (!r.endOfList())
             texts << r.readString(QStringLiteral("%1, text %2").arg(what).arg(texts.size()));
@@ -330,16 +343,18 @@ void readCubeFileBytes(const QByteArray &bytes, const QString &fileName, TUniCub
 
     // Header: 4 bytes nobody reads, then the length N of the cube stream.
     if (bytes.size() < 8)
-        fail(bytes.size(), QStringLiteral("the file is %1 bytes long; a cube file starts with 8 bytes of header")
-                               .arg(bytes.size()));
+        fail(bytes.size(),
+            QStringLiteral("the file is %1 bytes long; a cube file starts with 8 bytes of header")
+                .arg(bytes.size()));
     const qint32 streamLength = int32At(bytes, 4);
     const qint64 afterHeader = bytes.size() - 8;
     if (streamLength <= 0)
         fail(4, QStringLiteral("cube stream length %1: it must be positive").arg(streamLength));
     if (streamLength > afterHeader)
-        fail(4, QStringLiteral("cube stream length %1 is more than the %2 bytes that follow")
-                    .arg(streamLength)
-                    .arg(afterHeader));
+        fail(4,
+            QStringLiteral("cube stream length %1 is more than the %2 bytes that follow")
+                .arg(streamLength)
+                .arg(afterHeader));
 
     // The stream is read from its own N bytes: whatever it leaves unread is ignored.
     TComponentStreamReader reader(QByteArrayView(bytes).sliced(8, streamLength), fileName, 8);
@@ -355,9 +370,10 @@ void readCubeFileBytes(const QByteArray &bytes, const QString &fileName, TUniCub
     if (dataLength < 0)
         fail(lengthAt, QStringLiteral("data block length %1: it cannot be negative").arg(dataLength));
     if (dataLength > bytes.size() - dataAt)
-        fail(lengthAt, QStringLiteral("data block length %1 is more than the %2 bytes that follow")
-                           .arg(dataLength)
-                           .arg(bytes.size() - dataAt));
+        fail(lengthAt,
+            QStringLiteral("data block length %1 is more than the %2 bytes that follow")
+                .arg(dataLength)
+                .arg(bytes.size() - dataAt));
 
     // The table keeps its state when it refuses the block, and the cube has
     // not been touched yet, so a failure here changes nothing.

@@ -27,7 +27,7 @@ void TCubeStringList::SetSorted(bool value)
     m_sorted = value;
     if (m_sorted)
         std::stable_sort(m_texts.begin(), m_texts.end(),
-                         [this](const QString &a, const QString &b) { return CompareStrings(a, b) < 0; });
+            [this](const QString &a, const QString &b) { return CompareStrings(a, b) < 0; });
 }
 
 int TCubeStringList::Add(const QString &text)
@@ -80,7 +80,8 @@ void TCubeStringList::SetTexts(const QStringList &texts)
     std::vector<int> order(std::size_t(source.size()));
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    std::stable_sort(
+        order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
     m_texts.clear();
     m_texts.reserve(source.size());
     int last = -1;

@@ -25,8 +25,7 @@ bool sameAsciiName(const QString &a, const QString &b)
     return true;
 }
 
-template<class T>
-T *findField(const TCubeFields &fields, const QString &name)
+template <class T> T *findField(const TCubeFields &fields, const QString &name)
 {
     for (int i = 0; i < fields.Count(); ++i)
         if (sameAsciiName(fields.GetCubeField(i)->CubeFieldName(), name))

@@ -13,7 +13,7 @@ class TMemTable;
 class TMemField;
 
 enum TBuildMode {
-    bmFull,   // the build refills SavedValues and excludes nothing
+    bmFull, // the build refills SavedValues and excludes nothing
     bmNormal, // the build keeps the saved lists and applies SavedFilters
 };
 

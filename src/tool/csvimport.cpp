@@ -192,8 +192,8 @@ bool digits(std::string_view text, std::size_t at, std::size_t count, int *out)
 bool parseIsoDate(std::string_view text, QDate *out)
 {
     int y = 0, m = 0, d = 0;
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !digits(text, 0, 4, &y) || !digits(text, 5, 2, &m)
-        || !digits(text, 8, 2, &d) || !QDate::isValid(y, m, d))
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !digits(text, 0, 4, &y)
+        || !digits(text, 5, 2, &m) || !digits(text, 8, 2, &d) || !QDate::isValid(y, m, d))
         return false;
     *out = QDate(y, m, d);
     return true;
@@ -254,10 +254,14 @@ bool parseStampOf(TFieldType type, std::string_view text, qint64 *out)
 bool integerFits(TFieldType type, qint64 value)
 {
     switch (type) {
-    case ftSmallint: return value >= -32768 && value <= 32767;
-    case ftWord: return value >= 0 && value <= 65535;
-    case ftLargeint: return true;
-    default: return value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
+    case ftSmallint:
+        return value >= -32768 && value <= 32767;
+    case ftWord:
+        return value >= 0 && value <= 65535;
+    case ftLargeint:
+        return true;
+    default:
+        return value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
     }
 }
 
@@ -300,7 +304,9 @@ public:
             if (!parseInt64(text, &value))
                 return QStringLiteral("\"%1\" is not a whole number").arg(shownValue(text));
             if (!integerFits(m_def.dataType, value))
-                return QStringLiteral("%1 is out of range for %2").arg(value).arg(fieldTypeName(m_def.dataType));
+                return QStringLiteral("%1 is out of range for %2")
+                    .arg(value)
+                    .arg(fieldTypeName(m_def.dataType));
             m_table.setInteger(m_column, row, value);
             return {};
         }
@@ -308,7 +314,8 @@ public:
             const QString value = QString::fromUtf8(text.data(), qsizetype(text.size()));
             if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1"))
                 m_table.setBoolean(m_column, row, true);
-            else if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || value == QLatin1String("0"))
+            else if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0
+                || value == QLatin1String("0"))
                 m_table.setBoolean(m_column, row, false);
             else
                 return QStringLiteral("\"%1\" is not true or false").arg(shownValue(text));
@@ -317,7 +324,8 @@ public:
         case TColumnKind::Real: {
             double value = 0;
             if (!parseDouble(text, &value))
-                return QStringLiteral("\"%1\" is not a number (the decimal point is \".\")").arg(shownValue(text));
+                return QStringLiteral("\"%1\" is not a number (the decimal point is \".\")")
+                    .arg(shownValue(text));
             m_table.setReal(m_column, row, value);
             return {};
         }
@@ -328,10 +336,11 @@ public:
                     : m_def.dataType == ftTime              ? "HH:MM[:SS[.zzz]]"
                                                             : "YYYY-MM-DD[THH:MM[:SS[.zzz]]]";
                 return QStringLiteral("\"%1\" is not a valid %2 (%3)")
-                    .arg(shownValue(text), m_def.dataType == ftDate ? QStringLiteral("date")
-                                               : m_def.dataType == ftTime ? QStringLiteral("time")
-                                                                          : QStringLiteral("date and time"),
-                         QLatin1String(form));
+                    .arg(shownValue(text),
+                        m_def.dataType == ftDate       ? QStringLiteral("date")
+                            : m_def.dataType == ftTime ? QStringLiteral("time")
+                                                       : QStringLiteral("date and time"),
+                        QLatin1String(form));
             }
             m_table.setDateTime(m_column, row, stamp);
             return {};
@@ -351,8 +360,8 @@ private:
 
 } // namespace
 
-void importCsv(const QString &fileName, const QByteArray &bytes, const QList<TFieldDef> &columns,
-               TMemTable &table)
+void importCsv(
+    const QString &fileName, const QByteArray &bytes, const QList<TFieldDef> &columns, TMemTable &table)
 {
     const std::string_view all(bytes.constData(), std::size_t(bytes.size()));
     const auto fail = [&fileName](qint64 line, const QString &what) {
@@ -373,12 +382,13 @@ void importCsv(const QString &fileName, const QByteArray &bytes, const QList<TFi
         for (const TFieldDef &def : columns)
             expected << def.name;
         if (header != expected)
-            fail(1, QStringLiteral("the header row names the columns \"%1\"; the definition's Columns are \"%2\"")
-                        .arg(header.join(QLatin1Char(',')), expected.join(QLatin1Char(','))));
+            fail(1,
+                QStringLiteral("the header row names the columns \"%1\"; the definition's Columns are \"%2\"")
+                    .arg(header.join(QLatin1Char(',')), expected.join(QLatin1Char(','))));
         while (tokenizer.next(fields)) {
             if (qsizetype(fields.size()) != columns.size())
                 fail(tokenizer.recordLine(),
-                     QStringLiteral("%1 fields; the header has %2").arg(fields.size()).arg(columns.size()));
+                    QStringLiteral("%1 fields; the header has %2").arg(fields.size()).arg(columns.size()));
             ++rows;
         }
     }
@@ -408,7 +418,7 @@ void importCsv(const QString &fileName, const QByteArray &bytes, const QList<TFi
                 const QString problem = writers[c].write(first + r, fields[c].text);
                 if (!problem.isEmpty())
                     fail(tokenizer.recordLine(),
-                         QStringLiteral("column \"%1\": %2").arg(columns.at(int(c)).name, problem));
+                        QStringLiteral("column \"%1\": %2").arg(columns.at(int(c)).name, problem));
             }
         }
         table.endBulk();

@@ -14,5 +14,5 @@
 // Blank lines are skipped. A value that does not fit its column throws
 // EZyrError naming fileName, the line and the column; table is then left
 // closed.
-void importCsv(const QString &fileName, const QByteArray &bytes, const QList<TFieldDef> &columns,
-               TMemTable &table);
+void importCsv(
+    const QString &fileName, const QByteArray &bytes, const QList<TFieldDef> &columns, TMemTable &table);

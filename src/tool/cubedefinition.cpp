@@ -23,7 +23,9 @@ public:
 
     [[noreturn]] void fail(const QString &key, const QString &what) const
     {
-        const QString where = key.isEmpty() ? m_path : m_path.isEmpty() ? key : m_path + QLatin1Char('.') + key;
+        const QString where = key.isEmpty() ? m_path
+            : m_path.isEmpty()              ? key
+                                            : m_path + QLatin1Char('.') + key;
         throw EZyrError(where.isEmpty() ? QStringLiteral("%1: %2").arg(m_fileName, what)
                                         : QStringLiteral("%1: %2: %3").arg(m_fileName, where, what));
     }
@@ -58,11 +60,12 @@ public:
         const QJsonValue v = value(key);
         const double d = v.toDouble();
         if (!v.isDouble() || std::floor(d) != d || d < double(low) || d > double(high))
-            fail(QLatin1String(key), QStringLiteral("expected a whole number from %1 to %2").arg(low).arg(high));
+            fail(QLatin1String(key),
+                QStringLiteral("expected a whole number from %1 to %2").arg(low).arg(high));
         return qint64(d);
     }
 
-    template<class E>
+    template <class E>
     E identifier(const char *key, E (*fromName)(const QString &, bool *), QString (*toName)(E))
     {
         const QString text = string(key);
@@ -127,8 +130,8 @@ void applyFieldBase(TObjectReader &in, TCubeField &field)
     if (in.has("CubeFieldDisplay"))
         field.SetCubeFieldDisplay(in.string("CubeFieldDisplay"));
     if (in.has("CubeFieldSize"))
-        field.SetCubeFieldSize(int(in.integer("CubeFieldSize", std::numeric_limits<qint32>::min(),
-                                              std::numeric_limits<qint32>::max())));
+        field.SetCubeFieldSize(int(in.integer(
+            "CubeFieldSize", std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));
     if (in.has("DataType"))
         field.SetDataType(in.identifier<TFieldType>("DataType", fieldTypeFromName, fieldTypeNameOf));
 }
@@ -186,7 +189,8 @@ void applyFields(TObjectReader &in, const char *key, TCubeFields &fields, const 
 QList<TFieldDef> readColumns(TObjectReader &in, const QString &fileName)
 {
     if (!in.has("Columns"))
-        in.fail(QStringLiteral("Columns"), QStringLiteral("missing: the definition must describe the data's columns"));
+        in.fail(QStringLiteral("Columns"),
+            QStringLiteral("missing: the definition must describe the data's columns"));
     const QJsonArray items = in.objects("Columns");
     if (items.isEmpty())
         in.fail(QStringLiteral("Columns"), QStringLiteral("there must be at least one column"));
@@ -202,12 +206,13 @@ QList<TFieldDef> readColumns(TObjectReader &in, const QString &fileName)
         if (def.name.isEmpty())
             column.fail(QStringLiteral("name"), QStringLiteral("a column name cannot be empty"));
         if (names.contains(def.name.toUpper()))
-            column.fail(QStringLiteral("name"), QStringLiteral("\"%1\" names another column too").arg(def.name));
+            column.fail(
+                QStringLiteral("name"), QStringLiteral("\"%1\" names another column too").arg(def.name));
         names.insert(def.name.toUpper());
         def.dataType = column.identifier<TFieldType>("type", fieldTypeFromName, fieldTypeNameOf);
         if (!isSupportedFieldType(def.dataType))
             column.fail(QStringLiteral("type"),
-                        QStringLiteral("%1 columns cannot be held by the table").arg(fieldTypeName(def.dataType)));
+                QStringLiteral("%1 columns cannot be held by the table").arg(fieldTypeName(def.dataType)));
         if (column.has("size"))
             def.size = int(column.integer("size", 0, std::numeric_limits<qint32>::max()));
         column.refuseUnknownKeys();
@@ -217,7 +222,8 @@ QList<TFieldDef> readColumns(TObjectReader &in, const QString &fileName)
 }
 
 // A field naming no column would only fail later, when the cube is built.
-void checkNames(const TCubeFields &fields, const char *key, const QList<TFieldDef> &columns, const QString &fileName)
+void checkNames(
+    const TCubeFields &fields, const char *key, const QList<TFieldDef> &columns, const QString &fileName)
 {
     for (int i = 0; i < fields.Count(); ++i) {
         const QString &name = fields.GetCubeField(i)->CubeFieldName();
@@ -250,7 +256,8 @@ QList<TFieldDef> applyCubeDefinition(const QJsonObject &definition, TUniCube &cu
     TObjectReader in(definition, QString(), fileName);
     const QList<TFieldDef> columns = readColumns(in, fileName);
     if (in.has("Tag"))
-        cube.SetTag(int(in.integer("Tag", std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));
+        cube.SetTag(
+            int(in.integer("Tag", std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));
     applyFields(in, "Dimensions", *cube.Dimensions(), fileName);
     applyFields(in, "Summaries", *cube.Summaries(), fileName);
     if (in.has("ShowSummaries"))

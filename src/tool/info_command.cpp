@@ -20,11 +20,10 @@ QString TInfoCommand::summary() const
 
 QString TInfoCommand::usage() const
 {
-    return QStringLiteral(
-        "usage: zyr-tool info FILE.qmx\n"
-        "\n"
-        "Prints the cube's definition as JSON in the form make-cube reads, with the\n"
-        "source table's Columns and its RowCount.\n");
+    return QStringLiteral("usage: zyr-tool info FILE.qmx\n"
+                          "\n"
+                          "Prints the cube's definition as JSON in the form make-cube reads, with the\n"
+                          "source table's Columns and its RowCount.\n");
 }
 
 int TInfoCommand::run(const QStringList &arguments, QTextStream &out, QTextStream &)

@@ -42,12 +42,15 @@ struct ListCase {
 TEST(CubeStringList, AddFollowsSortednessAndIgnoresDuplicatesWhenSorted)
 {
     const std::vector<ListCase> cases = {
-        {"sorted, case-insensitive duplicate dropped", true, texts({u"b", u"A", u"a"}), texts({u"A", u"b"})},
-        {"unsorted keeps order and duplicates", false, texts({u"b", u"A", u"a"}), texts({u"b", u"A", u"a"})},
-        {"Greek letters by collation, not code", true, texts({u"Ωμέγα", u"άλφα", u"Βήτα"}),
-         texts({u"άλφα", u"Βήτα", u"Ωμέγα"})},
-        {"Greek case folds, accents do not", true, texts({u"ΆΛΦΑ", u"άλφα", u"αλφα"}), texts({u"αλφα", u"ΆΛΦΑ"})},
-        {"empty text is a text", true, texts({u"x", u"", u""}), texts({u"", u"x"})},
+        { "sorted, case-insensitive duplicate dropped", true, texts({ u"b", u"A", u"a" }),
+            texts({ u"A", u"b" }) },
+        { "unsorted keeps order and duplicates", false, texts({ u"b", u"A", u"a" }),
+            texts({ u"b", u"A", u"a" }) },
+        { "Greek letters by collation, not code", true, texts({ u"Ωμέγα", u"άλφα", u"Βήτα" }),
+            texts({ u"άλφα", u"Βήτα", u"Ωμέγα" }) },
+        { "Greek case folds, accents do not", true, texts({ u"ΆΛΦΑ", u"άλφα", u"αλφα" }),
+            texts({ u"αλφα", u"ΆΛΦΑ" }) },
+        { "empty text is a text", true, texts({ u"x", u"", u"" }), texts({ u"", u"x" }) },
     };
     for (const ListCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,11 +64,11 @@ TEST(CubeStringList, AddFollowsSortednessAndIgnoresDuplicatesWhenSorted)
 
 TEST(CubeStringList, IndexOfIsCaseInsensitiveInBothModes)
 {
-    for (const bool sorted : {true, false}) {
+    for (const bool sorted : { true, false }) {
         SCOPED_TRACE(sorted ? "sorted" : "unsorted");
         TCubeStringList list;
         list.SetSorted(sorted);
-        list.SetTexts(texts({u"Κρήτη", u"Αττική", u"Ήπειρος"}));
+        list.SetTexts(texts({ u"Κρήτη", u"Αττική", u"Ήπειρος" }));
         EXPECT_GE(list.IndexOf(u"ΚΡΉΤΗ"_s), 0);
         EXPECT_EQ(list.Strings(list.IndexOf(u"αττική"_s)), u"Αττική"_s);
         EXPECT_EQ(list.IndexOf(u"Ηπειρος"_s), -1); // the accent counts
@@ -100,7 +103,7 @@ TEST(CubeStringList, BinarySearchAgreesWithPlainSort)
             reference << t;
     }
     std::sort(reference.begin(), reference.end(),
-              [&list](const QString &a, const QString &b) { return list.CompareStrings(a, b) < 0; });
+        [&list](const QString &a, const QString &b) { return list.CompareStrings(a, b) < 0; });
     ASSERT_EQ(list.Count(), reference.size());
     for (int i = 0; i < reference.size(); ++i)
         EXPECT_EQ(list.CompareStrings(list.Strings(i), reference.at(i)), 0) << i;
@@ -138,12 +141,12 @@ TEST(CubeStringList, SortingSortsNowUnsortingKeepsOrder)
 {
     TCubeStringList list;
     list.SetSorted(false);
-    list.SetTexts(texts({u"γ", u"α", u"β"}));
+    list.SetTexts(texts({ u"γ", u"α", u"β" }));
     list.SetSorted(true);
-    EXPECT_EQ(list.Texts(), texts({u"α", u"β", u"γ"}));
+    EXPECT_EQ(list.Texts(), texts({ u"α", u"β", u"γ" }));
     list.SetSorted(false);
     list.Add(u"0"_s);
-    EXPECT_EQ(list.Texts(), texts({u"α", u"β", u"γ", u"0"}));
+    EXPECT_EQ(list.Texts(), texts({ u"α", u"β", u"γ", u"0" }));
     EXPECT_THROW(list.Strings(4), EZyrError);
     EXPECT_THROW(list.Delete(-1), EZyrError);
 }
@@ -155,7 +158,7 @@ TEST(CubeFields, ValuesAtCreation)
     TUniCube cube;
     auto *d = static_cast<TDimensionField *>(cube.Dimensions()->Add());
     auto *s = static_cast<TSummaryField *>(cube.Summaries()->Add());
-    for (const TCubeField *f : {static_cast<const TCubeField *>(d), static_cast<const TCubeField *>(s)}) {
+    for (const TCubeField *f : { static_cast<const TCubeField *>(d), static_cast<const TCubeField *>(s) }) {
         EXPECT_TRUE(f->Active());
         EXPECT_TRUE(f->CubeFieldName().isEmpty());
         EXPECT_TRUE(f->CubeFieldDisplay().isEmpty());
@@ -201,12 +204,12 @@ TEST(CubeFields, SortBySwitchesSavedValuesBetweenSortedAndStreamOrder)
     TDimensionField d;
     d.SetSortBy(u"MonthNo"_s);
     EXPECT_FALSE(d.SavedValues().Sorted());
-    d.SavedValues().SetTexts(texts({u"Μάρτιος", u"Απρίλιος", u"Μάιος"}));
+    d.SavedValues().SetTexts(texts({ u"Μάρτιος", u"Απρίλιος", u"Μάιος" }));
     d.SetSortBy(u"X"_s); // another partner: still unsorted, order kept
-    EXPECT_EQ(d.SavedValues().Texts(), texts({u"Μάρτιος", u"Απρίλιος", u"Μάιος"}));
+    EXPECT_EQ(d.SavedValues().Texts(), texts({ u"Μάρτιος", u"Απρίλιος", u"Μάιος" }));
     d.SetSortBy(QString());
     EXPECT_TRUE(d.SavedValues().Sorted());
-    EXPECT_EQ(d.SavedValues().Texts(), texts({u"Απρίλιος", u"Μάιος", u"Μάρτιος"}));
+    EXPECT_EQ(d.SavedValues().Texts(), texts({ u"Απρίλιος", u"Μάιος", u"Μάρτιος" }));
     EXPECT_TRUE(d.SavedFilters().Sorted()); // never affected
 }
 
@@ -235,8 +238,8 @@ TEST(CubeFields, AssignAcrossClassesCopiesOnlyTheBase)
     EXPECT_EQ(d.SortBy(), u"P"_s);
     EXPECT_FALSE(d.Show());
     EXPECT_EQ(d.OrderOption(), ooDescending);
-    EXPECT_EQ(d.SavedFilters().Texts(), texts({u"x"}));
-    EXPECT_EQ(d.SavedValues().Texts(), texts({u"y"}));
+    EXPECT_EQ(d.SavedFilters().Texts(), texts({ u"x" }));
+    EXPECT_EQ(d.SavedValues().Texts(), texts({ u"y" }));
 
     TSummaryField target;
     target.SetExpression(u"a/b"_s);
@@ -252,8 +255,8 @@ TEST(CubeFields, AssignDimensionCopiesListsThenSortBy)
 {
     TDimensionField source;
     source.SetSortBy(u"MonthNo"_s);
-    source.SavedValues().SetTexts(texts({u"β", u"α"}));
-    source.SavedFilters().SetTexts(texts({u"γ", u"α"}));
+    source.SavedValues().SetTexts(texts({ u"β", u"α" }));
+    source.SavedFilters().SetTexts(texts({ u"γ", u"α" }));
     source.SetShow(false);
     source.SetOpenActive(false);
     source.SetSubTotal(false);
@@ -262,8 +265,8 @@ TEST(CubeFields, AssignDimensionCopiesListsThenSortBy)
     TDimensionField target;
     target.Assign(source);
     // The lists were copied while the target was still sorted.
-    EXPECT_EQ(target.SavedValues().Texts(), texts({u"α", u"β"}));
-    EXPECT_EQ(target.SavedFilters().Texts(), texts({u"α", u"γ"}));
+    EXPECT_EQ(target.SavedValues().Texts(), texts({ u"α", u"β" }));
+    EXPECT_EQ(target.SavedFilters().Texts(), texts({ u"α", u"γ" }));
     EXPECT_EQ(target.SortBy(), u"MonthNo"_s);
     EXPECT_FALSE(target.SavedValues().Sorted());
     EXPECT_FALSE(target.Show());
@@ -275,7 +278,7 @@ TEST(CubeFields, AssignDimensionCopiesListsThenSortBy)
     TDimensionField partnered;
     partnered.SetSortBy(u"Other"_s);
     partnered.Assign(source);
-    EXPECT_EQ(partnered.SavedValues().Texts(), texts({u"β", u"α"}));
+    EXPECT_EQ(partnered.SavedValues().Texts(), texts({ u"β", u"α" }));
 }
 
 TEST(CubeFields, CollectionAssignReportsOneChange)
@@ -313,7 +316,13 @@ TEST(UniCube, FindComparesOnlyAsciiLettersWithoutCase)
         int dimension; // -1: none
     };
     const std::vector<Case> cases = {
-        {u"YEAR"_s, 0}, {u"yEaR"_s, 0}, {u"Έτος"_s, 1}, {u"ΈΤΟΣ"_s, -1}, {u"έτος"_s, -1}, {u"Year "_s, -1}, {QString(), -1},
+        { u"YEAR"_s, 0 },
+        { u"yEaR"_s, 0 },
+        { u"Έτος"_s, 1 },
+        { u"ΈΤΟΣ"_s, -1 },
+        { u"έτος"_s, -1 },
+        { u"Year "_s, -1 },
+        { QString(), -1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -333,9 +342,11 @@ TEST(UniCube, NameListsFollowTheFlags)
         TOrderOption order;
     };
     const std::vector<Dim> dims = {
-        {u"A", true, true, true, ooAscending},   {u"P", true, false, true, ooDescending},
-        {u"B", true, true, false, ooDescending}, {u"C", false, true, true, ooDescending},
-        {u"D", true, true, true, ooDescending},
+        { u"A", true, true, true, ooAscending },
+        { u"P", true, false, true, ooDescending },
+        { u"B", true, true, false, ooDescending },
+        { u"C", false, true, true, ooDescending },
+        { u"D", true, true, true, ooDescending },
     };
     for (const Dim &d : dims) {
         TDimensionField *f = addDimension(cube, QString::fromUtf16(d.name));
@@ -344,7 +355,7 @@ TEST(UniCube, NameListsFollowTheFlags)
         f->SetOpenActive(d.openActive);
         f->SetOrderOption(d.order);
     }
-    for (const char16_t *name : {u"S1", u"S2", u"S3"})
+    for (const char16_t *name : { u"S1", u"S2", u"S3" })
         cube.Summaries()->Add()->SetCubeFieldName(QString::fromUtf16(name));
     cube.Summaries()->GetCubeField(1)->SetActive(false);
 
@@ -361,20 +372,21 @@ TEST(UniCube, ReorderDimensionsPutsPartnersBeforeTheirDimension)
 {
     struct Case {
         const char *name;
-        QStringList start;        // names; "M>P" is M with SortBy P
-        QStringList list;         // the chosen order, same notation
-        QStringList expected;     // names
+        QStringList start; // names; "M>P" is M with SortBy P
+        QStringList list; // the chosen order, same notation
+        QStringList expected; // names
     };
     const std::vector<Case> cases = {
-        {"plain order", {u"A"_s, u"B"_s, u"C"_s}, {u"C"_s, u"A"_s, u"B"_s}, {u"C"_s, u"A"_s, u"B"_s}},
-        {"unlisted ones follow in their order", {u"A"_s, u"B"_s, u"C"_s, u"D"_s}, {u"D"_s, u"B"_s},
-         {u"D"_s, u"B"_s, u"A"_s, u"C"_s}},
-        {"partner lands before its dimension", {u"A"_s, u"P"_s, u"M>P"_s, u"B"_s}, {u"M>P"_s, u"A"_s},
-         {u"P"_s, u"M"_s, u"A"_s, u"B"_s}},
-        {"partner naming nothing is ignored", {u"A"_s, u"M>Z"_s, u"B"_s}, {u"M>Z"_s, u"B"_s, u"A"_s},
-         {u"M"_s, u"B"_s, u"A"_s}},
-        {"partner listed too stays in range", {u"P"_s, u"M>P"_s}, {u"P"_s, u"M>P"_s}, {u"P"_s, u"M"_s}},
-        {"names compare without case", {u"a"_s, u"b"_s}, {u"B"_s, u"A"_s}, {u"b"_s, u"a"_s}},
+        { "plain order", { u"A"_s, u"B"_s, u"C"_s }, { u"C"_s, u"A"_s, u"B"_s }, { u"C"_s, u"A"_s, u"B"_s } },
+        { "unlisted ones follow in their order", { u"A"_s, u"B"_s, u"C"_s, u"D"_s }, { u"D"_s, u"B"_s },
+            { u"D"_s, u"B"_s, u"A"_s, u"C"_s } },
+        { "partner lands before its dimension", { u"A"_s, u"P"_s, u"M>P"_s, u"B"_s }, { u"M>P"_s, u"A"_s },
+            { u"P"_s, u"M"_s, u"A"_s, u"B"_s } },
+        { "partner naming nothing is ignored", { u"A"_s, u"M>Z"_s, u"B"_s }, { u"M>Z"_s, u"B"_s, u"A"_s },
+            { u"M"_s, u"B"_s, u"A"_s } },
+        { "partner listed too stays in range", { u"P"_s, u"M>P"_s }, { u"P"_s, u"M>P"_s },
+            { u"P"_s, u"M"_s } },
+        { "names compare without case", { u"a"_s, u"b"_s }, { u"B"_s, u"A"_s }, { u"b"_s, u"a"_s } },
     };
     const auto fill = [](TUniCube &cube, const QStringList &specs) {
         for (const QString &spec : specs) {

@@ -46,7 +46,7 @@ struct Container {
     QByteArray head = QByteArray(4, '\0');
     QByteArray stream;
     std::optional<qint32> streamLength; // default: the stream's size
-    std::optional<qint32> dataLength;   // default: the data's size; no L at all with omitL
+    std::optional<qint32> dataLength; // default: the data's size; no L at all with omitL
     bool omitL = false;
     QByteArray data;
     QByteArray tail;
@@ -74,7 +74,7 @@ void fillSource(TMemTable &table, int rows = 3)
     table.addField(u"Amount"_s, ftFloat);
     table.addField(u"Day"_s, ftDate);
     table.createDataSet();
-    const QStringList regions = {u"Αττική"_s, u"Κρήτη"_s, u"Ήπειρος"_s};
+    const QStringList regions = { u"Αττική"_s, u"Κρήτη"_s, u"Ήπειρος"_s };
     for (int i = 0; i < rows; ++i) {
         table.append();
         table.fieldByName(u"Region"_s)->setAsString(regions.at(i % regions.size()));
@@ -184,182 +184,193 @@ TEST_F(CubeFileTest, EveryFailureIsAnErrorAndChangesNothing)
     const QByteArray good = withProperty([](TComponentStreamWriter &) {});
 
     const std::vector<FailureCase> cases = {
-        {"empty file", [] { return QByteArray(); }, "8 bytes of header"},
-        {"seven bytes", [] { return QByteArray(7, '\1'); }, "8 bytes of header"},
-        {"N zero",
-         [&] {
-             Container c;
-             c.stream = cubeStream([](TComponentStreamWriter &) {});
-             c.streamLength = 0;
-             return c.bytes();
-         },
-         "must be positive"},
-        {"N negative",
-         [&] {
-             Container c;
-             c.stream = cubeStream([](TComponentStreamWriter &) {});
-             c.streamLength = -12;
-             return c.bytes();
-         },
-         "must be positive"},
-        {"N past the end", [&] { return good.left(12); }, "more than the 4 bytes"},
-        {"no signature",
-         [&] {
-             Container c;
-             c.stream = cubeStream([](TComponentStreamWriter &) {});
-             c.stream[3] = '1';
-             return c.bytes();
-         },
-         "TPF0"},
-        {"stream ends in the object name",
-         [&] {
-             Container c;
-             c.stream = cubeStream([](TComponentStreamWriter &) {}).left(10);
-             return c.bytes();
-         },
-         "ends inside"},
-        {"stream ends before its property list ends",
-         [&] {
-             Container c;
-             c.stream = cubeStream([](TComponentStreamWriter &w) {
-                            w.writeName(u"TotalString"_s);
-                            w.writeString(u"Σύνολο"_s);
-                        })
-                            .chopped(2);
-             return c.bytes();
-         },
-         "ends inside"},
-        {"string longer than the stream",
-         [&] {
-             Container c;
-             c.stream = cubeStream([](TComponentStreamWriter &w) {
-                 w.writeName(u"TotalString"_s);
-                 w.writeTag(TValueTag::LString);
-                 w.writeInt32(1000);
-             });
-             return c.bytes();
-         },
-         "ends inside a string"},
-        {"negative long string length",
-         [&] {
-             return property(u"TotalString"_s, [](TComponentStreamWriter &w) {
-                 w.writeTag(TValueTag::Utf8String);
-                 w.writeInt32(-1);
-             });
-         },
-         "negative"},
-        {"unknown property", [&] { return property(u"Colour"_s, integer); }, "no property \"Colour\""},
-        {"read-only DataSet", [&] { return property(u"DataSet"_s, nil); }, "read-only"},
-        {"read-only enabled, any case", [&] { return property(u"enabled"_s, [](auto &w) { w.writeBoolean(true); }); },
-         "read-only"},
-        {"read-only OnDataChange", [&] { return property(u"OnDataChange"_s, nil); }, "read-only"},
-        {"Name is not a property", [&] { return property(u"Name"_s, ident(u"X")); }, "no property \"Name\""},
-        {"event naming a method", [&] { return property(u"OnBuilding"_s, ident(u"CubeBuilding")); },
-         "names the method \"CubeBuilding\""},
-        {"event with a string", [&] { return property(u"OnAfterBuilding"_s, [](auto &w) { w.writeString(u"x"_s); }); },
-         "expected nil"},
-        {"boolean given an integer", [&] { return property(u"ShowSummaries"_s, integer); }, "expected a boolean"},
-        {"boolean given another identifier", [&] { return property(u"ShowSummaries"_s, ident(u"Maybe")); },
-         "not False or True"},
-        {"string given an identifier", [&] { return property(u"TotalString"_s, ident(u"Total")); },
-         "expected a string"},
-        {"integer given a string", [&] { return property(u"Tag"_s, [](auto &w) { w.writeString(u"1"_s); }); },
-         "expected an integer"},
-        {"integer given a 64-bit integer",
-         [&] {
-             return property(u"Tag"_s, [](TComponentStreamWriter &w) {
-                 w.writeTag(TValueTag::Int64);
-                 w.writeInt32(1);
-                 w.writeInt32(0);
-             });
-         },
-         "expected an integer"},
-        {"collection given a list", [&] { return property(u"Dimensions"_s, [](auto &w) { w.writeListBegin(); w.writeListEnd(); }); },
-         "expected a collection"},
-        {"DecisionDataset given a string",
-         [&] { return property(u"DecisionDataset"_s, [](auto &w) { w.writeString(u"Table1"_s); }); },
-         "component name or nil"},
-        {"item not opened by a list",
-         [&] {
-             return property(u"Summaries"_s, [](TComponentStreamWriter &w) {
-                 w.writeCollectionBegin();
-                 w.writeString(u"x"_s);
-                 w.writeListEnd();
-             });
-         },
-         "expected a collection item"},
-        {"summary property on a dimension", [&] { return dimensionProperty(u"Decimals"_s, integer); },
-         "dimension 0 has no property \"Decimals\""},
-        {"unknown enumeration identifier", [&] { return dimensionProperty(u"OrderOption"_s, ident(u"ooSideways")); },
-         "\"ooSideways\" is not one of its values"},
-        {"enumeration given an integer", [&] { return dimensionProperty(u"OrderOption"_s, integer); },
-         "expected an identifier"},
-        {"unknown field type", [&] { return dimensionProperty(u"DataType"_s, ident(u"ftNothing")); },
-         "not one of its values"},
-        {"field type with a blank", [&] { return dimensionProperty(u"DataType"_s, ident(u"ftString ")); },
-         "not one of its values"},
-        {"saved list given a string", [&] { return dimensionProperty(u"SavedValues"_s, [](auto &w) { w.writeString(u"a"_s); }); },
-         "expected a list of texts"},
-        {"saved list holding an integer",
-         [&] {
-             return dimensionProperty(u"SavedFilters"_s, [](TComponentStreamWriter &w) {
-                 w.writeListBegin();
-                 w.writeString(u"a"_s);
-                 w.writeInteger(1);
-                 w.writeListEnd();
-             });
-         },
-         "text 1: expected a string"},
-        {"a child object",
-         [&] {
-             Container c;
-             TComponentStreamWriter w;
-             w.writeSignature();
-             w.writeObjectHeader(u"TUniCube"_s, u"UniCube1"_s);
-             w.writeListEnd();
-             w.writeObjectHeader(u"TButton"_s, u"Button1"_s);
-             w.writeListEnd();
-             w.writeListEnd();
-             w.writeListEnd();
-             c.stream = w.bytes();
-             c.data = packet;
-             return c.bytes();
-         },
-         "child objects"},
-        {"no L after the stream",
-         [&] {
-             Container c;
-             c.stream = cubeStream([](TComponentStreamWriter &) {});
-             c.omitL = true;
-             return c.bytes();
-         },
-         "ends before the length of the data block"},
-        {"half an L",
-         [&] {
-             Container c;
-             c.stream = cubeStream([](TComponentStreamWriter &) {});
-             c.omitL = true;
-             c.tail = QByteArray(2, '\0');
-             return c.bytes();
-         },
-         "ends before the length of the data block"},
-        {"L negative",
-         [&] {
-             Container c;
-             c.stream = cubeStream([](TComponentStreamWriter &) {});
-             c.dataLength = -1;
-             return c.bytes();
-         },
-         "cannot be negative"},
-        {"data block shorter than L", [&] { return good.chopped(1); }, "more than the"},
-        {"data block that is not a table",
-         [&] {
-             Container c;
-             c.stream = cubeStream([](TComponentStreamWriter &) {});
-             c.data = QByteArray(64, 'x');
-             return c.bytes();
-         },
-         "the data block is not a table"},
+        { "empty file", [] { return QByteArray(); }, "8 bytes of header" },
+        { "seven bytes", [] { return QByteArray(7, '\1'); }, "8 bytes of header" },
+        { "N zero",
+            [&] {
+                Container c;
+                c.stream = cubeStream([](TComponentStreamWriter &) {});
+                c.streamLength = 0;
+                return c.bytes();
+            },
+            "must be positive" },
+        { "N negative",
+            [&] {
+                Container c;
+                c.stream = cubeStream([](TComponentStreamWriter &) {});
+                c.streamLength = -12;
+                return c.bytes();
+            },
+            "must be positive" },
+        { "N past the end", [&] { return good.left(12); }, "more than the 4 bytes" },
+        { "no signature",
+            [&] {
+                Container c;
+                c.stream = cubeStream([](TComponentStreamWriter &) {});
+                c.stream[3] = '1';
+                return c.bytes();
+            },
+            "TPF0" },
+        { "stream ends in the object name",
+            [&] {
+                Container c;
+                c.stream = cubeStream([](TComponentStreamWriter &) {}).left(10);
+                return c.bytes();
+            },
+            "ends inside" },
+        { "stream ends before its property list ends",
+            [&] {
+                Container c;
+                c.stream = cubeStream([](TComponentStreamWriter &w) {
+                    w.writeName(u"TotalString"_s);
+                    w.writeString(u"Σύνολο"_s);
+                }).chopped(2);
+                return c.bytes();
+            },
+            "ends inside" },
+        { "string longer than the stream",
+            [&] {
+                Container c;
+                c.stream = cubeStream([](TComponentStreamWriter &w) {
+                    w.writeName(u"TotalString"_s);
+                    w.writeTag(TValueTag::LString);
+                    w.writeInt32(1000);
+                });
+                return c.bytes();
+            },
+            "ends inside a string" },
+        { "negative long string length",
+            [&] {
+                return property(u"TotalString"_s, [](TComponentStreamWriter &w) {
+                    w.writeTag(TValueTag::Utf8String);
+                    w.writeInt32(-1);
+                });
+            },
+            "negative" },
+        { "unknown property", [&] { return property(u"Colour"_s, integer); }, "no property \"Colour\"" },
+        { "read-only DataSet", [&] { return property(u"DataSet"_s, nil); }, "read-only" },
+        { "read-only enabled, any case",
+            [&] { return property(u"enabled"_s, [](auto &w) { w.writeBoolean(true); }); }, "read-only" },
+        { "read-only OnDataChange", [&] { return property(u"OnDataChange"_s, nil); }, "read-only" },
+        { "Name is not a property", [&] { return property(u"Name"_s, ident(u"X")); },
+            "no property \"Name\"" },
+        { "event naming a method", [&] { return property(u"OnBuilding"_s, ident(u"CubeBuilding")); },
+            "names the method \"CubeBuilding\"" },
+        { "event with a string",
+            [&] { return property(u"OnAfterBuilding"_s, [](auto &w) { w.writeString(u"x"_s); }); },
+            "expected nil" },
+        { "boolean given an integer", [&] { return property(u"ShowSummaries"_s, integer); },
+            "expected a boolean" },
+        { "boolean given another identifier", [&] { return property(u"ShowSummaries"_s, ident(u"Maybe")); },
+            "not False or True" },
+        { "string given an identifier", [&] { return property(u"TotalString"_s, ident(u"Total")); },
+            "expected a string" },
+        { "integer given a string",
+            [&] { return property(u"Tag"_s, [](auto &w) { w.writeString(u"1"_s); }); },
+            "expected an integer" },
+        { "integer given a 64-bit integer",
+            [&] {
+                return property(u"Tag"_s, [](TComponentStreamWriter &w) {
+                    w.writeTag(TValueTag::Int64);
+                    w.writeInt32(1);
+                    w.writeInt32(0);
+                });
+            },
+            "expected an integer" },
+        { "collection given a list",
+            [&] {
+                return property(u"Dimensions"_s, [](auto &w) {
+                    w.writeListBegin();
+                    w.writeListEnd();
+                });
+            },
+            "expected a collection" },
+        { "DecisionDataset given a string",
+            [&] { return property(u"DecisionDataset"_s, [](auto &w) { w.writeString(u"Table1"_s); }); },
+            "component name or nil" },
+        { "item not opened by a list",
+            [&] {
+                return property(u"Summaries"_s, [](TComponentStreamWriter &w) {
+                    w.writeCollectionBegin();
+                    w.writeString(u"x"_s);
+                    w.writeListEnd();
+                });
+            },
+            "expected a collection item" },
+        { "summary property on a dimension", [&] { return dimensionProperty(u"Decimals"_s, integer); },
+            "dimension 0 has no property \"Decimals\"" },
+        { "unknown enumeration identifier",
+            [&] { return dimensionProperty(u"OrderOption"_s, ident(u"ooSideways")); },
+            "\"ooSideways\" is not one of its values" },
+        { "enumeration given an integer", [&] { return dimensionProperty(u"OrderOption"_s, integer); },
+            "expected an identifier" },
+        { "unknown field type", [&] { return dimensionProperty(u"DataType"_s, ident(u"ftNothing")); },
+            "not one of its values" },
+        { "field type with a blank", [&] { return dimensionProperty(u"DataType"_s, ident(u"ftString ")); },
+            "not one of its values" },
+        { "saved list given a string",
+            [&] { return dimensionProperty(u"SavedValues"_s, [](auto &w) { w.writeString(u"a"_s); }); },
+            "expected a list of texts" },
+        { "saved list holding an integer",
+            [&] {
+                return dimensionProperty(u"SavedFilters"_s, [](TComponentStreamWriter &w) {
+                    w.writeListBegin();
+                    w.writeString(u"a"_s);
+                    w.writeInteger(1);
+                    w.writeListEnd();
+                });
+            },
+            "text 1: expected a string" },
+        { "a child object",
+            [&] {
+                Container c;
+                TComponentStreamWriter w;
+                w.writeSignature();
+                w.writeObjectHeader(u"TUniCube"_s, u"UniCube1"_s);
+                w.writeListEnd();
+                w.writeObjectHeader(u"TButton"_s, u"Button1"_s);
+                w.writeListEnd();
+                w.writeListEnd();
+                w.writeListEnd();
+                c.stream = w.bytes();
+                c.data = packet;
+                return c.bytes();
+            },
+            "child objects" },
+        { "no L after the stream",
+            [&] {
+                Container c;
+                c.stream = cubeStream([](TComponentStreamWriter &) {});
+                c.omitL = true;
+                return c.bytes();
+            },
+            "ends before the length of the data block" },
+        { "half an L",
+            [&] {
+                Container c;
+                c.stream = cubeStream([](TComponentStreamWriter &) {});
+                c.omitL = true;
+                c.tail = QByteArray(2, '\0');
+                return c.bytes();
+            },
+            "ends before the length of the data block" },
+        { "L negative",
+            [&] {
+                Container c;
+                c.stream = cubeStream([](TComponentStreamWriter &) {});
+                c.dataLength = -1;
+                return c.bytes();
+            },
+            "cannot be negative" },
+        { "data block shorter than L", [&] { return good.chopped(1); }, "more than the" },
+        { "data block that is not a table",
+            [&] {
+                Container c;
+                c.stream = cubeStream([](TComponentStreamWriter &) {});
+                c.data = QByteArray(64, 'x');
+                return c.bytes();
+            },
+            "the data block is not a table" },
     };
 
     for (const FailureCase &c : cases) {
@@ -374,7 +385,7 @@ TEST_F(CubeFileTest, EveryFailureIsAnErrorAndChangesNothing)
         const QString message = readError(c.file());
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << qPrintable(message);
         EXPECT_TRUE(message.contains(u".qmx"_s)) << "the message names the file: " << qPrintable(message);
-        EXPECT_EQ(fieldNames(*cube.Dimensions()), QStringList{u"Keep"_s});
+        EXPECT_EQ(fieldNames(*cube.Dimensions()), QStringList { u"Keep"_s });
         EXPECT_EQ(cube.TotalString(), u"old"_s);
         EXPECT_EQ(cube.BuildMode(), bmFull);
         EXPECT_TRUE(source.active());
@@ -409,7 +420,8 @@ TEST_F(CubeFileTest, MessagesNameTheFileOffset)
 TEST_F(CubeFileTest, TheFirstFourBytesCanHoldAnything)
 {
     const QByteArray packet = sourcePacket();
-    for (const QByteArray &head : {QByteArray(4, '\0'), QByteArray("\xFF\xFF\xFF\xFF", 4), QByteArray("QMX1")}) {
+    for (const QByteArray &head :
+        { QByteArray(4, '\0'), QByteArray("\xFF\xFF\xFF\xFF", 4), QByteArray("QMX1") }) {
         SCOPED_TRACE(head.toHex().toStdString());
         Container c;
         c.head = head;
@@ -438,7 +450,7 @@ TEST_F(CubeFileTest, NoDataLeavesTheSourceClosedAndEmpty)
     });
     c.tail = QByteArray("ignored after the block");
     read(c.bytes());
-    EXPECT_EQ(fieldNames(*cube.Dimensions()), QStringList{u"Region"_s});
+    EXPECT_EQ(fieldNames(*cube.Dimensions()), QStringList { u"Region"_s });
     EXPECT_FALSE(source.active());
     EXPECT_EQ(source.fieldCount(), 0);
     EXPECT_EQ(cube.BuildMode(), bmNormal);
@@ -447,8 +459,10 @@ TEST_F(CubeFileTest, NoDataLeavesTheSourceClosedAndEmpty)
 TEST_F(CubeFileTest, BytesAfterTheStreamAndAfterTheDataAreIgnored)
 {
     Container c;
-    c.stream = cubeStream([](TComponentStreamWriter &w) { w.writeName(u"Tag"_s); w.writeInteger(-300); })
-        + QByteArray("junk inside N");
+    c.stream = cubeStream([](TComponentStreamWriter &w) {
+        w.writeName(u"Tag"_s);
+        w.writeInteger(-300);
+    }) + QByteArray("junk inside N");
     c.data = sourcePacket(2);
     c.tail = QByteArray(100, '\xAB');
     read(c.bytes());
@@ -478,15 +492,21 @@ TEST_F(CubeFileTest, CollectionsReadTheSameInEitherOrder)
         w.writeListEnd();
     };
     QByteArray streams[2];
-    streams[0] = cubeStream([&](TComponentStreamWriter &w) { dimensions(w); summaries(w); });
-    streams[1] = cubeStream([&](TComponentStreamWriter &w) { summaries(w); dimensions(w); });
+    streams[0] = cubeStream([&](TComponentStreamWriter &w) {
+        dimensions(w);
+        summaries(w);
+    });
+    streams[1] = cubeStream([&](TComponentStreamWriter &w) {
+        summaries(w);
+        dimensions(w);
+    });
     for (const QByteArray &stream : streams) {
         Container c;
         c.stream = stream;
         TUniCube fresh;
         TMemTable table;
         ReadCubeFile(write(c.bytes()), fresh, table);
-        EXPECT_EQ(fieldNames(*fresh.Dimensions()), (QStringList{u"Year"_s, u"Region"_s}));
+        EXPECT_EQ(fieldNames(*fresh.Dimensions()), (QStringList { u"Year"_s, u"Region"_s }));
         ASSERT_EQ(fresh.Summaries()->Count(), 1);
         EXPECT_EQ(fresh.Summaries()->Summary(0)->SummaryType(), stMaximum);
     }
@@ -507,8 +527,8 @@ TEST_F(CubeFileTest, ACollectionWithItemsReplacesAnEmptyOneKeeps)
         w.writeListEnd();
     });
     read(c.bytes());
-    EXPECT_EQ(fieldNames(*cube.Dimensions()), QStringList{u"New"_s});
-    EXPECT_EQ(fieldNames(*cube.Summaries()), QStringList{u"OldSum"_s});
+    EXPECT_EQ(fieldNames(*cube.Dimensions()), QStringList { u"New"_s });
+    EXPECT_EQ(fieldNames(*cube.Summaries()), QStringList { u"OldSum"_s });
 }
 
 TEST_F(CubeFileTest, EventsAcceptOnlyNilWhichUnassignsThem)
@@ -571,12 +591,20 @@ TEST_F(CubeFileTest, SavedFiltersFromTheirBytes)
     w.writeName(u"Dimensions"_s);
     w.writeCollectionBegin();
     w.writeListBegin();
-    const QByteArray saved("\x0C" "SavedFilters" "\x01" "\x06\x01" "A" "\x06\x02" "BC" "\x00", 22);
+    const QByteArray saved("\x0C"
+                           "SavedFilters"
+                           "\x01"
+                           "\x06\x01"
+                           "A"
+                           "\x06\x02"
+                           "BC"
+                           "\x00",
+        22);
     Container c;
     c.stream = w.bytes() + saved + QByteArray(4, '\0'); // item, collection, properties, children
     read(c.bytes());
     ASSERT_EQ(cube.Dimensions()->Count(), 1);
-    EXPECT_EQ(cube.Dimensions()->Dimension(0)->SavedFilters().Texts(), (QStringList{u"A"_s, u"BC"_s}));
+    EXPECT_EQ(cube.Dimensions()->Dimension(0)->SavedFilters().Texts(), (QStringList { u"A"_s, u"BC"_s }));
 }
 
 TEST_F(CubeFileTest, SavedValuesAreSortedUnlessSortByCameFirst)
@@ -588,9 +616,9 @@ TEST_F(CubeFileTest, SavedValuesAreSortedUnlessSortByCameFirst)
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {"no partner: sorted, duplicate dropped", false, false, {u"A"_s, u"b"_s}},
-        {"partner first: stream order", true, false, {u"b"_s, u"A"_s, u"a"_s}},
-        {"partner after the list: sorted, then kept", false, true, {u"A"_s, u"b"_s}},
+        { "no partner: sorted, duplicate dropped", false, false, { u"A"_s, u"b"_s } },
+        { "partner first: stream order", true, false, { u"b"_s, u"A"_s, u"a"_s } },
+        { "partner after the list: sorted, then kept", false, true, { u"A"_s, u"b"_s } },
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -605,7 +633,7 @@ TEST_F(CubeFileTest, SavedValuesAreSortedUnlessSortByCameFirst)
             }
             w.writeName(u"SavedValues"_s);
             w.writeListBegin();
-            for (const char16_t *t : {u"b", u"A", u"a"})
+            for (const char16_t *t : { u"b", u"A", u"a" })
                 w.writeString(QString::fromUtf16(t));
             w.writeListEnd();
             if (k.sortByAfter) {
@@ -632,23 +660,23 @@ TEST_F(CubeFileTest, StringTagsDecodeTheirWay)
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"0x06 in code page 1253",
-         [](TComponentStreamWriter &w) {
-             w.writeTag(TValueTag::String);
-             w.writeShortBytes(QByteArray("\xD3\xFD\xED\xEF\xEB\xEF", 6));
-         },
-         u"Σύνολο"_s},
-        {"0x0C in code page 1253",
-         [](TComponentStreamWriter &w) {
-             w.writeTag(TValueTag::LString);
-             w.writeInt32(3);
-             for (const quint8 b : {0xE1, 0xE2, 0xA2})
-                 w.writeByte(b);
-         },
-         u"αβΆ"_s},
-        {"0x12 kept whole", [&wide](TComponentStreamWriter &w) { w.writeWideString(wide); }, wide},
-        {"0x14 kept whole", [&wide](TComponentStreamWriter &w) { w.writeUtf8String(wide); }, wide},
-        {"empty 0x14", [](TComponentStreamWriter &w) { w.writeUtf8String(QString()); }, QString()},
+        { "0x06 in code page 1253",
+            [](TComponentStreamWriter &w) {
+                w.writeTag(TValueTag::String);
+                w.writeShortBytes(QByteArray("\xD3\xFD\xED\xEF\xEB\xEF", 6));
+            },
+            u"Σύνολο"_s },
+        { "0x0C in code page 1253",
+            [](TComponentStreamWriter &w) {
+                w.writeTag(TValueTag::LString);
+                w.writeInt32(3);
+                for (const quint8 b : { 0xE1, 0xE2, 0xA2 })
+                    w.writeByte(b);
+            },
+            u"αβΆ"_s },
+        { "0x12 kept whole", [&wide](TComponentStreamWriter &w) { w.writeWideString(wide); }, wide },
+        { "0x14 kept whole", [&wide](TComponentStreamWriter &w) { w.writeUtf8String(wide); }, wide },
+        { "empty 0x14", [](TComponentStreamWriter &w) { w.writeUtf8String(QString()); }, QString() },
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -671,9 +699,9 @@ TEST_F(CubeFileTest, IntegerTagsAndSmallintDecimals)
         qint16 decimals;
     };
     const std::vector<Case> cases = {
-        {TValueTag::Int8, QByteArray("\xFE", 1), -2, -2},
-        {TValueTag::Int16, QByteArray("\x10\x27", 2), 10000, 10000},
-        {TValueTag::Int32, QByteArray("\x02\x00\x01\x00", 4), 65538, 2}, // the low 16 bits
+        { TValueTag::Int8, QByteArray("\xFE", 1), -2, -2 },
+        { TValueTag::Int16, QByteArray("\x10\x27", 2), 10000, 10000 },
+        { TValueTag::Int32, QByteArray("\x02\x00\x01\x00", 4), 65538, 2 }, // the low 16 bits
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.tagValue);
@@ -716,8 +744,8 @@ void fillFullDefinition(TUniCube &cube)
     year->SetCubeFieldSize(60);
     year->SetDataType(ftInteger);
     year->SetOrderOption(ooDescending);
-    year->SavedValues().SetTexts({u"2024"_s, u"2023"_s});
-    year->SavedFilters().SetTexts({u"2023"_s});
+    year->SavedValues().SetTexts({ u"2024"_s, u"2023"_s });
+    year->SavedFilters().SetTexts({ u"2023"_s });
     auto *monthNo = static_cast<TDimensionField *>(cube.Dimensions()->Add());
     monthNo->SetCubeFieldName(u"MonthNo"_s);
     monthNo->SetShow(false);
@@ -727,7 +755,7 @@ void fillFullDefinition(TUniCube &cube)
     month->SetSortBy(u"MonthNo"_s);
     month->SetOpenActive(false);
     month->SetActive(false);
-    month->SavedValues().SetTexts({u"Μάρτιος"_s, u"Απρίλιος"_s, u"μάρτιος"_s});
+    month->SavedValues().SetTexts({ u"Μάρτιος"_s, u"Απρίλιος"_s, u"μάρτιος"_s });
     month->SetCubeFieldDisplay(QString(300, u'μ')); // a long string
     auto *quantity = static_cast<TSummaryField *>(cube.Summaries()->Add());
     quantity->SetCubeFieldName(u"Quantity"_s);
@@ -798,7 +826,7 @@ TEST_F(CubeFileTest, WhatTheWriterWritesTheReaderReads)
     ReadCubeFile(path, cube, source);
     expectSameDefinition(original, cube);
     EXPECT_EQ(cube.Dimensions()->Dimension(2)->SavedValues().Texts(),
-              (QStringList{u"Μάρτιος"_s, u"Απρίλιος"_s, u"μάρτιος"_s}));
+        (QStringList { u"Μάρτιος"_s, u"Απρίλιος"_s, u"μάρτιος"_s }));
     ASSERT_TRUE(source.active());
     EXPECT_EQ(source.data(), table.data());
     EXPECT_EQ(source.recordCount(), 5);
@@ -821,10 +849,10 @@ TEST_F(CubeFileTest, WriterPicksCodePageOrUtf8PerString)
         quint8 tag;
     };
     const std::vector<Case> cases = {
-        {u"Σύνολο"_s, 0x06},
-        {QString(256, u'Ω'), 0x0C},
-        {u"Σύνολο ★"_s, 0x14},
-        {u"€"_s, 0x06},
+        { u"Σύνολο"_s, 0x06 },
+        { QString(256, u'Ω'), 0x0C },
+        { u"Σύνολο ★"_s, 0x14 },
+        { u"€"_s, 0x06 },
     };
     for (const Case &k : cases) {
         TComponentStreamWriter w;
@@ -840,7 +868,13 @@ TEST_F(CubeFileTest, WriterPicksCodePageOrUtf8PerString)
 TEST_F(CubeFileTest, WriterUsesTheSmallestIntegerTag)
 {
     const std::vector<std::pair<qint32, quint8>> cases = {
-        {0, 0x02}, {-128, 0x02}, {127, 0x02}, {128, 0x03}, {-32768, 0x03}, {32768, 0x04}, {-2147483647 - 1, 0x04},
+        { 0, 0x02 },
+        { -128, 0x02 },
+        { 127, 0x02 },
+        { 128, 0x03 },
+        { -32768, 0x03 },
+        { 32768, 0x04 },
+        { -2147483647 - 1, 0x04 },
     };
     for (const auto &[value, tag] : cases) {
         TComponentStreamWriter w;

@@ -18,7 +18,8 @@ protected:
         source.addField(u"Region"_s, ftString, 40);
         source.addField(u"Amount"_s, ftFloat);
         source.createDataSet();
-        for (const auto &[region, amount] : {std::pair{u"Αττική"_s, 1.0}, {u"Κρήτη"_s, 2.0}, {u"Αττική"_s, 4.0}}) {
+        for (const auto &[region, amount] :
+            { std::pair { u"Αττική"_s, 1.0 }, { u"Κρήτη"_s, 2.0 }, { u"Αττική"_s, 4.0 } }) {
             source.append();
             source.fieldByName(u"Region"_s)->setAsString(region);
             source.fieldByName(u"Amount"_s)->setAsFloat(amount);
@@ -81,8 +82,8 @@ TEST_F(CubeSourceTest, ShowSummariesRebuildsOnlyWhenItChangesOnAnOpenSource)
 TEST_F(CubeSourceTest, AReadFileBuildsWithItsSavedFilters)
 {
     auto *region = static_cast<TDimensionField *>(cube.Dimensions()->GetCubeField(0));
-    region->SavedValues().SetTexts({u"Αττική"_s, u"Κρήτη"_s});
-    region->SavedFilters().SetTexts({u"κρήτη"_s}); // compared without case
+    region->SavedValues().SetTexts({ u"Αττική"_s, u"Κρήτη"_s });
+    region->SavedFilters().SetTexts({ u"κρήτη"_s }); // compared without case
     cube.SetShowSummaries(true);
     const QByteArray file = cubeFileBytes(cube, &source);
 
@@ -99,6 +100,6 @@ TEST_F(CubeSourceTest, AReadFileBuildsWithItsSavedFilters)
     EXPECT_EQ(result->fieldByName(u"Region"_s)->asString(), u"Αττική"_s);
     EXPECT_DOUBLE_EQ(result->fieldByName(u"Amount"_s)->asFloat(), 5.0);
     const auto *readRegion = static_cast<TDimensionField *>(read.Dimensions()->GetCubeField(0));
-    EXPECT_EQ(readRegion->SavedValues().Texts(), (QStringList{u"Αττική"_s, u"Κρήτη"_s}));
-    EXPECT_EQ(readRegion->SavedFilters().Texts(), QStringList{u"κρήτη"_s});
+    EXPECT_EQ(readRegion->SavedValues().Texts(), (QStringList { u"Αττική"_s, u"Κρήτη"_s }));
+    EXPECT_EQ(readRegion->SavedFilters().Texts(), QStringList { u"κρήτη"_s });
 }

@@ -98,9 +98,10 @@ TEST_F(MakeCubeTest, TheExampleDefinitionComesBackFromInfo)
     ASSERT_TRUE(QFile::exists(definition)) << qPrintable(definition);
     writeFile(path(u"sales.csv"_s), kSalesRows);
 
-    const ToolResult made = runTool({u"make-cube"_s, definition, path(u"sales.csv"_s), u"-o"_s, path(u"sales.qmx"_s)});
+    const ToolResult made
+        = runTool({ u"make-cube"_s, definition, path(u"sales.csv"_s), u"-o"_s, path(u"sales.qmx"_s) });
     ASSERT_EQ(made.code, 0) << qPrintable(made.err);
-    const ToolResult info = runTool({u"info"_s, path(u"sales.qmx"_s)});
+    const ToolResult info = runTool({ u"info"_s, path(u"sales.qmx"_s) });
     ASSERT_EQ(info.code, 0) << qPrintable(info.err);
 
     const QJsonObject expected = QJsonDocument::fromJson(readFile(definition)).object();
@@ -131,9 +132,10 @@ TEST_F(MakeCubeTest, EveryPropertyRoundTrips)
     })";
     writeFile(path(u"d.json"_s), definition);
     writeFile(path(u"d.csv"_s), "k,n,v\nx,1,2.5\n");
-    const ToolResult made = runTool({u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, path(u"d.qmx"_s)});
+    const ToolResult made
+        = runTool({ u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, path(u"d.qmx"_s) });
     ASSERT_EQ(made.code, 0) << qPrintable(made.err);
-    const ToolResult info = runTool({u"info"_s, path(u"d.qmx"_s)});
+    const ToolResult info = runTool({ u"info"_s, path(u"d.qmx"_s) });
     ASSERT_EQ(info.code, 0) << qPrintable(info.err);
     const QJsonObject actual = QJsonDocument::fromJson(info.out.toUtf8()).object();
 
@@ -141,10 +143,10 @@ TEST_F(MakeCubeTest, EveryPropertyRoundTrips)
     // The sorted lists come back sorted, without case-insensitive duplicates.
     QJsonArray dimensions = expected.value(u"Dimensions"_s).toArray();
     QJsonObject first = dimensions.at(0).toObject();
-    first.insert(u"SavedFilters"_s, QJsonArray{u"Α"_s, u"β"_s});
+    first.insert(u"SavedFilters"_s, QJsonArray { u"Α"_s, u"β"_s });
     dimensions.replace(0, first);
     QJsonObject second = dimensions.at(1).toObject();
-    second.insert(u"SavedValues"_s, QJsonArray{u"Α"_s, u"β"_s});
+    second.insert(u"SavedValues"_s, QJsonArray { u"Α"_s, u"β"_s });
     dimensions.replace(1, second);
     expected.insert(u"Dimensions"_s, dimensions);
     expectContained(expected, actual, u"definition"_s);
@@ -156,14 +158,14 @@ TEST_F(MakeCubeTest, BadUsageExitsWithTwo)
     writeFile(path(u"d.csv"_s), "a\n");
     const QString json = path(u"d.json"_s), csv = path(u"d.csv"_s), out = path(u"o.qmx"_s);
     const std::vector<QStringList> cases = {
-        {u"make-cube"_s},
-        {u"make-cube"_s, json, csv},
-        {u"make-cube"_s, json, u"-o"_s, out},
-        {u"make-cube"_s, json, csv, u"-o"_s},
-        {u"make-cube"_s, json, csv, u"-o"_s, out, u"--fast"_s},
-        {u"make-cube"_s, json, csv, csv, u"-o"_s, out},
-        {u"info"_s},
-        {u"info"_s, out, out},
+        { u"make-cube"_s },
+        { u"make-cube"_s, json, csv },
+        { u"make-cube"_s, json, u"-o"_s, out },
+        { u"make-cube"_s, json, csv, u"-o"_s },
+        { u"make-cube"_s, json, csv, u"-o"_s, out, u"--fast"_s },
+        { u"make-cube"_s, json, csv, csv, u"-o"_s, out },
+        { u"info"_s },
+        { u"info"_s, out, out },
     };
     for (const QStringList &arguments : cases) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
@@ -172,8 +174,8 @@ TEST_F(MakeCubeTest, BadUsageExitsWithTwo)
         EXPECT_TRUE(run.err.contains(u"usage: zyr-tool"_s)) << qPrintable(run.err);
         EXPECT_FALSE(QFile::exists(out));
     }
-    for (const QString &command : {u"make-cube"_s, u"info"_s}) {
-        const ToolResult help = runTool({command, u"--help"_s});
+    for (const QString &command : { u"make-cube"_s, u"info"_s }) {
+        const ToolResult help = runTool({ command, u"--help"_s });
         EXPECT_EQ(help.code, 0);
         EXPECT_TRUE(help.out.contains(u"usage: zyr-tool "_s + command)) << qPrintable(help.out);
     }
@@ -185,7 +187,7 @@ struct BadInputCase {
     const char *name;
     const char *definition; // nullptr: the standard one below
     QByteArray csv;
-    const char *message;    // a part of the one line
+    const char *message; // a part of the one line
 };
 
 TEST_F(MakeCubeTest, BadInputStopsBeforeAnythingIsWritten)
@@ -200,42 +202,54 @@ TEST_F(MakeCubeTest, BadInputStopsBeforeAnythingIsWritten)
     const QByteArray header = "Name,N,X,D,T,B\n";
     const QByteArray good = "abc,1,2.5,2024-01-31,10:30,true\n";
     const std::vector<BadInputCase> cases = {
-        {"decimal comma", nullptr, header + good + "abc,1,\"12,5\",,,\n", "d.csv: line 3: column \"X\": \"12,5\" is not a number"},
-        {"smallint out of range", nullptr, header + "abc,40000,,,,\n", "line 2: column \"N\": 40000 is out of range"},
-        {"fraction in an integer", nullptr, header + "abc,1.5,,,,\n", "line 2: column \"N\": \"1.5\" is not a whole number"},
-        {"no such date", nullptr, header + good + good + "abc,,,2024-02-30,,\n", "line 4: column \"D\""},
-        {"local date form", nullptr, header + "abc,,,31/01/2024,,\n", "column \"D\": \"31/01/2024\" is not a valid date"},
-        {"hour 25", nullptr, header + "abc,,,,25:00,\n", "column \"T\": \"25:00\" is not a valid time"},
-        {"text past the size", nullptr, header + "abcdef,,,,,\n", "column \"Name\": a text of 6 characters is longer than"},
-        {"not a boolean", nullptr, header + "a,,,,,maybe\n", "column \"B\": \"maybe\" is not true or false"},
-        {"invalid UTF-8", nullptr, header + "a\xFF,,,,,\n", "column \"Name\": the text is not valid UTF-8"},
-        {"too few fields", nullptr, header + good + "a,1\n", "line 3: 2 fields; the header has 6"},
-        {"line counts through a quoted line break", nullptr, header + "\"a\nb\",,,,,\n" + "x,y,,,,\n",
-         "line 4: column \"N\""},
-        {"unclosed quote", nullptr, header + good + "\"abc,1,,,,\n", "line 3: a quoted field is not closed"},
-        {"text after a closing quote", nullptr, header + "\"ab\"c,,,,,\n", "line 2: text after the closing quote"},
-        {"quote inside a field", nullptr, header + "a\"b,,,,,\n", "line 2: a quote inside a field"},
-        {"header differs", nullptr, "Name,N,X,D,B,T\n" + good, "d.csv: line 1: the header row names"},
-        {"no header", nullptr, QByteArray(), "d.csv: line 1: the file is empty"},
-        {"JSON syntax", "{\"Columns\": [}", header, "d.json: offset"},
-        {"JSON not an object", "[1, 2]", header, "d.json: the definition must be a JSON object"},
-        {"unknown key", R"({"Columns": [{"name": "Name", "type": "ftString"}], "Colour": 1})", "Name\n",
-         "d.json: unknown key \"Colour\""},
-        {"unknown item key", R"({"Columns": [{"name": "a", "type": "ftString"}], "Dimensions": [{"CubeFieldName": "a", "Decimals": 2}]})",
-         "a\n", "d.json: Dimensions[0]: unknown key \"Decimals\""},
-        {"boolean as text", R"({"Columns": [{"name": "a", "type": "ftString"}], "ShowSummaries": "yes"})", "a\n",
-         "d.json: ShowSummaries: expected true or false"},
-        {"unknown identifier", R"({"Columns": [{"name": "a", "type": "ftString"}], "Summaries": [{"CubeFieldName": "a", "SummaryType": "stMedian"}]})",
-         "a\n", "d.json: Summaries[0].SummaryType: \"stMedian\" is not one of its values"},
-        {"size not whole", R"({"Columns": [{"name": "a", "type": "ftString", "size": 2.5}]})", "a\n",
-         "d.json: Columns[0].size: expected a whole number"},
-        {"no Columns", R"({"ShowSummaries": true})", "a\n", "d.json: Columns: missing"},
-        {"column type the table cannot hold", R"({"Columns": [{"name": "a", "type": "ftBlob"}]})", "a\n",
-         "d.json: Columns[0].type: ftBlob columns cannot be held"},
-        {"column named twice", R"({"Columns": [{"name": "a", "type": "ftString"}, {"name": "A", "type": "ftInteger"}]})",
-         "a,A\n", "d.json: Columns[1].name: \"A\" names another column too"},
-        {"field naming no column", R"({"Columns": [{"name": "a", "type": "ftString"}], "Dimensions": [{"CubeFieldName": "b"}]})",
-         "a\n", "d.json: Dimensions[0].CubeFieldName: \"b\" names no column"},
+        { "decimal comma", nullptr, header + good + "abc,1,\"12,5\",,,\n",
+            "d.csv: line 3: column \"X\": \"12,5\" is not a number" },
+        { "smallint out of range", nullptr, header + "abc,40000,,,,\n",
+            "line 2: column \"N\": 40000 is out of range" },
+        { "fraction in an integer", nullptr, header + "abc,1.5,,,,\n",
+            "line 2: column \"N\": \"1.5\" is not a whole number" },
+        { "no such date", nullptr, header + good + good + "abc,,,2024-02-30,,\n", "line 4: column \"D\"" },
+        { "local date form", nullptr, header + "abc,,,31/01/2024,,\n",
+            "column \"D\": \"31/01/2024\" is not a valid date" },
+        { "hour 25", nullptr, header + "abc,,,,25:00,\n", "column \"T\": \"25:00\" is not a valid time" },
+        { "text past the size", nullptr, header + "abcdef,,,,,\n",
+            "column \"Name\": a text of 6 characters is longer than" },
+        { "not a boolean", nullptr, header + "a,,,,,maybe\n",
+            "column \"B\": \"maybe\" is not true or false" },
+        { "invalid UTF-8", nullptr, header + "a\xFF,,,,,\n", "column \"Name\": the text is not valid UTF-8" },
+        { "too few fields", nullptr, header + good + "a,1\n", "line 3: 2 fields; the header has 6" },
+        { "line counts through a quoted line break", nullptr, header + "\"a\nb\",,,,,\n" + "x,y,,,,\n",
+            "line 4: column \"N\"" },
+        { "unclosed quote", nullptr, header + good + "\"abc,1,,,,\n",
+            "line 3: a quoted field is not closed" },
+        { "text after a closing quote", nullptr, header + "\"ab\"c,,,,,\n",
+            "line 2: text after the closing quote" },
+        { "quote inside a field", nullptr, header + "a\"b,,,,,\n", "line 2: a quote inside a field" },
+        { "header differs", nullptr, "Name,N,X,D,B,T\n" + good, "d.csv: line 1: the header row names" },
+        { "no header", nullptr, QByteArray(), "d.csv: line 1: the file is empty" },
+        { "JSON syntax", "{\"Columns\": [}", header, "d.json: offset" },
+        { "JSON not an object", "[1, 2]", header, "d.json: the definition must be a JSON object" },
+        { "unknown key", R"({"Columns": [{"name": "Name", "type": "ftString"}], "Colour": 1})", "Name\n",
+            "d.json: unknown key \"Colour\"" },
+        { "unknown item key",
+            R"({"Columns": [{"name": "a", "type": "ftString"}], "Dimensions": [{"CubeFieldName": "a", "Decimals": 2}]})",
+            "a\n", "d.json: Dimensions[0]: unknown key \"Decimals\"" },
+        { "boolean as text", R"({"Columns": [{"name": "a", "type": "ftString"}], "ShowSummaries": "yes"})",
+            "a\n", "d.json: ShowSummaries: expected true or false" },
+        { "unknown identifier",
+            R"({"Columns": [{"name": "a", "type": "ftString"}], "Summaries": [{"CubeFieldName": "a", "SummaryType": "stMedian"}]})",
+            "a\n", "d.json: Summaries[0].SummaryType: \"stMedian\" is not one of its values" },
+        { "size not whole", R"({"Columns": [{"name": "a", "type": "ftString", "size": 2.5}]})", "a\n",
+            "d.json: Columns[0].size: expected a whole number" },
+        { "no Columns", R"({"ShowSummaries": true})", "a\n", "d.json: Columns: missing" },
+        { "column type the table cannot hold", R"({"Columns": [{"name": "a", "type": "ftBlob"}]})", "a\n",
+            "d.json: Columns[0].type: ftBlob columns cannot be held" },
+        { "column named twice",
+            R"({"Columns": [{"name": "a", "type": "ftString"}, {"name": "A", "type": "ftInteger"}]})",
+            "a,A\n", "d.json: Columns[1].name: \"A\" names another column too" },
+        { "field naming no column",
+            R"({"Columns": [{"name": "a", "type": "ftString"}], "Dimensions": [{"CubeFieldName": "b"}]})",
+            "a\n", "d.json: Dimensions[0].CubeFieldName: \"b\" names no column" },
     };
     const QString out = path(u"o.qmx"_s);
     for (const BadInputCase &c : cases) {
@@ -243,7 +257,7 @@ TEST_F(MakeCubeTest, BadInputStopsBeforeAnythingIsWritten)
         writeFile(path(u"d.json"_s), c.definition ? QByteArray(c.definition) : QByteArray(standard));
         writeFile(path(u"d.csv"_s), c.csv);
         QFile::remove(out);
-        const ToolResult run = runTool({u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, out});
+        const ToolResult run = runTool({ u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, out });
         EXPECT_EQ(run.code, 1);
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << qPrintable(run.err);
         EXPECT_EQ(run.err.count(u'\n'), 1) << qPrintable(run.err);
@@ -254,14 +268,15 @@ TEST_F(MakeCubeTest, BadInputStopsBeforeAnythingIsWritten)
     writeFile(out, "previous");
     writeFile(path(u"d.json"_s), standard);
     writeFile(path(u"d.csv"_s), header + "abc,x,,,,\n");
-    EXPECT_EQ(runTool({u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, out}).code, 1);
+    EXPECT_EQ(runTool({ u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, out }).code, 1);
     EXPECT_EQ(readFile(out), QByteArray("previous"));
 
     // Files that cannot be read, and a file that is not a cube.
-    const ToolResult missing = runTool({u"make-cube"_s, path(u"none.json"_s), path(u"d.csv"_s), u"-o"_s, out});
+    const ToolResult missing
+        = runTool({ u"make-cube"_s, path(u"none.json"_s), path(u"d.csv"_s), u"-o"_s, out });
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains(u"none.json: cannot open"_s)) << qPrintable(missing.err);
-    const ToolResult notCube = runTool({u"info"_s, out});
+    const ToolResult notCube = runTool({ u"info"_s, out });
     EXPECT_EQ(notCube.code, 1);
     EXPECT_TRUE(notCube.err.contains(u"o.qmx: offset"_s)) << qPrintable(notCube.err);
 }
@@ -281,26 +296,33 @@ struct CsvCase {
 TEST(CsvImport, AcceptedFormsGiveTheirValues)
 {
     const QList<TFieldDef> columns = {
-        {u"S"_s, ftString, 0, false},   {u"I"_s, ftLargeint, 0, false}, {u"R"_s, ftFloat, 0, false},
-        {u"B"_s, ftBoolean, 0, false},  {u"DT"_s, ftDateTime, 0, false}, {u"T"_s, ftTime, 0, false},
+        { u"S"_s, ftString, 0, false },
+        { u"I"_s, ftLargeint, 0, false },
+        { u"R"_s, ftFloat, 0, false },
+        { u"B"_s, ftBoolean, 0, false },
+        { u"DT"_s, ftDateTime, 0, false },
+        { u"T"_s, ftTime, 0, false },
     };
     const QVariant null;
     const QDateTime midnight(QDate(2024, 3, 1), QTime(0, 0));
     const std::vector<CsvCase> cases = {
-        {"plain, with and without the last line break",
-         "S,I,R,B,DT,T\nx,1,2.5,true,2024-03-01,10:00\ny,-2,-1e3,FALSE,2024-03-01T13:45:30.5,23:59:59.999",
-         {{u"x"_s, 1LL, 2.5, true, midnight, QTime(10, 0)},
-          {u"y"_s, -2LL, -1000.0, false, QDateTime(QDate(2024, 3, 1), QTime(13, 45, 30, 500)),
-           QTime(23, 59, 59, 999)}}},
-        {"quotes, commas, doubled quotes and line breaks inside",
-         "S,I,R,B,DT,T\r\n\"a,b\",+7,.5,1,2024-03-01 00:00,00:00\r\n\"say \"\"hi\"\"\",0,0,0,,\r\n\"two\nlines\",,,,,\r\n",
-         {{u"a,b"_s, 7LL, 0.5, true, midnight, QTime(0, 0)},
-          {u"say \"hi\""_s, 0LL, 0.0, false, null, null},
-          {u"two\nlines"_s, null, null, null, null, null}}},
-        {"byte order mark, blank lines, empty fields are null",
-         "\xEF\xBB\xBFS,I,R,B,DT,T\n\n,,,,,\n\n\"\",9223372036854775807,,,,\n\n",
-         {{null, null, null, null, null, null}, {null, 9223372036854775807LL, null, null, null, null}}},
-        {"Greek text", "S,I,R,B,DT,T\nΓενικό Σύνολο,,,,,\n", {{u"Γενικό Σύνολο"_s, null, null, null, null, null}}},
+        { "plain, with and without the last line break",
+            "S,I,R,B,DT,T\nx,1,2.5,true,2024-03-01,10:00\ny,-2,-1e3,FALSE,2024-03-01T13:45:30.5,23:59:59.999",
+            { { u"x"_s, 1LL, 2.5, true, midnight, QTime(10, 0) },
+                { u"y"_s, -2LL, -1000.0, false, QDateTime(QDate(2024, 3, 1), QTime(13, 45, 30, 500)),
+                    QTime(23, 59, 59, 999) } } },
+        { "quotes, commas, doubled quotes and line breaks inside",
+            "S,I,R,B,DT,T\r\n\"a,b\",+7,.5,1,2024-03-01 00:00,00:00\r\n\"say "
+            "\"\"hi\"\"\",0,0,0,,\r\n\"two\nlines\",,,,,\r\n",
+            { { u"a,b"_s, 7LL, 0.5, true, midnight, QTime(0, 0) },
+                { u"say \"hi\""_s, 0LL, 0.0, false, null, null },
+                { u"two\nlines"_s, null, null, null, null, null } } },
+        { "byte order mark, blank lines, empty fields are null",
+            "\xEF\xBB\xBFS,I,R,B,DT,T\n\n,,,,,\n\n\"\",9223372036854775807,,,,\n\n",
+            { { null, null, null, null, null, null },
+                { null, 9223372036854775807LL, null, null, null, null } } },
+        { "Greek text", "S,I,R,B,DT,T\nΓενικό Σύνολο,,,,,\n",
+            { { u"Γενικό Σύνολο"_s, null, null, null, null, null } } },
     };
     for (const CsvCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,7 +355,7 @@ TEST(CsvImport, AcceptedFormsGiveTheirValues)
 
 TEST(CsvImport, ARejectedFileLeavesTheTableClosed)
 {
-    const QList<TFieldDef> columns = {{u"I"_s, ftInteger, 0, false}};
+    const QList<TFieldDef> columns = { { u"I"_s, ftInteger, 0, false } };
     TMemTable table;
     importCsv(u"t.csv"_s, "I\n1\n", columns, table);
     ASSERT_TRUE(table.active());
