@@ -49,7 +49,8 @@ function(zyr_tests dir)
         gtest_discover_tests(${target}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZYR_TOOL=$<TARGET_FILE:zyr-tool>;ZYR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-                       TIMEOUT 300)
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+        # Tests that run the tool need it built first.
+        add_dependencies(${target} zyr-tool)
     endforeach()
 endfunction()

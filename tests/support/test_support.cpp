@@ -7,12 +7,12 @@ namespace testsupport {
 
 QString toolPath()
 {
-    return qEnvironmentVariable("ZYR_TOOL");
+    return qEnvironmentVariable("ZYR_TOOL", QStringLiteral(ZYR_TOOL_PATH));
 }
 
 QString sourceDir()
 {
-    return qEnvironmentVariable("ZYR_SOURCE_DIR");
+    return qEnvironmentVariable("ZYR_SOURCE_DIR", QStringLiteral(ZYR_SOURCE_PATH));
 }
 
 ToolRun runTool(const QStringList &arguments, const QByteArray &input)
