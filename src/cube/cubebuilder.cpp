@@ -53,6 +53,7 @@ void TCubeBuilder::run()
                 m_cube.Dimensions()->Dimension(i)->SavedValues().Clear();
                 m_cube.Dimensions()->Dimension(i)->SavedFilters().Clear();
             }
+            m_collecting = true;
         }
         orderRows();
         pass();
@@ -520,7 +521,7 @@ void TCubeBuilder::writeRows()
 
 void TCubeBuilder::storeSavedValues()
 {
-    if (m_mode != bmFull)
+    if (!m_collecting)
         return;
     for (Level &level : m_levels) {
         TCubeStringList &list = level.field->SavedValues();

@@ -146,5 +146,5 @@ private:
     bool m_latch = true;
     bool m_lazyEvaluation = false;
     int m_pendingRow = -1;
-    bool m_formulasReferenced = false;
+    bool m_collecting = false; // bmFull, once the saved lists were cleared
 };

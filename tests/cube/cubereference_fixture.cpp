@@ -55,6 +55,7 @@ double combine(TSummaryType type, double accumulator, double value)
 }
 
 struct Pass {
+    Pass(TUniCube &c, TMemTable &r, TMemTable &w) : cube(c), result(r), working(w) {}
     TUniCube &cube;
     TMemTable &result;
     TMemTable &working;
@@ -337,7 +338,7 @@ void referenceBuild(TUniCube &cube, TMemTable *source, TMemTable &result, QStrin
         // The source is a table of plain columns: the working table takes its packet.
         working.setData(source->data());
 
-        Pass pass{cube, result, working};
+        Pass pass(cube, result, working);
         QString shown, summaryNames;
         QStringList variableNames;
         for (int i = 0; i < dims.Count(); ++i) {
