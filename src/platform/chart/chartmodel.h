@@ -19,6 +19,9 @@ enum TChartSeriesKind { skLine, skArea, skBar, skPoint, skPie };
 // Numbered as the bar-shape menu of the chart view tags its items.
 enum TBarStyle { bsRectangle = 0, bsPyramid = 1, bsInvPyramid = 2, bsCylinder = 3, bsEllipse = 4, bsArrow = 5 };
 
+// By series: one entry per series (its title). By values: one entry per
+// point (its label and colour), for every series in turn, so that a chart
+// made of one-point series lists its values too.
 enum TLegendStyle { lsSeries, lsValues };
 
 // What a mark (the small text at a point) shows. "Label" falls back to the

@@ -78,6 +78,35 @@ std::vector<int> pointsByX(const TChartSeries &series)
     return order;
 }
 
+// A line of far more points than pixels drawn with the same look and a
+// fraction of the work: per pixel column the first, lowest, highest and
+// last point, in their order.
+QPolygonF thinOut(const QPolygonF &line, double pixelsWide)
+{
+    if (line.size() <= 2 * pixelsWide + 2)
+        return line;
+    QPolygonF result;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        const double column = std::floor(line.at(i).x());
+        qsizetype end = i;
+        qsizetype low = i, high = i;
+        while (end < line.size() && std::floor(line.at(end).x()) == column) {
+            if (line.at(end).y() > line.at(low).y())
+                low = end;
+            if (line.at(end).y() < line.at(high).y())
+                high = end;
+            ++end;
+        }
+        qsizetype keep[] = {i, std::min(low, high), std::max(low, high), end - 1};
+        for (size_t k = 0; k < 4; ++k)
+            if (k == 0 || keep[k] != keep[k - 1])
+                result << line.at(keep[k]);
+        i = end;
+    }
+    return result;
+}
+
 } // namespace
 
 TChartPainter::TChartPainter(const TChartModel &model)
@@ -135,6 +164,11 @@ double TChartPainter::slotPixels() const
     return m_slot / span * m_plot.width();
 }
 
+double TChartPainter::markerRadius() const
+{
+    return std::clamp(slotPixels() * 0.2, 3 * m_unit, 7 * m_unit);
+}
+
 void TChartPainter::laneDepth(int lane, double &z0, double &z1) const
 {
     const double lanes = std::max(1, m_laneCount);
@@ -185,7 +219,11 @@ void TChartPainter::Paint(QPainter *painter, const QRectF &rect)
         if (m_pieMode) {
             paintPie(area);
         } else {
-            assignLanes(m_model.View3D());
+            // A depth of a few pixels would only stack the series on top of
+            // each other: below that the chart is drawn flat.
+            const double depth = m_model.Chart3DPercent() / 100.0 * std::min(area.width(), area.height()) * 0.5;
+            m_view3D = m_model.View3D() && depth >= 4 * m_unit;
+            assignLanes(m_view3D);
             computeXRange();
             layoutAxes(area);
             if (m_plot.width() > 2 && m_plot.height() > 2) {
@@ -460,7 +498,7 @@ void TChartPainter::layoutAxes(const QRectF &area)
     const double tick = 4 * m_unit;
     const double gap = 4 * m_unit;
     const bool axes = m_model.AxesVisible();
-    const int depthPercent = m_model.View3D() ? m_model.Chart3DPercent() : 0;
+    const int depthPercent = m_view3D ? m_model.Chart3DPercent() : 0;
 
     // Y data range.
     double lo = std::numeric_limits<double>::max();
@@ -501,6 +539,7 @@ void TChartPainter::layoutAxes(const QRectF &area)
     double bottomHeight = axes ? h + tick + gap : 2 * m_unit;
     double leftWidth = axes && m_hasData ? fm.horizontalAdvance(u"0000"_s) + tick + gap : 2 * m_unit;
     double dx = 0, dy = 0, plotW = 0, plotH = 0, top = 0;
+    double widestCategory = -1;
     for (int pass = 0; pass < 3; ++pass) {
         const double w0 = area.width() - leftWidth;
         const double h0 = area.height() - bottomHeight - h / 2;
@@ -543,10 +582,9 @@ void TChartPainter::layoutAxes(const QRectF &area)
                     categories.push_back({t, axisLabel(t, xs.decimals)});
             m_slot = std::max(m_slot, xs.step);
         }
-        double widest = 0;
-        for (const TCategory &c : categories)
-            if (c.x >= m_xMin && c.x <= m_xMax)
-                widest = std::max(widest, fm.horizontalAdvance(c.label));
+        if (numericX || widestCategory < 0)
+            widestCategory = widestLabel(fm, categories);
+        const double widest = widestCategory;
         const double span = m_xMax - m_xMin;
         const double spacing = span > 0 ? (numericX && categories.size() > 1
                                                ? (categories[1].x - categories[0].x) / span * plotW
@@ -587,6 +625,26 @@ void TChartPainter::layoutAxes(const QRectF &area)
     m_leftLabelWidth = leftWidth;
     m_proj = TProjection{dx, dy};
     m_plot = QRectF(area.left() + leftWidth, area.top() + top, plotW, plotH);
+}
+
+// The widest label in the visible range. Thousands of labels are not all
+// measured: the longest texts hold the widest one, or one close to it.
+double TChartPainter::widestLabel(const QFontMetricsF &fm, const std::vector<TCategory> &categories) const
+{
+    std::vector<const QString *> labels;
+    for (const TCategory &c : categories)
+        if (c.x >= m_xMin && c.x <= m_xMax)
+            labels.push_back(&c.label);
+    constexpr size_t kMeasured = 64;
+    if (labels.size() > kMeasured) {
+        std::nth_element(labels.begin(), labels.begin() + kMeasured, labels.end(),
+                         [](const QString *a, const QString *b) { return a->size() > b->size(); });
+        labels.resize(kMeasured);
+    }
+    double widest = 0;
+    for (const QString *label : labels)
+        widest = std::max(widest, fm.horizontalAdvance(*label));
+    return widest;
 }
 
 QPolygonF TChartPainter::plotSilhouette() const
@@ -711,6 +769,9 @@ void TChartPainter::paintBottomLabels()
     const double gap = 4 * m_unit;
     const QRectF p = m_plot;
     const int step = std::max(1, m_labelLayout.step);
+    const double slot = m_categories.size() > 1
+                            ? std::abs(mapX(m_categories[1].x) - mapX(m_categories[0].x))
+                            : m_plot.width();
     m_painter->save();
     m_painter->setFont(m_font);
     const QPen axisPen(QColor(0x70, 0x70, 0x70), 1 * m_unit);
@@ -721,9 +782,13 @@ void TChartPainter::paintBottomLabels()
         const double x = mapX(c.x);
         if (x < p.left() - 0.5 || x > p.right() + 0.5)
             continue;
-        m_painter->setPen(axisPen);
-        m_painter->drawLine(QPointF(x, p.bottom()), QPointF(x, p.bottom() + tick));
-        if (i % size_t(step) != 0)
+        // Ticks at every value while they stand apart, else at the labels.
+        const bool labelled = i % size_t(step) == 0;
+        if (labelled || slot >= 3 * m_unit) {
+            m_painter->setPen(axisPen);
+            m_painter->drawLine(QPointF(x, p.bottom()), QPointF(x, p.bottom() + tick));
+        }
+        if (!labelled)
             continue;
         const QString label = fm.elidedText(c.label, Qt::ElideRight, std::max(h, m_labelLayout.maxLength));
         const double width = fm.horizontalAdvance(label) + 1;
@@ -858,7 +923,7 @@ void TChartPainter::paintLineOrArea(const TChartSeries &series, int lane)
     }
 
     for (size_t r = 0; r < runs.size(); ++r) {
-        QPolygonF run = runs[r];
+        QPolygonF run = thinOut(runs[r], m_plot.width());
         if (run.isEmpty())
             continue;
         if (series.Kind() == skArea) {
@@ -899,7 +964,7 @@ void TChartPainter::paintLineOrArea(const TChartSeries &series, int lane)
             const bool dots = run.size() == 1 || slot > 14 * m_unit;
             if (run.size() == 1) {
                 // A lone value has no line to show it: a full dot does.
-                drawMarker(m_painter, run.first(), 4.5 * m_unit, color, false, m_unit);
+                drawMarker(m_painter, run.first(), markerRadius(), color, false, m_unit);
             } else if (dots) {
                 const double radius = 3.2 * m_unit;
                 for (const QPointF &point : run) {
@@ -909,7 +974,7 @@ void TChartPainter::paintLineOrArea(const TChartSeries &series, int lane)
                 }
             }
         } else if (run.size() == 1) {
-            drawMarker(m_painter, m_proj(run.first().x(), run.first().y(), zMid), 4.5 * m_unit, color, true, m_unit);
+            drawMarker(m_painter, m_proj(run.first().x(), run.first().y(), zMid), markerRadius(), color, true, m_unit);
         } else {
             drawRibbon(m_painter, m_proj, run, z0, z1, color, m_unit);
         }
@@ -927,7 +992,7 @@ void TChartPainter::paintPoints(const TChartSeries &series, int lane)
     laneDepth(lane, z0, z1);
     const bool flat = m_proj.flat();
     const double zMid = flat ? 0 : (z0 + z1) / 2;
-    const double radius = std::clamp(slotPixels() * 0.2, 3 * m_unit, 7 * m_unit);
+    const double radius = markerRadius();
     for (int i : pointsByX(series)) {
         const TChartPoint &p = series.Points()[size_t(i)];
         if (!isNumber(p.y))
@@ -968,9 +1033,7 @@ QString TChartPainter::markText(const TChartSeries &series, int index) const
 
 void TChartPainter::collectMark(const TChartSeries &series, int index, const QPointF &anchor, bool below)
 {
-    const QString text = markText(series, index);
-    if (!text.isEmpty())
-        m_marks.push_back({anchor, text, below});
+    m_marks.push_back({anchor, &series, index, below});
 }
 
 // Marks go above their point (below a negative bar), inside the chart, and
@@ -987,15 +1050,27 @@ void TChartPainter::paintMarks()
     std::vector<QRectF> placed;
     m_painter->save();
     m_painter->setFont(m_markFont);
+    auto taken = [&](const QRectF &box) {
+        const QRectF room = box.adjusted(-m_unit, -m_unit, m_unit, m_unit);
+        return std::any_of(placed.begin(), placed.end(), [&](const QRectF &r) { return r.intersects(room); });
+    };
+    const double smallest = 2 * padX + fm.averageCharWidth();
     for (const TMark &mark : m_marks) {
-        const QString text = fm.elidedText(mark.text, Qt::ElideRight, maxWidth);
+        // Dense points: most marks have no room, found before making their text.
+        const double h0 = fm.height() + 2 * padY;
+        if (taken(QRectF(mark.anchor.x() - smallest / 2, mark.below ? mark.anchor.y() + lift : mark.anchor.y() - lift - h0,
+                         smallest, h0)))
+            continue;
+        const QString full = markText(*mark.series, mark.index);
+        if (full.isEmpty())
+            continue;
+        const QString text = fm.elidedText(full, Qt::ElideRight, maxWidth);
         const double w = fm.horizontalAdvance(text) + 2 * padX;
         const double h = fm.height() + 2 * padY;
         QRectF box(mark.anchor.x() - w / 2, mark.below ? mark.anchor.y() + lift : mark.anchor.y() - lift - h, w, h);
         box.moveLeft(std::clamp(box.left(), m_rect.left(), std::max(m_rect.left(), m_rect.right() - w)));
         box.moveTop(std::clamp(box.top(), m_rect.top(), std::max(m_rect.top(), m_rect.bottom() - h)));
-        const QRectF room = box.adjusted(-m_unit, -m_unit, m_unit, m_unit);
-        if (std::any_of(placed.begin(), placed.end(), [&](const QRectF &r) { return r.intersects(room); }))
+        if (taken(box))
             continue;
         placed.push_back(box);
         m_painter->setPen(QPen(QColor(0, 0, 0, 55), 0.8 * m_unit));

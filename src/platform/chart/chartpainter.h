@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+class QFontMetricsF;
 class QPainter;
 
 // A window into the data set by zooming or panning; when not zoomed the
@@ -60,7 +61,8 @@ private:
     };
     struct TMark {
         QPointF anchor;
-        QString text;
+        const TChartSeries *series = nullptr; // the text is made only for marks that find room
+        int index = 0;
         bool below = false;
     };
     struct TCategory {
@@ -88,11 +90,13 @@ private:
     void collectMark(const TChartSeries &series, int index, const QPointF &anchor, bool below);
     QString markText(const TChartSeries &series, int index) const;
     QPolygonF plotSilhouette() const;
+    double widestLabel(const QFontMetricsF &fm, const std::vector<TCategory> &categories) const;
 
     double mapX(double x) const;
     double mapY(double y) const;
     double originY() const;
     double slotPixels() const;
+    double markerRadius() const;
     void laneDepth(int lane, double &z0, double &z1) const;
     std::vector<const TChartSeries *> visibleSeries() const;
 
@@ -106,6 +110,7 @@ private:
     QFont m_markFont;
 
     bool m_pieMode = false;
+    bool m_view3D = false; // drawn in depth (the setting, unless too shallow to show)
     QRectF m_plot;
     TProjection m_proj;
     TAxisScale m_yScale;

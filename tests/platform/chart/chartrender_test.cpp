@@ -194,6 +194,7 @@ TEST(ChartRender, SeriesSharingNoXValueShareALane)
         std::vector<std::pair<TChartSeriesKind, std::vector<double>>> series;
         std::vector<int> lanes;
         int laneCount;
+        int percent = 15;
     };
     const std::vector<Case> cases = {
         {"one bar per row", true, {{skBar, {1}}, {skBar, {2}}, {skBar, {3}}, {skBar, {4}}}, {0, 0, 0, 0}, 1},
@@ -201,10 +202,12 @@ TEST(ChartRender, SeriesSharingNoXValueShareALane)
         {"first free lane", true, {{skBar, {1, 2}}, {skBar, {3, 4}}, {skBar, {1, 3}}}, {0, 0, 1}, 2},
         {"totals then members", true, {{skBar, {1, 1, 2, 2}}, {skBar, {1, 2}}, {skBar, {2}}}, {0, 1, 2}, 3},
         {"flat: bars side by side, lines on top", false, {{skBar, {1, 2}}, {skBar, {1, 2}}, {skLine, {1, 2}}}, {0, 1, 0}, 1},
+        {"too shallow to show depth: flat", true, {{skBar, {1, 2}}, {skBar, {1, 2}}, {skLine, {1, 2}}}, {0, 1, 0}, 1, 1},
     };
     for (const Case &c : cases) {
         TChartModel model;
         model.SetView3D(c.view3D);
+        model.SetChart3DPercent(c.percent);
         for (const auto &[kind, xs] : c.series) {
             TChartSeries *s = model.AddSeries(kind);
             for (double x : xs)
@@ -382,6 +385,40 @@ TEST(ChartRender, HiddenSeriesAreNotDrawn)
     const QImage image = render(painter);
     EXPECT_EQ(pixelsNear(image, image.rect(), hidden->SeriesColor(), 20), 0);
     EXPECT_LT(painter.LeftScale().maximum, 1000) << "a hidden series does not scale the axis";
+}
+
+} // namespace
+
+namespace {
+
+// Far more points than pixels: every peak still shows.
+TEST(ChartRender, DenseLinesKeepTheirPeaks)
+{
+    for (bool view3D : {false, true}) {
+        TChartModel model;
+        model.SetView3D(view3D);
+        model.SetLegendVisible(false);
+        model.SetLeftAxisMinMax(-1200, 1200);
+        TChartSeries *line = model.AddSeries(skLine);
+        // Sharp single-point spikes up and down among small values.
+        for (int i = 0; i < 20000; ++i)
+            line->AddXY(i, i % 997 == 0 ? 1000 : (i % 991 == 0 ? -1000 : (i % 2 ? 50 : -50)));
+        TChartPainter painter(model);
+        const QImage image = render(painter);
+        const QColor color = line->SeriesColor();
+        int spikesUp = 0;
+        int spikesDown = 0;
+        for (int i = 0; i < 20000; i += 997) {
+            const QPoint top = pixelOf(painter, i, 950);
+            spikesUp += pixelsOfHue(image, QRect(top - QPoint(3, 3), QSize(7, 7)), color) > 0;
+        }
+        for (int i = 991; i < 20000; i += 991) {
+            const QPoint bottom = pixelOf(painter, i, -950);
+            spikesDown += pixelsOfHue(image, QRect(bottom - QPoint(3, 3), QSize(7, 7)), color) > 0;
+        }
+        EXPECT_EQ(spikesUp, 21) << view3D;
+        EXPECT_EQ(spikesDown, 20) << view3D;
+    }
 }
 
 } // namespace
