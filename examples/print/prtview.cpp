@@ -1,5 +1,6 @@
 // Shows a print file in the viewer on its own, for a look at the window
-// before it is embedded: prtview FILE.prt [--928] [--page N] [--whole] [--shot OUT.png]
+// before it is embedded:
+//   prtview FILE.prt [--928] [--page N] [--whole] [--size WxH] [--shot OUT.png]
 // With --shot the window is drawn into a PNG and the program ends.
 #include "platform/base/error.h"
 #include "printview/ui/prtviewerfrm.h"
@@ -14,7 +15,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: prtview FILE.prt [--928] [--page N] [--whole] [--shot OUT.png]\n");
+        std::fprintf(stderr, "usage: prtview FILE.prt [--928] [--page N] [--whole] [--size WxH] [--shot OUT.png]\n");
         return 2;
     }
     TPrtViewerFRM viewer;
@@ -41,7 +42,10 @@ int main(int argc, char **argv)
                 if (viewer.PrintFile().PageNo() == before)
                     break;
             }
-        else if (option == QLatin1String("--whole"))
+        else if (option == QLatin1String("--size") && !args.isEmpty()) {
+            const QStringList size = args.takeFirst().split(QLatin1Char('x'));
+            viewer.resize(size.value(0).toInt(), size.value(1).toInt());
+        } else if (option == QLatin1String("--whole"))
             viewer.ToggleWholePage();
         else if (option == QLatin1String("--shot") && !args.isEmpty())
             shot = args.takeFirst();

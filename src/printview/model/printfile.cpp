@@ -3,10 +3,16 @@
 #include "platform/base/error.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -17,40 +23,85 @@ struct TLineIndex {
     std::vector<quint32> pageStarts;
 };
 
+const char *find(const char *from, const char *end, char c)
+{
+    const void *found = std::memchr(from, c, size_t(end - from));
+    return found ? static_cast<const char *>(found) : end;
+}
+
 // Splits the text at CR, LF and CR LF. A zero byte ends the text; the caller
-// has already cut the bytes there.
+// has already cut the bytes there. The next CR and the next LF are found
+// with memchr, which runs far ahead of a byte loop on long files.
 TLineIndex indexLines(const QByteArray &bytes)
 {
     TLineIndex index;
     const char *data = bytes.constData();
-    const qsizetype size = bytes.size();
-    index.lineStarts.reserve(size / 48 + 2);
+    const char *end = data + bytes.size();
+    index.lineStarts.reserve(size_t(bytes.size() / 48 + 2));
     index.lineStarts.push_back(0);
-    if (size > 0 && data[0] == kFormFeed)
+    if (data < end && *data == kFormFeed)
         index.pageStarts.push_back(0);
-    qsizetype i = 0;
-    while (i < size) {
-        const char c = data[i++];
-        if (c == '\r') {
-            if (i < size && data[i] == '\n')
-                ++i;
-        } else if (c != '\n') {
-            continue;
-        }
+    const char *p = data;
+    const char *nextCr = find(p, end, '\r');
+    const char *nextLf = find(p, end, '\n');
+    for (;;) {
+        if (nextCr < p)
+            nextCr = find(p, end, '\r');
+        if (nextLf < p)
+            nextLf = find(p, end, '\n');
+        const char *lineEnd = std::min(nextCr, nextLf);
+        if (lineEnd == end)
+            break;
+        p = lineEnd + 1;
+        if (*lineEnd == '\r' && p < end && *p == '\n')
+            ++p;
         // A line end at the very end of the text starts no further line.
-        if (i < size && data[i] == kFormFeed)
+        if (p < end && *p == kFormFeed)
             index.pageStarts.push_back(quint32(index.lineStarts.size()));
-        index.lineStarts.push_back(quint32(i));
+        index.lineStarts.push_back(quint32(p - data));
     }
-    if (index.lineStarts.back() != quint32(size))
-        index.lineStarts.push_back(quint32(size));
+    if (index.lineStarts.back() != quint32(bytes.size()))
+        index.lineStarts.push_back(quint32(bytes.size()));
     return index;
+}
+
+// Reads the whole file into one buffer. Faulting in a large buffer page by
+// page costs more than the read itself, so on Linux it asks for huge pages.
+QByteArray readWholeFile(QFile &file, const QString &fileName)
+{
+    const qint64 size = file.size();
+    QByteArray bytes(size, Qt::Uninitialized);
+#ifdef Q_OS_LINUX
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + std::uintptr_t(size)) & ~(kHugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = file.read(bytes.data() + done, size - done);
+        if (got < 0)
+            throw EZyrError(QStringLiteral("Cannot read the print file %1 at offset %2: %3")
+                                .arg(fileName)
+                                .arg(done)
+                                .arg(file.errorString()));
+        if (got == 0)
+            break; // the file became shorter while it was read
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
 }
 
 } // namespace
 
 void TPrintFile::LoadPrintFile(const QString &fileName)
 {
+    // A pipe or a device would block the open or never end.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        throw EZyrError(QStringLiteral("The print file %1 is not a regular file").arg(fileName));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EZyrError(QStringLiteral("Cannot open the print file %1: %2").arg(fileName, file.errorString()));
@@ -59,10 +110,7 @@ void TPrintFile::LoadPrintFile(const QString &fileName)
                             .arg(fileName)
                             .arg(file.size())
                             .arg(INT_MAX));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EZyrError(QStringLiteral("Cannot read the print file %1: %2").arg(fileName, file.errorString()));
-    LoadPrintBytes(bytes);
+    LoadPrintBytes(readWholeFile(file, fileName));
 }
 
 void TPrintFile::LoadPrintBytes(const QByteArray &source)

@@ -142,6 +142,15 @@ TInvoicePrintout makeInvoicePrintout(const TInvoiceOptions &options)
     const QList<int> headerWidths = { 44, 30 };
     const QList<int> tableWidths = { 8, 34, 5, 9, 11, 7, 13, 5, 14 };
     const QList<bool> tableRight = { false, false, false, true, true, true, true, true, true };
+    int tableWidth = 0;
+    for (int width : tableWidths)
+        tableWidth += width + 1;
+    auto tableRow = [&](const QStringList &cells) {
+        QString line;
+        for (int i = 0; i < tableWidths.size(); ++i)
+            line += fit(cells.value(i), tableWidths[i], tableRight[i]) + u' ';
+        return line;
+    };
     const QList<int> totalWidths = { 30, 16 };
 
     TInvoiceWriter w(options.CodePage);
@@ -174,17 +183,16 @@ TInvoicePrintout makeInvoicePrintout(const TInvoiceOptions &options)
         w.line(rule(box, box.bottomLeft, box.bottomMid, box.bottomRight, headerWidths));
         w.line(QString());
 
-        // The item table in condensed print.
+        // The item table in condensed print. Condensed letters are smaller
+        // than the line, so the table has rules across and no upright bars.
+        const QString tableRule = grid.horizontal.repeated(tableWidth);
         w.raw("\x0F");
-        w.line(rule(grid, grid.topLeft, grid.topMid, grid.topRight, tableWidths));
-        w.line(row(grid,
-                   { u"Κωδικός"_s, u"Περιγραφή"_s, u"Μ.Μ."_s, u"Ποσότητα"_s, u"Τιμή μον."_s, u"Έκπτ.%"_s,
-                     u"Αξία"_s, u"ΦΠΑ%"_s, u"Αξία με ΦΠΑ"_s },
-                   tableWidths, {}));
-        w.line(rule(grid, grid.midLeft, grid.midMid, grid.midRight, tableWidths));
+        w.line(tableRule);
+        w.line(tableRow({ u"Κωδικός"_s, u"Περιγραφή"_s, u"Μ.Μ."_s, u"Ποσότητα"_s, u"Τιμή μον."_s, u"Έκπτ.%"_s,
+                          u"Αξία"_s, u"ΦΠΑ%"_s, u"Αξία με ΦΠΑ"_s }));
+        w.line(tableRule);
         if (page > 1)
-            w.line(row(grid, { QString(), u"Από μεταφορά"_s, {}, {}, {}, {}, amount(net), {}, amount(net + vat) },
-                       tableWidths, tableRight));
+            w.line(tableRow({ QString(), u"Από μεταφορά"_s, {}, {}, {}, {}, amount(net), {}, amount(net + vat) }));
         for (int i = 0; i < perPage && next < int(items.size()); ++i, ++next) {
             const TItem &item = items[size_t(next)];
             const qint64 gross = item.priceCents * item.quantity;
@@ -193,13 +201,11 @@ TInvoicePrintout makeInvoicePrintout(const TInvoiceOptions &options)
             net += value;
             vat += tax;
             out.Descriptions << item.description;
-            w.line(row(grid,
-                       { item.code, item.description, item.unit, QString::number(item.quantity),
-                         amount(item.priceCents), QString::number(item.discount), amount(value),
-                         QString::number(item.vat), amount(value + tax) },
-                       tableWidths, tableRight));
+            w.line(tableRow({ item.code, item.description, item.unit, QString::number(item.quantity),
+                              amount(item.priceCents), QString::number(item.discount), amount(value),
+                              QString::number(item.vat), amount(value + tax) }));
         }
-        w.line(rule(grid, grid.bottomLeft, grid.bottomMid, grid.bottomRight, tableWidths));
+        w.line(tableRule);
         w.raw("\x12");
 
         if (page < pages) {

@@ -10,6 +10,10 @@
 
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 std::vector<QByteArray> linesOf(const TPrintFile &file)
@@ -303,7 +307,13 @@ TEST(PrintFileLoad, ReadsTheFileAndReportsTheLoad)
 TEST(PrintFileLoad, AFailedLoadKeepsThePreviousFile)
 {
     QTemporaryDir dir;
-    const std::vector<QString> badPaths = { dir.filePath(QStringLiteral("missing.prt")), dir.path() };
+    std::vector<QString> badPaths = { dir.filePath(QStringLiteral("missing.prt")), dir.path() };
+#ifdef Q_OS_UNIX
+    // A pipe nobody writes to must not block the load.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.prt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    badPaths.push_back(fifo);
+#endif
     for (const QString &bad : badPaths) {
         SCOPED_TRACE(bad.toStdString());
         TPrintFile file;
