@@ -593,8 +593,13 @@ void TChartPainter::layoutAxes(const QRectF &area)
         if (categories.size() <= 1) {
             m_labelLayout = {0, 1, std::min(widest, plotW)};
         } else {
-            const double maxTurned = std::max(3 * h, area.height() * 0.3 / M_SQRT1_2 - h);
+            // Turned labels take at most a quarter of the height; longer
+            // ones are elided.
+            const double room = area.height() * 0.25;
+            const double maxTurned = std::max(3 * h, room / M_SQRT1_2 - h);
             m_labelLayout = bottomLabelLayout(spacing, widest, h, gap * 1.5, maxTurned);
+            if (m_labelLayout.angle == 90)
+                m_labelLayout.maxLength = std::min(m_labelLayout.maxLength, std::max(3 * h, room));
             if (m_labelLayout.angle == 0)
                 m_labelLayout.maxLength = std::min(m_labelLayout.maxLength, std::max(h, spacing * m_labelLayout.step - gap));
         }
