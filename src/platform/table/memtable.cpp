@@ -171,6 +171,18 @@ void TMemTable::createDataSet()
     installContent(m_defs, std::move(columns), 0);
 }
 
+void TMemTable::retireFields(std::vector<std::unique_ptr<TMemField>> &fields,
+                             const std::vector<std::unique_ptr<TMemColumn>> &columns)
+{
+    for (auto &f : fields) {
+        if (f->m_index >= 0 && f->m_index < int(columns.size()))
+            f->m_detachedName = columns[size_t(f->m_index)]->name();
+        f->m_index = -1;
+        m_retiredFields.push_back(std::move(f));
+    }
+    fields.clear();
+}
+
 void TMemTable::makeFields()
 {
     m_fields.clear();
@@ -235,6 +247,7 @@ void TMemTable::installContent(QList<TFieldDef> defs, std::vector<std::unique_pt
         }
         throw;
     }
+    retireFields(old.fields, old.columns);
     m_active = true;
     m_state = dsBrowse;
     rebuildOrder();
@@ -969,8 +982,8 @@ void TMemTable::setData(const QByteArray &packet)
 void TMemTable::setDataNull()
 {
     close();
+    retireFields(m_fields, m_columns);
     m_columns.clear();
-    m_fields.clear();
     m_keyColumns.clear();
     m_keyDesc.clear();
 }
@@ -1218,9 +1231,16 @@ void TMemTable::endBulk()
 
 // ---- TMemField
 
+int TMemField::live() const
+{
+    if (m_index < 0)
+        throw EZyrError(QStringLiteral("Field '%1' is no longer part of its table").arg(m_detachedName));
+    return m_index;
+}
+
 const TMemColumn &TMemField::column() const
 {
-    return *m_table->m_columns[size_t(m_index)];
+    return *m_table->m_columns[size_t(live())];
 }
 
 QString TMemField::fieldName() const
@@ -1250,13 +1270,13 @@ bool TMemField::required() const
 
 bool TMemField::isNull() const
 {
-    return m_table->currentStored(m_index).isNull();
+    return m_table->currentStored(live()).isNull();
 }
 
 void TMemField::setNull()
 {
     m_table->requireEditing();
-    m_table->m_buffer[size_t(m_index)] = QVariant();
+    m_table->m_buffer[size_t(live())] = QVariant();
     m_table->m_modified = true;
 }
 
@@ -1269,7 +1289,7 @@ QVariant TMemField::asVariant() const
             return typedNull(col);
         return col.value(m_table->m_currentRow);
     }
-    const QVariant stored = m_table->m_buffer[size_t(m_index)];
+    const QVariant stored = m_table->m_buffer[size_t(live())];
     if (stored.isNull())
         return typedNull(col);
     if (col.kind() == TColumnKind::DateTime) {
@@ -1287,13 +1307,13 @@ void TMemField::setAsVariant(const QVariant &value)
 {
     m_table->requireEditing();
     const TMemColumn &col = column();
-    m_table->m_buffer[size_t(m_index)] = convertForColumn(col.definition(), col.kind(), value);
+    m_table->m_buffer[size_t(live())] = convertForColumn(col.definition(), col.kind(), value);
     m_table->m_modified = true;
 }
 
 double TMemField::asFloat() const
 {
-    const QVariant stored = m_table->currentStored(m_index);
+    const QVariant stored = m_table->currentStored(live());
     if (stored.isNull())
         return 0.0;
     switch (columnKind()) {
@@ -1319,7 +1339,7 @@ double TMemField::asFloat() const
 
 qint64 TMemField::asLargeInt() const
 {
-    const QVariant stored = m_table->currentStored(m_index);
+    const QVariant stored = m_table->currentStored(live());
     if (stored.isNull())
         return 0;
     switch (columnKind()) {
@@ -1358,7 +1378,7 @@ int TMemField::asInteger() const
 
 bool TMemField::asBoolean() const
 {
-    const QVariant stored = m_table->currentStored(m_index);
+    const QVariant stored = m_table->currentStored(live());
     if (stored.isNull())
         return false;
     switch (columnKind()) {
@@ -1377,7 +1397,7 @@ bool TMemField::asBoolean() const
 
 QString TMemField::asString() const
 {
-    const QVariant stored = m_table->currentStored(m_index);
+    const QVariant stored = m_table->currentStored(live());
     if (stored.isNull())
         return QString();
     switch (columnKind()) {
@@ -1397,7 +1417,7 @@ QString TMemField::asString() const
 
 QDateTime TMemField::asDateTime() const
 {
-    const QVariant stored = m_table->currentStored(m_index);
+    const QVariant stored = m_table->currentStored(live());
     if (stored.isNull())
         return QDateTime();
     switch (columnKind()) {
@@ -1445,7 +1465,7 @@ void TMemField::setAsDateTime(const QDateTime &value)
 
 QString TMemField::displayText() const
 {
-    const QVariant stored = m_table->currentStored(m_index);
+    const QVariant stored = m_table->currentStored(live());
     if (stored.isNull())
         return QString();
     const TMemColumn &col = column();
@@ -1465,7 +1485,7 @@ QString TMemField::displayFormat() const
 
 void TMemField::setDisplayFormat(const QString &picture)
 {
-    m_table->m_columns[size_t(m_index)]->m_displayFormat = picture;
+    m_table->m_columns[size_t(live())]->m_displayFormat = picture;
     m_table->notifyData();
 }
 
@@ -1476,7 +1496,7 @@ QString TMemField::displayLabel() const
 
 void TMemField::setDisplayLabel(const QString &label)
 {
-    m_table->m_columns[size_t(m_index)]->m_displayLabel = label;
+    m_table->m_columns[size_t(live())]->m_displayLabel = label;
 }
 
 bool TMemField::visible() const
@@ -1486,5 +1506,5 @@ bool TMemField::visible() const
 
 void TMemField::setVisible(bool visible)
 {
-    m_table->m_columns[size_t(m_index)]->m_visible = visible;
+    m_table->m_columns[size_t(live())]->m_visible = visible;
 }

@@ -157,8 +157,10 @@ private:
 };
 
 // A column seen through the cursor: the values of the current record (the
-// edit buffer while editing or inserting). Owned by its table; pointers stay
-// valid until the table's columns change (createDataSet, setData, close...).
+// edit buffer while editing or inserting). Owned by its table and alive as
+// long as the table; when the table takes new columns (createDataSet,
+// setData, setDataNull...) the old fields are detached and every use of one
+// raises EZyrError, so fetch fields again after such a change.
 class TMemField
 {
 public:
@@ -206,11 +208,15 @@ public:
     bool visible() const;
     void setVisible(bool visible);
 
+    bool detached() const { return m_index < 0; }
+
 private:
     friend class TMemTable;
     TMemField(TMemTable *table, int index) : m_table(table), m_index(index) {}
+    int live() const; // the column index; raises when detached
     TMemTable *m_table;
     int m_index;
+    QString m_detachedName;
 };
 
 // The in-memory table every part of the program uses: typed, column-wise
@@ -361,6 +367,8 @@ private:
     void requireEditing() const;
     void checkBrowseMode();
     void makeFields();
+    void retireFields(std::vector<std::unique_ptr<TMemField>> &fields,
+                      const std::vector<std::unique_ptr<TMemColumn>> &columns);
     void bindIndex();
     void bindFilter();
     void rebuildOrder();
@@ -385,6 +393,7 @@ private:
     QList<TFieldDef> m_defs;
     std::vector<std::unique_ptr<TMemColumn>> m_columns;
     std::vector<std::unique_ptr<TMemField>> m_fields;
+    std::vector<std::unique_ptr<TMemField>> m_retiredFields;
     bool m_active = false;
     int m_rowCount = 0;
 

@@ -283,6 +283,25 @@ TEST(MemTableFields, LookupByNameAndList)
     EXPECT_THROW(t->field(3), EZyrError);
 }
 
+TEST(MemTableFields, FieldsOfReplacedColumnsFailCleanly)
+{
+    auto t = makeTable({{QStringLiteral("a"), ftInteger}}, {{1}});
+    TMemField *old = t->fieldByName(QStringLiteral("a"));
+    auto other = makeTable({{QStringLiteral("b"), ftString, 3}}, {{QStringLiteral("x")}});
+    t->setData(other->data());
+    EXPECT_TRUE(old->detached());
+    EXPECT_EQ(errorOf([&] { old->asString(); }), QStringLiteral("Field 'a' is no longer part of its table"));
+    EXPECT_EQ(t->fieldByName(QStringLiteral("b"))->asString(), QStringLiteral("x"));
+
+    // A refused packet leaves the fields as they were.
+    TMemField *b = t->field(0);
+    EXPECT_THROW(t->setData(QByteArray("junk")), EZyrError);
+    EXPECT_FALSE(b->detached());
+    EXPECT_EQ(b->asString(), QStringLiteral("x"));
+    t->setDataNull();
+    EXPECT_TRUE(b->detached());
+}
+
 TEST(MemTableViews, NotificationsFollowTheDisableCounter)
 {
     auto t = numbers(2);
