@@ -301,7 +301,12 @@ void TPrtViewerFRM::UpdatePageInfo()
     m_stNPages->setText(QString::number(m_file.PageCount()));
     // The extents follow what the page needs before the scroll bars are set;
     // the paint that follows draws the same page again.
+    const TPageExtents before = m_extents;
     m_renderer->DrawPage(nullptr, m_file, m_file.PageStart(), CodePage(), m_extents);
+    // A larger page in whole-page view gets a panel of its own proportions
+    // rather than being squeezed into the one of the smaller page before it.
+    if (m_fitPage && (m_extents.PageWidth != before.PageWidth || m_extents.PageHeight != before.PageHeight))
+        LayoutPagePanel();
     PntBox()->update();
     UpdateScrollBars();
 }

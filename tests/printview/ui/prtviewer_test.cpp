@@ -318,10 +318,39 @@ TEST_F(PrtViewer, WholePageViewScalesThePageIntoThePanel)
     EXPECT_EQ(viewer->PntBox()->cursor().shape(), Qt::OpenHandCursor);
 }
 
+TEST_F(PrtViewer, WholePageFollowsALargerNextPage)
+{
+    // A short first page, then one many times wider and taller.
+    QByteArray bytes = "A\r\n\f";
+    for (int i = 0; i < 120; ++i)
+        bytes += QByteArray(160, 'M') + "\r\n";
+    auto viewer = shownViewer(bytes, { 500, 500 });
+    viewer->ToggleWholePage();
+    QApplication::processEvents();
+    const QSize small(viewer->PageWidth(), viewer->PageHeight());
+    EXPECT_EQ(viewer->PrtPanel()->size(), small); // smaller than the panel: its own size
+    viewer->NextPage();
+    QApplication::processEvents();
+    const QSize large(viewer->PageWidth(), viewer->PageHeight());
+    ASSERT_GT(large.width(), small.width());
+    ASSERT_GT(large.height(), small.height());
+    EXPECT_EQ(viewer->PrtPanel()->geometry(), WholePageRect(viewer->PnlPanel()->size(), large));
+    // Drawn whole: the last column of the scaled page has ink.
+    const QImage shot = viewer->PntBox()->grab().toImage();
+    bool ink = false;
+    for (int x = shot.width() * 3 / 4; x < shot.width() && !ink; ++x)
+        for (int y = 0; y < shot.height() && !ink; ++y)
+            ink = qGray(shot.pixel(x, y)) < 200;
+    EXPECT_TRUE(ink);
+}
+
 TEST_F(PrtViewer, WholePageWithoutLinesOrExtents)
 {
     // No lines: the button does nothing.
     auto empty = shownViewer("");
+    EXPECT_EQ(text(*empty, u"StCPage"_s), u"1"_s);
+    EXPECT_EQ(text(*empty, u"StNPages"_s), u"1"_s);
+    EXPECT_EQ(empty->PntBox()->cursor().shape(), Qt::ArrowCursor);
     empty->findChild<QPushButton *>(u"RColorButton7"_s)->click();
     EXPECT_FALSE(empty->FitPage());
 
