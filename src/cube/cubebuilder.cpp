@@ -75,8 +75,7 @@ void TCubeBuilder::cleanUp()
     writeRows();
     storeSavedValues();
     m_cube.m_buildMode = bmNormal;
-    m_keys = {};
-    m_rows = {};
+    m_order.release();
     if (m_result->active())
         m_result->first();
     m_result->enableControls();
@@ -89,6 +88,25 @@ namespace {
 bool isTextDimensionType(TFieldType type)
 {
     return isStringType(type);
+}
+
+// What an integer column of the table holds.
+void integerRange(TFieldType type, double *low, double *high)
+{
+    switch (type) {
+    case ftSmallint:
+        *low = -32768, *high = 32767;
+        break;
+    case ftWord:
+        *low = 0, *high = 65535;
+        break;
+    case ftLargeint:
+        *low = -9.2e18, *high = 9.2e18;
+        break;
+    default:
+        *low = std::numeric_limits<qint32>::min(), *high = std::numeric_limits<qint32>::max();
+        break;
+    }
 }
 
 } // namespace
@@ -196,6 +214,7 @@ void TCubeBuilder::prepare()
         s.calculated = s.flag && !f->Expression().isEmpty();
         s.def = m_result->column(s.resultColumn).definition();
         s.kind = m_result->column(s.resultColumn).kind();
+        integerRange(s.def.dataType, &s.low, &s.high);
         names << f->CubeFieldName();
         m_summaries.push_back(std::move(s));
     }
@@ -289,69 +308,33 @@ void TCubeBuilder::orderRows()
                 rows.push_back(quint32(row));
         }
     }
-    const int count = m_prefiltered ? int(rows.size()) : total;
 
-    // Group the index dimensions into keys of at most 64 bits; the first
-    // group orders last, so the final keys are the first group's.
-    std::vector<std::pair<size_t, size_t>> groups; // [begin, end) of m_indexIds
-    int bits = 0;
-    size_t begin = 0;
-    for (size_t d = 0; d < m_indexIds.size(); ++d) {
-        const int b = m_indexIds[d]->bits();
-        if (bits + b > 64) {
-            groups.emplace_back(begin, d);
-            begin = d;
-            bits = 0;
-        }
-        bits += b;
+    std::vector<const TDimensionIds *> dims;
+    for (const auto &ids : m_indexIds)
+        dims.push_back(ids.get());
+    std::vector<const TMemColumn *> numbers;
+    for (const Summary &s : m_summaries) {
+        const TMemColumn &column = m_source->column(s.sourceColumn);
+        numbers.push_back(column.kind() == TColumnKind::String ? nullptr : &column);
+        m_hasTextSummaries |= column.kind() == TColumnKind::String;
     }
-    groups.emplace_back(begin, m_indexIds.size());
-    int firstGroupBits = 0;
-    for (size_t d = groups.front().first; d < groups.front().second; ++d)
-        firstGroupBits += m_indexIds[d]->bits();
+    m_order.build(dims, numbers, m_prefiltered ? &rows : nullptr, total);
 
-    m_packed = groups.size() == 1 && firstGroupBits <= 32;
-    if (m_packed) {
-        m_keys.resize(size_t(count));
-        for (int i = 0; i < count; ++i)
-            m_keys[size_t(i)] = m_prefiltered ? rows[size_t(i)] : quint32(i);
-        rows = {};
-        for (const auto &ids : m_indexIds)
-            ids->appendPackedKeys(m_keys.data(), count);
-        radixSortPacked(m_keys, firstGroupBits);
-    } else {
-        if (!m_prefiltered) {
-            rows.resize(size_t(count));
-            for (int i = 0; i < count; ++i)
-                rows[size_t(i)] = quint32(i);
-        }
-        for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
-            std::vector<quint64> keys(size_t(count), 0);
-            int groupBits = 0;
-            for (size_t d = g->first; d < g->second; ++d) {
-                m_indexIds[d]->appendKeys(keys.data(), count, rows.data());
-                groupBits += m_indexIds[d]->bits();
-            }
-            radixSortKeys(keys, rows, groupBits);
-            m_keys = std::move(keys);
-        }
-        m_rows = std::move(rows);
-    }
-
-    // Where each level's id sits in the final keys.
+    // Where each level's id sits in the keys.
+    m_fastRuns = m_order.sameKeyMeansSameDimensions();
+    m_bulkRuns = !m_cube.OnBuilding && m_lazyEvaluation && !m_hasTextSummaries;
+    for (const Summary &s : m_summaries)
+        m_bulkRuns &= s.kind == TColumnKind::Real || s.kind == TColumnKind::Integer;
     for (Level &level : m_levels) {
-        const auto it = std::find_if(m_indexIds.begin(), m_indexIds.end(),
-                                     [&](const auto &ids) { return ids.get() == level.ids; });
-        const size_t d = size_t(it - m_indexIds.begin());
-        level.inKey = d < groups.front().second && level.ids->sortIdsAreExact();
+        const size_t d = size_t(std::find(dims.begin(), dims.end(), level.ids) - dims.begin());
+        level.inKey = d < m_order.keyDims() && level.ids->sortIdsAreExact();
+        m_fastRuns &= level.inKey;
         if (!level.inKey)
             continue;
-        int shift = 0;
-        for (size_t e = d + 1; e < groups.front().second; ++e)
-            shift += m_indexIds[e]->bits();
-        level.shift = shift;
+        level.shift = m_order.shift(d);
         level.mask = level.ids->bits() == 64 ? ~quint64(0) : (quint64(1) << level.ids->bits()) - 1;
     }
+    m_bulkRuns &= m_fastRuns;
 }
 
 // ---- Numbers of summary cells

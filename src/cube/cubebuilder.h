@@ -2,6 +2,7 @@
 
 #include "cube/calcexpress.h"
 #include "cube/cubebuilderkeys.h"
+#include "cube/cubebuilderorder.h"
 #include "cube/cubefields.h"
 #include "cube/unicube.h"
 #include "platform/table/memtable.h"
@@ -68,6 +69,7 @@ private:
         bool formulaValid = false;
         TFieldDef def; // the result column
         TColumnKind kind = TColumnKind::Real;
+        double low = 0, high = 0; // an integer column's range
     };
 
     // The result rows of the build, kept until they are written.
@@ -90,6 +92,7 @@ private:
     // cubebuilder.cpp
     void defineTables();
     void prepare();
+    // cubebuilderorder.cpp
     void orderRows();
     void cleanUp();
     void writeRows();
@@ -102,12 +105,13 @@ private:
     // cubebuilderpass.cpp
     void pass();
     void processRow(size_t position);
+    void readCurrent(size_t position, int row);
     bool excluded(size_t position);
     bool differsFromPrevious(const Level &level, size_t position) const;
     quint32 equalityId(const Level &level, size_t position) const;
-    quint32 sortedRow(size_t position) const;
-    quint64 sortedKey(size_t position) const;
     void merge();
+    double *lastRowNumbers();
+    bool mergeRun(size_t begin, size_t end);
 
     // subtotals.cpp
     void accumulate();
@@ -128,13 +132,22 @@ private:
     std::vector<Level> m_levels;
     std::vector<Summary> m_summaries;
 
-    // Source rows in index order. With at most 32 key bits an item is
-    // key << 32 | row; otherwise m_keys holds keys and m_rows rows.
-    bool m_packed = true;
-    std::vector<quint64> m_keys;
-    std::vector<quint32> m_rows;
+    // Source rows in index order.
+    TSortedRows m_order;
     bool m_prefiltered = false;
     bool m_checkExclusions = false;
+    // Rows with the key of the row processed before them merge into it
+    // without comparing levels, when the key holds every level exactly.
+    bool m_fastRuns = false;
+    size_t m_lastProcessed = size_t(-1);
+    bool m_anyPreviousEmpty = true;
+    bool m_hasTextSummaries = false;
+    // Runs are merged summary by summary when nothing else can happen
+    // between their rows (no OnBuilding, formulas that need no more than
+    // the last merge, numbers that need no conversion).
+    bool m_bulkRuns = false;
+    std::vector<double> m_runAccumulators;
+    std::vector<double> m_runSaved;
 
     Rows m_out;
     std::vector<quint32> m_rowIds;  // equality ids of the row being processed

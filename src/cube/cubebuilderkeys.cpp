@@ -87,22 +87,35 @@ void TDimensionIds::buildNumbers()
     const int rows = m_column->rowCount();
     bool any = false;
     qint64 lo = 0, hi = 0;
-    for (int row = 0; row < rows; ++row) {
-        if (m_column->isNull(row))
-            continue;
-        const qint64 v = rawValue(row);
-        if (!any) {
-            lo = hi = v;
-            any = true;
-        } else {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+    auto scan = [&](auto value) {
+        const bool nulls = m_column->hasNulls();
+        for (int row = 0; row < rows; ++row) {
+            if (nulls && m_column->isNull(row))
+                continue;
+            const qint64 v = value(row);
+            if (!any) {
+                lo = hi = v;
+                any = true;
+            } else {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
         }
+    };
+    switch (m_column->kind()) {
+    case TColumnKind::Real:
+        scan([this](int row) { return orderedBits(m_column->real(row)); });
+        break;
+    case TColumnKind::DateTime:
+        scan([this](int row) { return m_column->dateTime(row); });
+        break;
+    default:
+        scan([this](int row) { return m_column->integer(row); });
+        break;
     }
     if (!any) {
         m_mapping = Mapping::Range;
         m_count = 1;
-        m_representative.assign(1, -1);
         return;
     }
     const quint64 span = quint64(hi) - quint64(lo);
@@ -110,68 +123,83 @@ void TDimensionIds::buildNumbers()
         m_mapping = Mapping::Range;
         m_min = lo;
         m_count = quint32(span) + 2;
-        m_representative.assign(m_count, -1);
-        for (int row = 0; row < rows; ++row) {
-            if (m_column->isNull(row))
-                continue;
-            int &rep = m_representative[size_t(rawValue(row) - lo) + 1];
-            if (rep < 0)
-                rep = row;
-        }
         return;
     }
 
-    // Collect the distinct values with their first rows, then number them in order.
+    // Collect the distinct values, then number them in order.
     m_mapping = Mapping::Hashed;
     quint64 capacity = 1024;
     std::vector<qint64> slotValue(capacity);
-    std::vector<int> slotRow(capacity, -1);
+    std::vector<quint8> slotUsed(capacity, 0);
     quint64 used = 0;
-    auto insert = [&](std::vector<qint64> &values, std::vector<int> &firsts, quint64 mask, qint64 v, int row) {
+    auto insert = [](std::vector<qint64> &values, std::vector<quint8> &usedSlots, quint64 mask, qint64 v) {
         quint64 slot = mix(v) & mask;
-        while (firsts[slot] >= 0) {
+        while (usedSlots[slot]) {
             if (values[slot] == v)
                 return false;
             slot = (slot + 1) & mask;
         }
         values[slot] = v;
-        firsts[slot] = row;
+        usedSlots[slot] = 1;
         return true;
     };
     for (int row = 0; row < rows; ++row) {
         if (m_column->isNull(row))
             continue;
-        if (insert(slotValue, slotRow, capacity - 1, rawValue(row), row) && ++used * 2 > capacity) {
+        if (insert(slotValue, slotUsed, capacity - 1, rawValue(row)) && ++used * 2 > capacity) {
             const quint64 grown = capacity * 2;
             std::vector<qint64> values(grown);
-            std::vector<int> firsts(grown, -1);
+            std::vector<quint8> usedSlots(grown, 0);
             for (quint64 s = 0; s < capacity; ++s)
-                if (slotRow[s] >= 0)
-                    insert(values, firsts, grown - 1, slotValue[s], slotRow[s]);
+                if (slotUsed[s])
+                    insert(values, usedSlots, grown - 1, slotValue[s]);
             slotValue.swap(values);
-            slotRow.swap(firsts);
+            slotUsed.swap(usedSlots);
             capacity = grown;
         }
     }
-    std::vector<std::pair<qint64, int>> distinct;
-    distinct.reserve(used);
+    m_distinct.clear();
+    m_distinct.reserve(used);
     for (quint64 s = 0; s < capacity; ++s)
-        if (slotRow[s] >= 0)
-            distinct.emplace_back(slotValue[s], slotRow[s]);
-    std::sort(distinct.begin(), distinct.end());
-    m_count = quint32(distinct.size()) + 1;
-    m_distinct.resize(distinct.size());
-    m_representative.assign(m_count, -1);
+        if (slotUsed[s])
+            m_distinct.push_back(slotValue[s]);
+    std::sort(m_distinct.begin(), m_distinct.end());
+    m_count = quint32(m_distinct.size()) + 1;
     m_slotMask = capacity - 1;
     m_slotValue = std::move(slotValue);
     m_slotId.assign(capacity, 0);
-    for (size_t i = 0; i < distinct.size(); ++i) {
-        m_distinct[i] = distinct[i].first;
-        m_representative[i + 1] = distinct[i].second;
-        quint64 slot = mix(distinct[i].first) & m_slotMask;
-        while (m_slotValue[slot] != distinct[i].first || slotRow[slot] < 0)
+    for (size_t i = 0; i < m_distinct.size(); ++i) {
+        quint64 slot = mix(m_distinct[i]) & m_slotMask;
+        while (!slotUsed[slot] || m_slotValue[slot] != m_distinct[i])
             slot = (slot + 1) & m_slotMask;
         m_slotId[slot] = quint32(i) + 1;
+    }
+}
+
+qint64 TDimensionIds::rawOfAscending(quint32 asc) const
+{
+    return m_mapping == Mapping::Hashed ? m_distinct[asc - 1] : m_min + qint64(asc) - 1;
+}
+
+QVariant TDimensionIds::valueOf(quint32 id) const
+{
+    const quint32 asc = m_descending ? m_count - 1 - id : id;
+    const qint64 raw = rawOfAscending(asc);
+    switch (m_column->kind()) {
+    case TColumnKind::Real: {
+        const qint64 bits = raw < 0 ? (raw ^ 0x7FFFFFFFFFFFFFFFLL) : raw;
+        return std::bit_cast<double>(bits);
+    }
+    case TColumnKind::DateTime:
+        if (m_column->dataType() == ftDate)
+            return stampToDate(raw);
+        if (m_column->dataType() == ftTime)
+            return stampToTime(raw);
+        return stampToDateTime(raw);
+    case TColumnKind::Boolean:
+        return raw != 0;
+    default:
+        return QVariant::fromValue<qlonglong>(raw);
     }
 }
 
@@ -212,6 +240,15 @@ void TDimensionIds::appendKeysImpl(K *keys, int n, const quint32 *rows) const
         for (int i = 0; i < n; ++i) {
             const int row = rows ? int(rows[i]) : i;
             const quint32 id = idOfCode[m_column->stringCode(row)];
+            keys[i] = K(keys[i] << shift) | K(m_descending ? flip - id : id);
+        }
+        return;
+    }
+    if (m_mapping == Mapping::Range && m_column->kind() == TColumnKind::Integer && !m_column->hasNulls()) {
+        const qint64 base = m_min - 1;
+        for (int i = 0; i < n; ++i) {
+            const int row = rows ? int(rows[i]) : i;
+            const quint32 id = quint32(m_column->integer(row) - base);
             keys[i] = K(keys[i] << shift) | K(m_descending ? flip - id : id);
         }
         return;
@@ -258,12 +295,6 @@ quint32 TDimensionIds::equalityId(int row) const
     return m_column->isNull(row) ? 0 : m_column->stringCode(row) + 1;
 }
 
-int TDimensionIds::representative(quint32 id) const
-{
-    const quint32 asc = m_descending ? m_count - 1 - id : id;
-    return m_representative[asc];
-}
-
 bool TDimensionIds::isNull(quint32 id) const
 {
     if (!m_exact)
@@ -287,10 +318,10 @@ bool TDimensionIds::equalsBlank(quint32 id) const
         return const_cast<TDimensionIds *>(this)->text(id).isEmpty();
     case TColumnKind::Boolean:
         return false;
-    default: {
-        const int rep = representative(id);
-        return rep >= 0 && m_column->number(rep) == 0;
-    }
+    case TColumnKind::DateTime:
+        return tablevalues::stampToSerial(rawOfAscending(m_descending ? m_count - 1 - id : id)) == 0;
+    default:
+        return valueOf(id).toDouble() == 0;
     }
 }
 
@@ -321,10 +352,8 @@ const QString &TDimensionIds::text(quint32 id)
         m_texts[id] = tablevalues::convertForColumn(m_resultDef, columnKindOf(m_resultDef.dataType),
                                                     m_column->dictionary()[qsizetype(code)])
                           .toString();
-    } else if (const int rep = representative(id); rep >= 0) {
-        // Ids of a range that no row holds have no text.
-        m_texts[id] = tablevalues::convertForColumn(m_resultDef, columnKindOf(m_resultDef.dataType),
-                                                    m_column->value(rep))
+    } else {
+        m_texts[id] = tablevalues::convertForColumn(m_resultDef, columnKindOf(m_resultDef.dataType), valueOf(id))
                           .toString();
     }
     return m_texts[id];

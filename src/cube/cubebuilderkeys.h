@@ -64,8 +64,10 @@ private:
     void buildStrings();
     void buildNumbers();
     qint64 rawValue(int row) const; // integers and stamps; reals as ordered bits
-    // Row of the source holding the value of an equality id (-1 for null).
-    int representative(quint32 id) const;
+    // The raw value of a non-null ascending id of a number column.
+    qint64 rawOfAscending(quint32 asc) const;
+    // The value of an equality id as the column gives it (numbers only).
+    QVariant valueOf(quint32 id) const;
 
     const TMemColumn *m_column;
     TFieldDef m_resultDef;
@@ -84,8 +86,6 @@ private:
     std::vector<qint64> m_slotValue;
     std::vector<quint32> m_slotId; // 0: empty slot
     quint64 m_slotMask = 0;
-    // Numbers: a source row per ascending id.
-    std::vector<int> m_representative;
 
     std::vector<quint32> m_codeOfId; // exact strings: the code of each ascending id
     std::vector<QString> m_texts;

@@ -2,25 +2,17 @@
 
 #include "platform/base/error.h"
 
+#include <algorithm>
+
 // The one pass over the rows in index order: each row becomes a detail row
 // of the result or merges into the previous one; group changes emit
 // subtotal rows, the end the grand total (subtotals.cpp).
 
-quint32 TCubeBuilder::sortedRow(size_t position) const
-{
-    return m_packed ? quint32(m_keys[position]) : m_rows[position];
-}
-
-quint64 TCubeBuilder::sortedKey(size_t position) const
-{
-    return m_packed ? m_keys[position] >> 32 : m_keys[position];
-}
-
 quint32 TCubeBuilder::equalityId(const Level &level, size_t position) const
 {
     if (level.inKey)
-        return quint32((sortedKey(position) >> level.shift) & level.mask);
-    return level.ids->equalityId(int(sortedRow(position)));
+        return quint32((m_order.key(position) >> level.shift) & level.mask);
+    return level.ids->equalityId(int(m_order.row(position)));
 }
 
 bool TCubeBuilder::excluded(size_t position)
@@ -35,7 +27,7 @@ bool TCubeBuilder::excluded(size_t position)
 
 void TCubeBuilder::pass()
 {
-    const size_t count = m_keys.size();
+    const size_t count = m_order.size();
     const bool showSummaries = m_showSummaries && !m_levels.empty();
     const int lastLevel = int(m_levels.size()) - 1;
     size_t position = 0;
@@ -50,10 +42,23 @@ void TCubeBuilder::pass()
         first = false;
 
         ++position;
+        if (m_bulkRuns && !m_anyPreviousEmpty && m_lastProcessed + 1 == position) {
+            // The rows that follow with the same key merge one after another.
+            const quint64 key = m_order.key(m_lastProcessed);
+            size_t end = position;
+            while (end < count && m_order.key(end) == key)
+                ++end;
+            if (end > position && mergeRun(position, end)) {
+                m_lastProcessed = end - 1;
+                position = end;
+            }
+        }
         while (position < count && excluded(position))
             ++position;
 
-        if (showSummaries) {
+        // A next row with the key of this one stays in every group.
+        if (showSummaries && !(m_fastRuns && position < count && !m_anyPreviousEmpty
+                               && m_order.key(position) == m_order.key(m_lastProcessed))) {
             const bool atEnd = position >= count;
             // The first level whose group ends emits the subtotals of every
             // deeper level too; after it the latch stops the others.
@@ -82,10 +87,31 @@ bool TCubeBuilder::differsFromPrevious(const Level &level, size_t position) cons
     return id != level.previous;
 }
 
+void TCubeBuilder::readCurrent(size_t position, int row)
+{
+    for (size_t r = 0; r < m_summaries.size(); ++r)
+        m_current[r] = m_hasTextSummaries && m_summaries[r].kind == TColumnKind::String
+            ? sourceNumber(m_summaries[r], row)
+            : m_order.number(position, r);
+}
+
 void TCubeBuilder::processRow(size_t position)
 {
-    const int row = int(sortedRow(position));
-    const size_t n = m_levels.size(), m = m_summaries.size();
+    const int row = int(m_order.row(position));
+    const size_t n = m_levels.size();
+
+    // A row with the key of the one before merges into it: every level is
+    // equal and, none being empty, nothing else can happen.
+    if (m_fastRuns && !m_anyPreviousEmpty && m_lastProcessed + 1 == position
+        && m_order.key(position) == m_order.key(m_lastProcessed)) {
+        m_lastProcessed = position;
+        readCurrent(position, row);
+        if (m_showSummaries)
+            accumulate();
+        merge();
+        return;
+    }
+    m_lastProcessed = position;
 
     for (size_t j = 0; j < n; ++j) {
         Level &level = m_levels[j];
@@ -100,6 +126,7 @@ void TCubeBuilder::processRow(size_t position)
     // Compare with the previous row: a level equal to it (and all levels
     // before equal too) shows an empty cell; all levels equal merge.
     size_t equal = 0;
+    m_anyPreviousEmpty = false;
     for (size_t j = 0; j < n; ++j) {
         Level &level = m_levels[j];
         const quint32 id = m_rowIds[j];
@@ -112,6 +139,7 @@ void TCubeBuilder::processRow(size_t position)
                 m_cleared[j] = 1;
             ++equal;
         }
+        m_anyPreviousEmpty |= level.previousEmpty;
     }
 
     const bool merges = equal == n;
@@ -125,8 +153,7 @@ void TCubeBuilder::processRow(size_t position)
     };
 
     try {
-        for (size_t r = 0; r < m; ++r)
-            m_current[r] = sourceNumber(m_summaries[r], row);
+        readCurrent(position, row);
     } catch (...) {
         // The row was in the result before its numbers were read.
         if (!merges)
@@ -142,7 +169,9 @@ void TCubeBuilder::processRow(size_t position)
         appendDetail();
 }
 
-void TCubeBuilder::merge()
+// The numbers of the last result row, which a merge edits: a detail row
+// still holding its source row's cells gets their numbers first.
+double *TCubeBuilder::lastRowNumbers()
 {
     const size_t m = m_summaries.size();
     if (m_out.count() == 0) {
@@ -157,6 +186,14 @@ void TCubeBuilder::merge()
             values[r] = sourceNumber(m_summaries[r], sourceRow);
         m_out.sourceRow[last] = -1;
     }
+    return values;
+}
+
+void TCubeBuilder::merge()
+{
+    const size_t m = m_summaries.size();
+    double *values = lastRowNumbers();
+    const size_t last = size_t(m_out.count() - 1);
     // The merge adds, whatever the summary type. Values hold what the
     // cells read back, so the next merge adds to that.
     for (size_t r = 0; r < m; ++r) {
@@ -167,4 +204,113 @@ void TCubeBuilder::merge()
         m_pendingRow = int(last);
     else
         evaluateRow(int(last));
+}
+
+namespace {
+
+double combineOne(TSummaryType type, double accumulator, double value)
+{
+    switch (type) {
+    case stAverage:
+        return accumulator == 0 ? value : (accumulator + value) / 2;
+    case stMaximum:
+        return accumulator == 0 ? value : std::max(accumulator, value);
+    case stMinimum:
+        return accumulator == 0 ? value : std::min(accumulator, value);
+    default:
+        return accumulator + value;
+    }
+}
+
+// One summary over a run: the merged cell and the accumulators, each
+// combined row after row exactly as row by row.
+template<TSummaryType Type, class Numbers>
+void runSummary(Numbers number, size_t begin, size_t end, double &cell, double *accumulators, size_t count)
+{
+    for (size_t i = begin; i < end; ++i) {
+        const double v = number(i);
+        cell = v + cell;
+        for (size_t k = 0; k < count; ++k)
+            accumulators[k] = combineOne(Type, accumulators[k], v);
+    }
+}
+
+} // namespace
+
+// Rows [begin, end) have the key of the row processed just before them, no
+// level value of which is empty: each merges into the last result row and
+// no group ends between them. Merged summary by summary. False when a
+// number could overflow its column, so that the rows go one by one and
+// fail where the table would.
+bool TCubeBuilder::mergeRun(size_t begin, size_t end)
+{
+    const size_t m = m_summaries.size(), n = m_levels.size();
+    double *values = lastRowNumbers();
+    const bool accumulating = m_showSummaries && n > 0 && m > 0;
+    const size_t kept = accumulating ? n : 0; // n - 1 levels and the total
+    m_runAccumulators.resize(kept);
+    for (size_t r = 0; r < m; ++r) {
+        const Summary &s = m_summaries[r];
+        for (size_t k = 0; k + 1 < kept; ++k)
+            m_runAccumulators[k] = m_levelTotals[k * m + r];
+        if (kept)
+            m_runAccumulators[kept - 1] = m_totals[r];
+        const double before = values[r];
+        auto number = [this, r](size_t i) { return m_order.number(i, r); };
+        double *acc = m_runAccumulators.data();
+        switch (s.type) {
+        case stAverage:
+            runSummary<stAverage>(number, begin, end, values[r], acc, kept);
+            break;
+        case stMaximum:
+            runSummary<stMaximum>(number, begin, end, values[r], acc, kept);
+            break;
+        case stMinimum:
+            runSummary<stMinimum>(number, begin, end, values[r], acc, kept);
+            break;
+        default:
+            runSummary<stSummary>(number, begin, end, values[r], acc, kept);
+            break;
+        }
+        if (s.kind == TColumnKind::Integer) {
+            // Whole numbers add up exactly; a sum past the column's range
+            // somewhere in the run sends the run row by row, to fail where
+            // the table would. Nothing has been stored yet for this summary,
+            // and the earlier ones are put back.
+            double cell = before;
+            bool fits = true;
+            for (size_t i = begin; i < end && fits; ++i) {
+                cell = m_order.number(i, r) + cell;
+                fits = cell >= s.low && cell <= s.high;
+            }
+            if (!fits) {
+                values[r] = before;
+                for (size_t q = 0; q < r; ++q) {
+                    values[q] = m_runSaved[q];
+                    for (size_t k = 0; k + 1 < kept; ++k)
+                        m_levelTotals[k * m + q] = m_runSaved[m + k * m + q];
+                    if (kept)
+                        m_totals[q] = m_runSaved[m + (kept - 1) * m + q];
+                }
+                return false;
+            }
+        }
+        // Kept for putting back, should a later summary not fit.
+        m_runSaved.resize(m + kept * m);
+        m_runSaved[r] = before;
+        for (size_t k = 0; k + 1 < kept; ++k) {
+            m_runSaved[m + k * m + r] = m_levelTotals[k * m + r];
+            m_levelTotals[k * m + r] = m_runAccumulators[k];
+        }
+        if (kept) {
+            m_runSaved[m + (kept - 1) * m + r] = m_totals[r];
+            m_totals[r] = m_runAccumulators[kept - 1];
+        }
+    }
+    for (size_t r = 0; r < m; ++r)
+        m_variables[r] = values[r];
+    if (accumulating)
+        m_latch = false;
+    m_pendingRow = m_out.count() - 1;
+    return true;
 }
