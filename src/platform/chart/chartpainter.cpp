@@ -187,6 +187,11 @@ void TChartPainter::Paint(QPainter *painter, const QRectF &rect)
     m_labelsDrawn = 0;
     m_plot = QRectF();
     m_categories.clear();
+    m_lane.assign(size_t(m_model.SeriesCount()), 0);
+    m_laneCount = 1;
+    m_yScale = TAxisScale();
+    m_labelLayout = TLabelLayout();
+    m_proj = TProjection();
     if (!painter || !(rect.width() >= 4) || !(rect.height() >= 4))
         return;
     m_painter = painter;

@@ -26,7 +26,9 @@ struct TChartViewport {
 
 // Lays out and draws a chart model into a rectangle of any paint device
 // (widget, image, printer). Line widths and gaps follow the device's
-// resolution, text the application's font.
+// resolution, text the application's font. A chart whose first visible
+// series is a pie is drawn as that pie; otherwise pie series are left out.
+// Points whose X or Y is not a number are not drawn.
 class TChartPainter
 {
 public:

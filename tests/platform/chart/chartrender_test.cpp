@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace charttest;
 
@@ -418,6 +419,75 @@ TEST(ChartRender, DenseLinesKeepTheirPeaks)
         }
         EXPECT_EQ(spikesUp, 21) << view3D;
         EXPECT_EQ(spikesDown, 20) << view3D;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChartRender, ExtremeAndMissingValuesNeitherCrashNorHang)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<const char *, std::vector<std::pair<double, double>>>> sets = {
+        {"huge both ways", {{1, 1e308}, {2, -1e308}, {3, 5}}},
+        {"tiny differences", {{1, 1e-300}, {2, 2e-300}}},
+        {"no values at all", {{1, nan}, {2, nan}}},
+        {"infinite values", {{1, inf}, {2, -inf}, {3, 10}}},
+        {"infinite and missing X", {{inf, 1}, {nan, 2}, {4, 3}}},
+        {"X far apart", {{-1e300, 1}, {1e300, 2}}},
+        {"same X many times", {{7, 1}, {7, 2}, {7, 3}}},
+    };
+    for (const Style &style : allStyles())
+        for (bool view3D : {false, true})
+            for (const auto &[name, points] : sets) {
+                TChartModel model;
+                model.SetView3D(view3D);
+                TChartSeries *s = model.AddSeries(style.kind);
+                s->SetBarStyle(style.bar);
+                s->SetMarksVisible(true);
+                for (const auto &[x, y] : points)
+                    s->AddXY(x, y);
+                TChartPainter painter(model);
+                const QImage image = render(painter, {320, 200});
+                EXPECT_EQ(pixelsNear(image, image.rect(), Qt::magenta, 0), 0) << style.name << " " << name;
+                EXPECT_LE(painter.LeftScale().ticks.size(), 1001) << style.name << " " << name;
+            }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChartRender, TheFirstVisibleSeriesDecidesBetweenPieAndAxes)
+{
+    struct Case {
+        const char *name;
+        std::vector<TChartSeriesKind> kinds;
+        int hidden; // index of a hidden series, or -1
+        bool pie;
+    };
+    const std::vector<Case> cases = {
+        {"pie alone", {skPie}, -1, true},
+        {"pie first", {skPie, skBar}, -1, true},
+        {"bar first", {skBar, skPie}, -1, false},
+        {"hidden bar before a pie", {skBar, skPie}, 0, true},
+        {"no series", {}, -1, false},
+    };
+    for (const Case &c : cases) {
+        TChartModel model;
+        for (TChartSeriesKind kind : c.kinds) {
+            TChartSeries *s = model.AddSeries(kind);
+            s->Add(10, QStringLiteral("Αθήνα"));
+            s->Add(30, QStringLiteral("Πάτρα"));
+        }
+        if (c.hidden >= 0)
+            model.Series(c.hidden)->SetVisible(false);
+        TChartPainter painter(model);
+        render(painter);
+        EXPECT_EQ(painter.PieMode(), c.pie) << c.name;
+        EXPECT_EQ(painter.LeftScale().ticks.isEmpty(), c.pie) << c.name;
     }
 }
 
