@@ -53,7 +53,7 @@ public:
     ~TCubeGrid() override;
 
     // ---- Binding
-    TUniCube *DecisionCube() const { return m_cube; }
+    TUniCube *DecisionCube() const;
     // Binds the result table of value (none: the grid shows nothing) and
     // rebuilds the popup menu as writing AutoPopUp does. Assign the events
     // first: the menu's optional items exist only for assigned events.
@@ -136,6 +136,8 @@ public:
     QFont cellFont(int column, int row);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -155,8 +157,9 @@ private:
     void buildPopupMenu();
     void freePopupMenu();
     void fillViewsMenu(QMenu *menu, const TLoadConfiguration &event);
-    // BuildCube, or a cube change that rebuilds; a failure is shown.
-    void rebuild(const std::function<void()> &change);
+    // Runs a command (a rebuild, a host's event); a failure is shown in a
+    // message box and the program goes on.
+    void runShowingErrors(const std::function<void()> &command);
     void applyPalette();
     int rowHeight() const;
 

@@ -1,0 +1,450 @@
+#include "views/cubegrid.h"
+
+#include "cube/unicube.h"
+#include "platform/base/error.h"
+#include "platform/table/memtable.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/theme.h"
+#include "views/cubegridheader.h"
+#include "views/cubegridorder.h"
+#include "views/cuberesultmodel.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+// Paints a data cell: the text in the cell's font (OnGetSummaryFont may
+// have changed it for the row's kind), clipped to the cell, and the column
+// line at its right edge. The grid draws no row lines.
+class TCubeGridDelegate : public QAbstractItemDelegate
+{
+public:
+    explicit TCubeGridDelegate(TCubeGrid *grid)
+        : QAbstractItemDelegate(grid)
+        , m_grid(grid)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QRect rect = option.rect;
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->save();
+        if (selected)
+            painter->fillRect(rect, option.palette.brush(QPalette::Highlight));
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            const auto alignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+            const QRect area = rect.adjusted(3, 0, -3, 0);
+            painter->setClipRect(area);
+            painter->setFont(m_grid->cellFont(index.column(), index.row()));
+            painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+            painter->drawText(area, int(alignment), text);
+            painter->setClipping(false);
+        }
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QFontMetrics metrics(m_grid->ColumnFont(index.column()));
+        return {metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 8,
+                option.rect.height()};
+    }
+
+private:
+    TCubeGrid *m_grid;
+};
+
+// Rounds to the nearest integer, halves to the even one.
+int roundHalfEven(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+} // namespace
+
+TCubeGrid::TCubeGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_model(new TCubeResultModel(this))
+    , m_titles(new TCubeGridHeader(Qt::Horizontal, this))
+    , m_indicator(new TCubeGridHeader(Qt::Vertical, this))
+    , m_color(QApplication::palette().color(QPalette::Button))
+    , m_fixedColor(QApplication::palette().color(QPalette::Button))
+{
+    setHorizontalHeader(m_titles);
+    setVerticalHeader(m_indicator);
+    setModel(m_model);
+    setItemDelegate(new TCubeGridDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(true);
+    setCornerButtonEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+
+    QFont title = QApplication::font();
+    title.setPointSizeF(std::round(title.pointSizeF() * 1.15 * 2) / 2);
+    title.setWeight(QFont::DemiBold);
+    m_titles->setFont(title);
+    m_indicator->setDefaultSectionSize(rowHeight());
+
+    // The corner over the indicator belongs to the title row.
+    if (auto *corner = findChild<QAbstractButton *>())
+        corner->installEventFilter(this);
+
+    connect(m_model, &TCubeResultModel::modelAboutToBeReset, this, [this] { m_applying = true; });
+    connect(m_model, &TCubeResultModel::columnsRemade, this, &TCubeGrid::columnsRemade);
+    connect(m_model, &TCubeResultModel::modelReset, this, &TCubeGrid::modelWasReset);
+    connect(m_titles, &QHeaderView::sectionResized, this, &TCubeGrid::sectionResizedByUser);
+    connect(m_titles, &QHeaderView::sectionMoved, this, [this] { m_titles->noteMove(); });
+    applyPalette();
+}
+
+TCubeGrid::~TCubeGrid()
+{
+    freePopupMenu();
+}
+
+// ---- Binding and settings
+
+TUniCube *TCubeGrid::DecisionCube() const
+{
+    return m_cube;
+}
+
+void TCubeGrid::SetDecisionCube(TUniCube *value)
+{
+    m_cube = value;
+    m_model->setTable(value ? value->DataSet() : nullptr);
+    SetAutoPopUp(m_autoPopUp);
+}
+
+void TCubeGrid::SetAutoFixColWidth(bool value)
+{
+    m_autoFixColWidth = value;
+    if (value && m_cube && m_cube->DecisionDataset() && m_cube->DecisionDataset()->active())
+        FixColWidths();
+}
+
+void TCubeGrid::SetAutoPopUp(bool value)
+{
+    m_autoPopUp = value;
+    if (value)
+        buildPopupMenu();
+    else
+        freePopupMenu();
+}
+
+void TCubeGrid::SetColor(const QColor &value)
+{
+    m_color = value;
+    applyPalette();
+}
+
+void TCubeGrid::SetFixedColor(const QColor &value)
+{
+    m_fixedColor = value;
+    applyPalette();
+}
+
+QFont TCubeGrid::TitleFont() const
+{
+    return m_titles->font();
+}
+
+void TCubeGrid::SetTitleFont(const QFont &value)
+{
+    m_titles->setFont(value);
+    updateGeometries();
+}
+
+void TCubeGrid::applyPalette()
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, m_color);
+    p.setColor(QPalette::Window, m_color);
+    p.setColor(QPalette::Text, readableTextColor(m_color, Qt::black));
+    p.setColor(QPalette::Mid, m_color.darker(125));
+    setPalette(p);
+    m_titles->viewport()->update();
+    m_indicator->viewport()->update();
+    viewport()->update();
+    if (auto *corner = findChild<QAbstractButton *>())
+        corner->update();
+}
+
+int TCubeGrid::rowHeight() const
+{
+    return QFontMetrics(font()).height() + 4;
+}
+
+bool TCubeGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && qobject_cast<QAbstractButton *>(watched)) {
+        auto *corner = static_cast<QWidget *>(watched);
+        QPainter painter(corner);
+        painter.fillRect(corner->rect(), m_fixedColor);
+        painter.setPen(m_fixedColor.darker(135));
+        painter.drawLine(corner->rect().topRight(), corner->rect().bottomRight());
+        painter.drawLine(corner->rect().bottomLeft(), corner->rect().bottomRight());
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void TCubeGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_indicator->setDefaultSectionSize(rowHeight());
+}
+
+// ---- Columns
+
+void TCubeGrid::columnsRemade()
+{
+    // Columns made from the result table: titled with their field names,
+    // as wide as their cube field says, all visible.
+    const QStringList &names = m_model->fieldNames();
+    m_columns.assign(size_t(names.size()), Column());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        Column &column = m_columns[size_t(i)];
+        column.fieldName = names[i];
+        column.font = font();
+        const TCubeField *field = nullptr;
+        if (m_cube && m_model->table()) {
+            field = m_cube->FindDimension(names[i]);
+            if (!field)
+                field = m_cube->FindSummary(names[i]);
+        }
+        if (field && field->CubeFieldSize() > 0)
+            column.width = field->CubeFieldSize();
+    }
+}
+
+void TCubeGrid::modelWasReset()
+{
+    // The columns stand in table order again (a rebuild puts the dimensions
+    // in the order the user dragged them to) with their own settings.
+    m_applying = true;
+    for (int logical = 0; logical < m_titles->count(); ++logical) {
+        const int visual = m_titles->visualIndex(logical);
+        if (visual != logical)
+            m_titles->moveSection(visual, logical);
+    }
+    for (int i = 0; i < ColumnCount(); ++i)
+        applyColumn(i);
+    m_applying = false;
+    m_indicator->viewport()->update();
+}
+
+void TCubeGrid::applyColumn(int column)
+{
+    const bool applying = std::exchange(m_applying, true);
+    const Column &c = m_columns[size_t(column)];
+    if (c.visible)
+        m_titles->resizeSection(column, c.width);
+    m_titles->setSectionHidden(column, !c.visible);
+    m_applying = applying;
+}
+
+void TCubeGrid::sectionResizedByUser(int logical, int, int newSize)
+{
+    if (m_applying || logical < 0 || logical >= ColumnCount() || m_titles->isSectionHidden(logical) || newSize <= 0)
+        return;
+    m_columns[size_t(logical)].width = newSize;
+    m_titles->noteResize();
+}
+
+QString TCubeGrid::ColumnFieldName(int column) const
+{
+    return column >= 0 && column < ColumnCount() ? m_columns[size_t(column)].fieldName : QString();
+}
+
+int TCubeGrid::FindColumn(const QString &fieldName) const
+{
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (m_columns[size_t(i)].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString TCubeGrid::ColumnTitle(int column) const
+{
+    return m_model->title(column);
+}
+
+void TCubeGrid::SetColumnTitle(int column, const QString &title)
+{
+    m_model->setTitle(column, title);
+}
+
+Qt::Alignment TCubeGrid::ColumnTitleAlignment(int column) const
+{
+    return m_model->titleAlignment(column);
+}
+
+void TCubeGrid::SetColumnTitleAlignment(int column, Qt::Alignment alignment)
+{
+    m_model->setTitleAlignment(column, alignment);
+}
+
+int TCubeGrid::ColumnWidth(int column) const
+{
+    return column >= 0 && column < ColumnCount() ? m_columns[size_t(column)].width : 0;
+}
+
+void TCubeGrid::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= ColumnCount())
+        return;
+    m_columns[size_t(column)].width = std::max(0, width);
+    applyColumn(column);
+}
+
+bool TCubeGrid::ColumnVisible(int column) const
+{
+    return column >= 0 && column < ColumnCount() && m_columns[size_t(column)].visible;
+}
+
+void TCubeGrid::SetColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= ColumnCount() || m_columns[size_t(column)].visible == visible)
+        return;
+    m_columns[size_t(column)].visible = visible;
+    applyColumn(column);
+}
+
+QFont TCubeGrid::ColumnFont(int column) const
+{
+    return column >= 0 && column < ColumnCount() ? m_columns[size_t(column)].font : font();
+}
+
+QList<int> TCubeGrid::ColumnsInViewOrder() const
+{
+    QList<int> columns;
+    for (int visual = 0; visual < m_titles->count(); ++visual) {
+        const int logical = m_titles->logicalIndex(visual);
+        if (logical >= 0 && logical < ColumnCount())
+            columns << logical;
+    }
+    return columns;
+}
+
+QFont TCubeGrid::cellFont(int column, int row)
+{
+    if (column < 0 || column >= ColumnCount())
+        return font();
+    QFont &font = m_columns[size_t(column)].font;
+    if (OnGetSummaryFont && m_cube && m_cube->FirstDimensionField())
+        OnGetSummaryFont(font, TRecordType(m_model->rowKind(row)));
+    return font;
+}
+
+void TCubeGrid::FixColWidths()
+{
+    double total = 30;
+    for (const Column &c : m_columns)
+        if (c.visible)
+            total += c.width;
+    if (total <= 30)
+        return;
+    const double scale = double(width()) / total;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        Column &c = m_columns[size_t(i)];
+        if (!c.visible)
+            continue;
+        c.width = roundHalfEven(c.width * scale);
+        applyColumn(i);
+    }
+}
+
+void TCubeGrid::StoreColumnWidths()
+{
+    if (!m_cube)
+        return;
+    const auto store = [this](TCubeFields &fields) {
+        for (int i = 0; i < fields.Count(); ++i) {
+            TCubeField *field = fields.GetCubeField(i);
+            const int column = FindColumn(field->CubeFieldName());
+            if (column >= 0)
+                field->SetCubeFieldSize(ColumnWidth(column));
+        }
+    };
+    store(*m_cube->Dimensions());
+    store(*m_cube->Summaries());
+}
+
+bool TCubeGrid::CanDragColumn(int column) const
+{
+    if (column < 0 || column >= ColumnCount())
+        return false;
+    return !m_cube || !m_cube->FindSummary(m_columns[size_t(column)].fieldName);
+}
+
+void TCubeGrid::ColumnMoved(Qt::KeyboardModifiers modifiers)
+{
+    if (!m_cube)
+        return;
+    QStringList fields;
+    for (int column : ColumnsInViewOrder())
+        if (ColumnVisible(column))
+            fields << m_columns[size_t(column)].fieldName;
+    moveDimensionsToColumns(*m_cube, fields);
+    // With Shift the new order waits for the next build.
+    if (!(modifiers & Qt::ShiftModifier))
+        runShowingErrors([this] { m_cube->BuildCube(); });
+}
+
+// ---- Events
+
+void TCubeGrid::runShowingErrors(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const EZyrError &error) {
+        TDialogs::current().message(window(), QMessageBox::Critical, QCoreApplication::applicationName(),
+                                    error.message());
+    } catch (const std::exception &error) {
+        TDialogs::current().message(window(), QMessageBox::Critical, QCoreApplication::applicationName(),
+                                    QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TCubeGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_menu) {
+        m_menu->popup(event->globalPos());
+        event->accept();
+        return;
+    }
+    QTableView::contextMenuEvent(event);
+}
+
+void TCubeGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (OnMouseUp)
+        OnMouseUp(this, event);
+}
+
+void TCubeGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    // The indicator follows the current row.
+    m_indicator->viewport()->update();
+}
