@@ -46,11 +46,13 @@ qint64 writeReport(const QString &path, qint64 targetBytes, qint64 *lines)
     QByteArray chunk;
     for (int page = 1; written < targetBytes; ++page) {
         chunk.clear();
-        chunk += (page > 1 ? "\f" : "") + QByteArray("\x1BW1REPORT PAGE ") + QByteArray::number(page) + "\x1BW0\r\n";
+        chunk += (page > 1 ? "\f" : "") + QByteArray("\x1BW1REPORT PAGE ") + QByteArray::number(page)
+            + "\x1BW0\r\n";
         chunk += "\x0F\xDA" + QByteArray(70, '\xC4') + "\xBF\r\n";
         for (int row = 0; row < 62; ++row)
             chunk += "\xB3" + QByteArray::number(page * 100 + row).rightJustified(8) + ' ' + greek + ' '
-                     + QByteArray::number(row * 1234.5, 'f', 2).rightJustified(12) + QByteArray(26, ' ') + "\xB3\r\n";
+                + QByteArray::number(row * 1234.5, 'f', 2).rightJustified(12) + QByteArray(26, ' ')
+                + "\xB3\r\n";
         chunk += "\xC0" + QByteArray(70, '\xC4') + "\xD9\x12\r\n";
         chunk += "\x1BGTOTAL\x1BH " + QByteArray::number(page) + "\r\n";
         *lines += 66;
@@ -107,10 +109,9 @@ int main(int argc, char **argv)
         const char *name;
         void (TPrintFile::*move)();
     };
-    const TMoveTiming moves[] = { { "LastPage", &TPrintFile::LastPage },
-                                  { "PriorPage", &TPrintFile::PriorPage },
-                                  { "FirstPage", &TPrintFile::FirstPage },
-                                  { "NextPage", &TPrintFile::NextPage } };
+    const TMoveTiming moves[]
+        = { { "LastPage", &TPrintFile::LastPage }, { "PriorPage", &TPrintFile::PriorPage },
+              { "FirstPage", &TPrintFile::FirstPage }, { "NextPage", &TPrintFile::NextPage } };
     for (const TMoveTiming &m : moves) {
         std::vector<double> times;
         for (int i = 0; i < 1001; ++i) {
@@ -146,6 +147,6 @@ int main(int argc, char **argv)
         draws.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::printf("page %d of %d (%d x %d px): measure %.2f ms, draw %.2f ms (medians of 21)\n", file.PageNo(),
-                file.PageCount(), extents.PageWidth, extents.PageHeight, median(measures), median(draws));
+        file.PageCount(), extents.PageWidth, extents.PageHeight, median(measures), median(draws));
     return 0;
 }

@@ -15,12 +15,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: prtview FILE.prt [--928] [--page N] [--whole] [--size WxH] [--shot OUT.png]\n");
+        std::fprintf(
+            stderr, "usage: prtview FILE.prt [--928] [--page N] [--whole] [--size WxH] [--shot OUT.png]\n");
         return 2;
     }
     TPrtViewerFRM viewer;
     // Theme 1 ("Green").
-    viewer.SetThemeColors(QColor(211, 254, 230), QColor(0, 117, 117), QColor(0, 176, 176), QColor(154, 154, 78));
+    viewer.SetThemeColors(
+        QColor(211, 254, 230), QColor(0, 117, 117), QColor(0, 176, 176), QColor(154, 154, 78));
     QObject::connect(&viewer, &TPrtViewerFRM::closeRequested, &app, &QApplication::quit);
     viewer.resize(1000, 760);
     viewer.show();

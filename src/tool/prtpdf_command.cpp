@@ -71,11 +71,11 @@ int TPrtPdfCommand::run(const QStringList &arguments, QTextStream &out, QTextStr
         QPdfWriter writer(&buffer);
         writer.setResolution(kPdfResolution);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+            QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
         writer.setCreator(u"ZYR"_s);
         writer.setTitle(QFileInfo(args.fileName).fileName());
-        const double scale = FitScale(QSize(writer.width(), writer.height()),
-                                      QSize(extents.PageWidth, extents.PageHeight));
+        const double scale
+            = FitScale(QSize(writer.width(), writer.height()), QSize(extents.PageWidth, extents.PageHeight));
         QPainter painter(&writer);
         for (size_t i = 0; i < pages.size(); ++i) {
             if (i > 0)

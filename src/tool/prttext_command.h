@@ -17,9 +17,9 @@ public:
 // The arguments both print file commands share.
 struct TPrtArguments {
     QString fileName;
-    QString outputName;   // -o, only where allowed
+    QString outputName; // -o, only where allowed
     TPrintCodePage codePage = TPrintCodePage::cp437;
-    int page = 0;         // --page, 0 when not given
+    int page = 0; // --page, 0 when not given
 };
 
 // Throws EUsageError for anything the command does not take.

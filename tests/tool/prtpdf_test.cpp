@@ -64,8 +64,8 @@ TPdfCheck checkPdf(const QByteArray &pdf)
         const QByteArray object = pdf.mid(offset, end - offset);
         if (QRegularExpression(u"/Type\\s*/Page[^s]"_s).match(QString::fromLatin1(object)).hasMatch())
             ++check.pageObjects;
-        const auto pages = QRegularExpression(u"/Type\\s*/Pages.*?/Count\\s+(\\d+)"_s,
-                                              QRegularExpression::DotMatchesEverythingOption)
+        const auto pages = QRegularExpression(
+            u"/Type\\s*/Pages.*?/Count\\s+(\\d+)"_s, QRegularExpression::DotMatchesEverythingOption)
                                .match(QString::fromLatin1(object));
         if (pages.hasMatch())
             check.pagesCount = pages.captured(1).toInt();
@@ -126,8 +126,9 @@ TEST_F(PrtPdfTool, BadInputLeavesTheOldPdf)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("out.pdf")) << run.err.constData();
 
-    for (const QStringList &usage : { QStringList { u"prt-pdf"_s, in }, QStringList { u"prt-pdf"_s, in, u"-o"_s },
-                                      QStringList { u"prt-pdf"_s, in, u"-o"_s, out, u"--page"_s, u"1"_s } }) {
+    for (const QStringList &usage :
+        { QStringList { u"prt-pdf"_s, in }, QStringList { u"prt-pdf"_s, in, u"-o"_s },
+            QStringList { u"prt-pdf"_s, in, u"-o"_s, out, u"--page"_s, u"1"_s } }) {
         run = testsupport::runTool(usage);
         EXPECT_EQ(run.exitCode, 2) << usage.join(u' ').toStdString();
         EXPECT_EQ(read(out), "old contents");

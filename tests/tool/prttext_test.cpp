@@ -44,8 +44,12 @@ protected:
 // line, a tab and an unknown escape.
 const QByteArray kSmall = "\x1B@\x1BW1\x80\x81\x82\x1BW0\r\n"
                           "\xC9\xCD\xBB \x98\xE1\r\n"
-                          "\f\x0F" "A\tB\x12\x1B" "E\r\n"
-                          "\x1B" "4end\x1B" "5";
+                          "\f\x0F"
+                          "A\tB\x12\x1B"
+                          "E\r\n"
+                          "\x1B"
+                          "4end\x1B"
+                          "5";
 
 struct TTextCase {
     const char *name;
@@ -60,7 +64,7 @@ TEST_F(PrtTextTool, PrintsTheTextAsTheViewerShowsIt)
         { "437 reads code page 737", kSmall, {}, u"ΑΒΓ\n╔═╗ αά\n\f\nABE\nend\n"_s },
         { "explicit 437", kSmall, { u"--codepage"_s, u"437"_s }, u"ΑΒΓ\n╔═╗ αά\n\f\nABE\nend\n"_s },
         { "928 reads ISO 8859-7", "\xC1\xC2\xC3\r\n\fK\xE1\xDC", { u"--codepage=928"_s },
-          u"ΑΒΓ\n\f\nKαά\n"_s },
+            u"ΑΒΓ\n\f\nKαά\n"_s },
         { "one page", kSmall, { u"--page"_s, u"2"_s }, u"ABE\nend\n"_s },
         { "first page", kSmall, { u"--page=1"_s }, u"ΑΒΓ\n╔═╗ αά\n"_s },
         { "leading form feed: no separator before it", "\fA\r\nB", {}, u"A\nB\n"_s },
@@ -116,7 +120,8 @@ TEST_F(PrtTextTool, BadInputAndBadUsage)
 
 TEST_F(PrtTextTool, WritesUtf8FromTheProgram)
 {
-    const testsupport::ToolRun run = testsupport::runTool({ u"prt-text"_s, write(kSmall), u"--page"_s, u"1"_s });
+    const testsupport::ToolRun run
+        = testsupport::runTool({ u"prt-text"_s, write(kSmall), u"--page"_s, u"1"_s });
     EXPECT_EQ(run.exitCode, 0) << run.err.constData();
     EXPECT_EQ(run.out, u"ΑΒΓ\n╔═╗ αά\n"_s.toUtf8());
 }

@@ -74,7 +74,8 @@ QByteArray readWholeFile(QFile &file, const QString &fileName)
 #ifdef Q_OS_LINUX
     constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
     const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + std::uintptr_t(size)) & ~(kHugePage - 1);
+    const auto end
+        = (reinterpret_cast<std::uintptr_t>(bytes.data()) + std::uintptr_t(size)) & ~(kHugePage - 1);
     if (end > begin)
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 #endif
@@ -104,7 +105,8 @@ void TPrintFile::LoadPrintFile(const QString &fileName)
         throw EZyrError(QStringLiteral("The print file %1 is not a regular file").arg(fileName));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EZyrError(QStringLiteral("Cannot open the print file %1: %2").arg(fileName, file.errorString()));
+        throw EZyrError(
+            QStringLiteral("Cannot open the print file %1: %2").arg(fileName, file.errorString()));
     if (file.size() > INT_MAX)
         throw EZyrError(QStringLiteral("The print file %1 is too large (%2 bytes; at most %3)")
                             .arg(fileName)
@@ -148,23 +150,23 @@ QByteArrayView TPrintFile::Line(qsizetype index) const
 
 bool TPrintFile::IsPageStart(qsizetype index) const
 {
-    return std::binary_search(m_pageStarts.begin(), m_pageStarts.end(), index,
-                              [](qsizetype a, qsizetype b) { return a < b; });
+    return std::binary_search(
+        m_pageStarts.begin(), m_pageStarts.end(), index, [](qsizetype a, qsizetype b) { return a < b; });
 }
 
 int TPrintFile::PageNumberAt(qsizetype index) const
 {
     if (index < 0)
         return 1;
-    const auto it = std::upper_bound(m_pageStarts.begin(), m_pageStarts.end(), index,
-                                     [](qsizetype a, qsizetype b) { return a < b; });
+    const auto it = std::upper_bound(
+        m_pageStarts.begin(), m_pageStarts.end(), index, [](qsizetype a, qsizetype b) { return a < b; });
     return 1 + int(it - m_pageStarts.begin());
 }
 
 qsizetype TPrintFile::PageEnd(qsizetype pageStart) const
 {
-    const auto it = std::upper_bound(m_pageStarts.begin(), m_pageStarts.end(), pageStart,
-                                     [](qsizetype a, qsizetype b) { return a < b; });
+    const auto it = std::upper_bound(
+        m_pageStarts.begin(), m_pageStarts.end(), pageStart, [](qsizetype a, qsizetype b) { return a < b; });
     return it == m_pageStarts.end() ? LineCount() : qsizetype(*it);
 }
 
@@ -172,8 +174,8 @@ qsizetype TPrintFile::lastPageStartIn(qsizetype from, qsizetype to) const
 {
     if (to < from)
         return -1;
-    auto it = std::upper_bound(m_pageStarts.begin(), m_pageStarts.end(), to,
-                               [](qsizetype a, qsizetype b) { return a < b; });
+    auto it = std::upper_bound(
+        m_pageStarts.begin(), m_pageStarts.end(), to, [](qsizetype a, qsizetype b) { return a < b; });
     if (it == m_pageStarts.begin())
         return -1;
     --it;

@@ -15,7 +15,8 @@ TLineInterpreter::TLineInterpreter(QByteArrayView line, TPrintAttributes &attrib
 
 bool TLineInterpreter::deliverPending(TLineItem &item)
 {
-    item = TLineItem { TLineItemKind::liRun, m_line.sliced(m_runStart, m_pos - m_runStart), m_attributes, false };
+    item = TLineItem { TLineItemKind::liRun, m_line.sliced(m_runStart, m_pos - m_runStart), m_attributes,
+        false };
     m_runStart = -1;
     return true;
 }

@@ -31,9 +31,9 @@ enum class TLineItemKind { liRun, liAttributes, liEndOfLine };
 // of the line its advance (1 or 1.5 line heights).
 struct TLineItem {
     TLineItemKind Kind = TLineItemKind::liEndOfLine;
-    QByteArrayView Bytes;          // liRun: the printable bytes, unconverted
-    TPrintAttributes Attributes;   // liRun, liAttributes
-    bool WideAdvance = false;      // liEndOfLine: advance by 1.5 line heights
+    QByteArrayView Bytes; // liRun: the printable bytes, unconverted
+    TPrintAttributes Attributes; // liRun, liAttributes
+    bool WideAdvance = false; // liEndOfLine: advance by 1.5 line heights
 };
 
 // Walks the bytes of one line (without its line end) and hands out text runs,

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRunGap = 2;        // pixels after every run
+constexpr int kRunGap = 2; // pixels after every run
 constexpr int kDotsPerMeter96 = 3780; // 96 dpi
 
 int fontKey(const TPrintAttributes &attributes)
@@ -66,8 +66,7 @@ const TPrintPageRenderer::TFontEntry &TPrintPageRenderer::fontFor(const TPrintAt
 }
 
 int TPrintPageRenderer::LayoutLine(QByteArrayView line, int y, TPrintAttributes &attributes,
-                                   TPrintCodePage codePage, TPageExtents &extents,
-                                   std::vector<TPlacedRun> *runs) const
+    TPrintCodePage codePage, TPageExtents &extents, std::vector<TPlacedRun> *runs) const
 {
     int x = 0;
     TLineInterpreter interpreter(line, attributes);
@@ -95,7 +94,7 @@ int TPrintPageRenderer::LayoutLine(QByteArrayView line, int y, TPrintAttributes 
 }
 
 int TPrintPageRenderer::DrawLine(QPainter *painter, QByteArrayView line, int y, TPrintAttributes &attributes,
-                                 TPrintCodePage codePage, TPageExtents &extents) const
+    TPrintCodePage codePage, TPageExtents &extents) const
 {
     if (!painter)
         return LayoutLine(line, y, attributes, codePage, extents, nullptr);
@@ -117,7 +116,7 @@ int TPrintPageRenderer::DrawLine(QPainter *painter, QByteArrayView line, int y, 
 }
 
 void TPrintPageRenderer::DrawPage(QPainter *painter, const TPrintFile &file, qsizetype pageStart,
-                                  TPrintCodePage codePage, TPageExtents &extents) const
+    TPrintCodePage codePage, TPageExtents &extents) const
 {
     TPrintAttributes attributes;
     int y = 0;
@@ -152,5 +151,6 @@ double FitScale(QSize area, QSize pageSize)
 {
     if (pageSize.width() <= 0 || pageSize.height() <= 0)
         return 1.0;
-    return std::min({ 1.0, double(area.width()) / pageSize.width(), double(area.height()) / pageSize.height() });
+    return std::min(
+        { 1.0, double(area.width()) / pageSize.width(), double(area.height()) / pageSize.height() });
 }

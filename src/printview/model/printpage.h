@@ -57,14 +57,14 @@ public:
     // Places the runs of one line starting at y, grows extents.PageWidth, and
     // returns the y of the next line. runs may be null (measure only).
     int LayoutLine(QByteArrayView line, int y, TPrintAttributes &attributes, TPrintCodePage codePage,
-                   TPageExtents &extents, std::vector<TPlacedRun> *runs) const;
+        TPageExtents &extents, std::vector<TPlacedRun> *runs) const;
     // Lays out and draws one line in black; painter may be null (measure only).
     int DrawLine(QPainter *painter, QByteArrayView line, int y, TPrintAttributes &attributes,
-                 TPrintCodePage codePage, TPageExtents &extents) const;
+        TPrintCodePage codePage, TPageExtents &extents) const;
     // Draws the page that starts at line pageStart from y = 0 with fresh
     // attributes, and grows both extents (the height by one spare line).
     void DrawPage(QPainter *painter, const TPrintFile &file, qsizetype pageStart, TPrintCodePage codePage,
-                  TPageExtents &extents) const;
+        TPageExtents &extents) const;
 
 private:
     struct TFontEntry {

@@ -240,8 +240,8 @@ void TPrtViewerFRM::showLoadedFile()
     m_stFileName->setText(m_fileName);
 }
 
-void TPrtViewerFRM::SetThemeColors(const QColor &windowColor, const QColor &accentColor, const QColor &toolbarColor,
-                                   const QColor &inactiveAccentColor)
+void TPrtViewerFRM::SetThemeColors(const QColor &windowColor, const QColor &accentColor,
+    const QColor &toolbarColor, const QColor &inactiveAccentColor)
 {
     Q_UNUSED(inactiveAccentColor);
     QPalette top = m_rPanel1->palette();
@@ -335,7 +335,8 @@ void TPrtViewerFRM::UpdateScrollBars()
             HorzScrollBar()->setPageStep(std::max(1, width));
             HorzScrollBar()->setRange(0, width < m_extents.PageWidth ? m_extents.PageWidth - width + 1 : 0);
             VertScrollBar()->setPageStep(std::max(1, height));
-            VertScrollBar()->setRange(0, height < m_extents.PageHeight ? m_extents.PageHeight - height + 1 : 0);
+            VertScrollBar()->setRange(
+                0, height < m_extents.PageHeight ? m_extents.PageHeight - height + 1 : 0);
         }
         if (!m_scrollBarsAgain)
             break;

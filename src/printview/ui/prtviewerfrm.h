@@ -47,7 +47,7 @@ public:
     // windowColor text, the bottom bar toolbarColor. inactiveAccentColor is
     // not used here.
     void SetThemeColors(const QColor &windowColor, const QColor &accentColor, const QColor &toolbarColor,
-                        const QColor &inactiveAccentColor);
+        const QColor &inactiveAccentColor);
 
     TPrintCodePage CodePage() const;
     void SetCodePage(TPrintCodePage codePage); // as a click on "437" or "928"

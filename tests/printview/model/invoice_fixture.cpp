@@ -12,8 +12,8 @@ const QByteArray kEsc = QByteArrayLiteral("\x1B");
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 
 struct TFrameChars {
-    QString topLeft, topMid, topRight, midLeft, midMid, midRight, bottomLeft, bottomMid, bottomRight, horizontal,
-        vertical;
+    QString topLeft, topMid, topRight, midLeft, midMid, midRight, bottomLeft, bottomMid, bottomRight,
+        horizontal, vertical;
 };
 
 // Double frames for the header boxes, single ones for the item table.
@@ -46,11 +46,12 @@ QString amount(qint64 cents)
     QString whole = QString::number(cents / 100);
     for (int i = int(whole.size()) - 3; i > 0; i -= 3)
         whole.insert(i, u'.');
-    return (negative ? u"-"_s : QString()) + whole + u',' + QString::number(cents % 100).rightJustified(2, u'0');
+    return (negative ? u"-"_s : QString()) + whole + u','
+        + QString::number(cents % 100).rightJustified(2, u'0');
 }
 
 QString rule(const TFrameChars &f, const QString &left, const QString &mid, const QString &right,
-             const QList<int> &widths)
+    const QList<int> &widths)
 {
     QString line = left;
     for (int i = 0; i < widths.size(); ++i) {
@@ -60,7 +61,8 @@ QString rule(const TFrameChars &f, const QString &left, const QString &mid, cons
     return line;
 }
 
-QString row(const TFrameChars &f, const QStringList &cells, const QList<int> &widths, const QList<bool> &right)
+QString row(
+    const TFrameChars &f, const QStringList &cells, const QList<int> &widths, const QList<bool> &right)
 {
     QString line = f.vertical;
     for (int i = 0; i < widths.size(); ++i)
@@ -77,11 +79,21 @@ struct TItem {
 };
 
 const QStringList kProducts = {
-    u"Καφές espresso κόκκοι 1kg"_s,     u"Ζάχαρη λευκή κρυσταλλική 1kg"_s, u"Γάλα εβαπορέ 410g"_s,
-    u"Ποτήρια χάρτινα 8oz (συσκ. 50)"_s, u"Καλαμάκια φραπέ (συσκ. 500)"_s,   u"Σοκολάτα ρόφημα 1kg"_s,
-    u"Χαρτοπετσέτες 24x24 (100 τεμ.)"_s, u"Τσάι του βουνού (20 φακελάκια)"_s, u"Χυμός πορτοκάλι 1lt"_s,
-    u"Νερό εμφιαλωμένο 0,5lt (24 τεμ.)"_s, u"Μέλι θυμαρίσιο 450g"_s,        u"Κουλουράκια βουτύρου 500g"_s,
-    u"Καπάκια ποτηριών (συσκ. 100)"_s,   u"Στέβια σε φακελάκια (συσκ. 200)"_s, u"Κανέλα σκόνη 500g"_s,
+    u"Καφές espresso κόκκοι 1kg"_s,
+    u"Ζάχαρη λευκή κρυσταλλική 1kg"_s,
+    u"Γάλα εβαπορέ 410g"_s,
+    u"Ποτήρια χάρτινα 8oz (συσκ. 50)"_s,
+    u"Καλαμάκια φραπέ (συσκ. 500)"_s,
+    u"Σοκολάτα ρόφημα 1kg"_s,
+    u"Χαρτοπετσέτες 24x24 (100 τεμ.)"_s,
+    u"Τσάι του βουνού (20 φακελάκια)"_s,
+    u"Χυμός πορτοκάλι 1lt"_s,
+    u"Νερό εμφιαλωμένο 0,5lt (24 τεμ.)"_s,
+    u"Μέλι θυμαρίσιο 450g"_s,
+    u"Κουλουράκια βουτύρου 500g"_s,
+    u"Καπάκια ποτηριών (συσκ. 100)"_s,
+    u"Στέβια σε φακελάκια (συσκ. 200)"_s,
+    u"Κανέλα σκόνη 500g"_s,
     u"Απορρυπαντικό πιάτων 4lt"_s,
 };
 const QStringList kUnits = { u"ΤΕΜ"_s, u"ΚΙΒ"_s, u"ΚΙΛ"_s, u"ΣΥΣΚ"_s };
@@ -128,9 +140,8 @@ TInvoicePrintout makeInvoicePrintout(const TInvoiceOptions &options)
     for (int i = 0; i < options.ItemCount; ++i) {
         const int product = int(random.bounded(kProducts.size()));
         items.push_back(TItem { u"%1-%2"_s.arg(100 + product).arg(random.bounded(10, 99)), kProducts[product],
-                                kUnits[product % kUnits.size()], int(random.bounded(1, 240)),
-                                qint64(random.bounded(45, 4800)), int(random.bounded(4)) * 5,
-                                product % 3 == 0 ? 13 : 24 });
+            kUnits[product % kUnits.size()], int(random.bounded(1, 240)), qint64(random.bounded(45, 4800)),
+            int(random.bounded(4)) * 5, product % 3 == 0 ? 13 : 24 });
     }
     const int perPage = std::max(1, options.ItemsPerPage);
     const int pages = std::max(1, (options.ItemCount + perPage - 1) / perPage);
@@ -175,11 +186,13 @@ TInvoicePrintout makeInvoicePrintout(const TInvoiceOptions &options)
         w.line(u"Α.Φ.Μ. 094123456   Δ.Ο.Υ. ΦΑΕ Αθηνών"_s);
         w.line(QString());
         w.line(rule(box, box.topLeft, box.topMid, box.topRight, headerWidths));
-        w.line(row(box, { u" Πελάτης: ΚΑΦΕΚΟΠΤΕΙΟ Ο ΠΑΠΑΓΑΛΟΣ Ο.Ε."_s, u" Αριθμός: Α-004517"_s }, headerWidths, {}));
+        w.line(row(
+            box, { u" Πελάτης: ΚΑΦΕΚΟΠΤΕΙΟ Ο ΠΑΠΑΓΑΛΟΣ Ο.Ε."_s, u" Αριθμός: Α-004517"_s }, headerWidths, {}));
         w.line(row(box, { u" Διεύθυνση: Ερμού 45, 546 24 Θεσσαλονίκη"_s, u" Ημερομηνία: 14/03/2024"_s },
-                   headerWidths, {}));
-        w.line(row(box, { u" Α.Φ.Μ.: 998877665  Δ.Ο.Υ.: Δ' Θεσ/νίκης"_s, u" Σελίδα: %1 από %2"_s.arg(page).arg(pages) },
-                   headerWidths, {}));
+            headerWidths, {}));
+        w.line(row(box,
+            { u" Α.Φ.Μ.: 998877665  Δ.Ο.Υ.: Δ' Θεσ/νίκης"_s, u" Σελίδα: %1 από %2"_s.arg(page).arg(pages) },
+            headerWidths, {}));
         w.line(rule(box, box.bottomLeft, box.bottomMid, box.bottomRight, headerWidths));
         w.line(QString());
 
@@ -189,10 +202,11 @@ TInvoicePrintout makeInvoicePrintout(const TInvoiceOptions &options)
         w.raw("\x0F");
         w.line(tableRule);
         w.line(tableRow({ u"Κωδικός"_s, u"Περιγραφή"_s, u"Μ.Μ."_s, u"Ποσότητα"_s, u"Τιμή μον."_s, u"Έκπτ.%"_s,
-                          u"Αξία"_s, u"ΦΠΑ%"_s, u"Αξία με ΦΠΑ"_s }));
+            u"Αξία"_s, u"ΦΠΑ%"_s, u"Αξία με ΦΠΑ"_s }));
         w.line(tableRule);
         if (page > 1)
-            w.line(tableRow({ QString(), u"Από μεταφορά"_s, {}, {}, {}, {}, amount(net), {}, amount(net + vat) }));
+            w.line(tableRow(
+                { QString(), u"Από μεταφορά"_s, {}, {}, {}, {}, amount(net), {}, amount(net + vat) }));
         for (int i = 0; i < perPage && next < int(items.size()); ++i, ++next) {
             const TItem &item = items[size_t(next)];
             const qint64 gross = item.priceCents * item.quantity;
@@ -202,8 +216,8 @@ TInvoicePrintout makeInvoicePrintout(const TInvoiceOptions &options)
             vat += tax;
             out.Descriptions << item.description;
             w.line(tableRow({ item.code, item.description, item.unit, QString::number(item.quantity),
-                              amount(item.priceCents), QString::number(item.discount), amount(value),
-                              QString::number(item.vat), amount(value + tax) }));
+                amount(item.priceCents), QString::number(item.discount), amount(value),
+                QString::number(item.vat), amount(value + tax) }));
         }
         w.line(tableRule);
         w.raw("\x12");
@@ -217,20 +231,22 @@ TInvoicePrintout makeInvoicePrintout(const TInvoiceOptions &options)
         }
         out.GrandTotal = amount(net + vat);
         w.line(QString());
-        w.line(u"                           "_s + rule(box, box.topLeft, box.topMid, box.topRight, totalWidths));
+        w.line(
+            u"                           "_s + rule(box, box.topLeft, box.topMid, box.topRight, totalWidths));
         w.line(u"                           "_s
-               + row(box, { u" Καθαρή αξία"_s, amount(net) + u' ' }, totalWidths, { false, true }));
+            + row(box, { u" Καθαρή αξία"_s, amount(net) + u' ' }, totalWidths, { false, true }));
         w.line(u"                           "_s
-               + row(box, { u" Φ.Π.Α."_s, amount(vat) + u' ' }, totalWidths, { false, true }));
-        w.line(u"                           "_s + rule(box, box.midLeft, box.midMid, box.midRight, totalWidths));
+            + row(box, { u" Φ.Π.Α."_s, amount(vat) + u' ' }, totalWidths, { false, true }));
+        w.line(
+            u"                           "_s + rule(box, box.midLeft, box.midMid, box.midRight, totalWidths));
         // The payable amount: the whole line in bold keeps the frame aligned.
         w.raw(kEsc + "G");
         w.text(u"                           "_s
-               + row(box, { u" ΠΛΗΡΩΤΕΟ ΠΟΣΟ"_s, out.GrandTotal + u' ' }, totalWidths, { false, true }));
+            + row(box, { u" ΠΛΗΡΩΤΕΟ ΠΟΣΟ"_s, out.GrandTotal + u' ' }, totalWidths, { false, true }));
         w.raw(kEsc + "H");
         w.endLine();
         w.line(u"                           "_s
-               + rule(box, box.bottomLeft, box.bottomMid, box.bottomRight, totalWidths));
+            + rule(box, box.bottomLeft, box.bottomMid, box.bottomRight, totalWidths));
         w.line(QString());
         w.line(u"Τρόπος πληρωμής: Επί πιστώσει 30 ημερών"_s);
         w.raw(kEsc + "4");

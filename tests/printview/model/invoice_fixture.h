@@ -21,9 +21,9 @@ struct TInvoiceOptions {
 
 struct TInvoicePrintout {
     QByteArray Bytes;
-    int PrintedPages = 0;     // pages of the invoice itself
-    QString Title;            // printed double width on every page
-    QString GrandTotal;       // printed in bold on the last page
+    int PrintedPages = 0; // pages of the invoice itself
+    QString Title; // printed double width on every page
+    QString GrandTotal; // printed in bold on the last page
     QStringList Descriptions; // item descriptions, in printed order
 };
 

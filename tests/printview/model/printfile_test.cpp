@@ -82,55 +82,47 @@ struct TMoveCase {
 void applyMove(TPrintFile &file, TMove move)
 {
     switch (move) {
-    case mvFirst: file.FirstPage(); break;
-    case mvNext: file.NextPage(); break;
-    case mvPrior: file.PriorPage(); break;
-    case mvLast: file.LastPage(); break;
+    case mvFirst:
+        file.FirstPage();
+        break;
+    case mvNext:
+        file.NextPage();
+        break;
+    case mvPrior:
+        file.PriorPage();
+        break;
+    case mvLast:
+        file.LastPage();
+        break;
     }
 }
 
 TEST(PrintFilePages, MovesKeepTheirEstablishedBehaviour)
 {
     const std::vector<TMoveCase> cases = {
-        { "four lines, two pages",
-          QByteArray("A\r\nB\r\n\fC\r\nD"),
-          2,
-          { { mvNext, 2, 2, true },
-            { mvNext, 2, 2, false },
-            { mvPrior, 0, 1, true },
-            { mvPrior, 0, 1, false },
-            { mvLast, 2, 2, true },
-            { mvLast, 2, 2, false },
-            { mvFirst, 0, 1, true } } },
+        { "four lines, two pages", QByteArray("A\r\nB\r\n\fC\r\nD"), 2,
+            { { mvNext, 2, 2, true }, { mvNext, 2, 2, false }, { mvPrior, 0, 1, true },
+                { mvPrior, 0, 1, false }, { mvLast, 2, 2, true }, { mvLast, 2, 2, false },
+                { mvFirst, 0, 1, true } } },
         // The final form feed is a page: NextPage reaches it, LastPage stops before it.
-        { "ends with a form feed",
-          QByteArray("A\r\nB\r\n\fC\r\n\f"),
-          3,
-          { { mvLast, 2, 2, true }, { mvNext, 3, 3, true }, { mvNext, 3, 3, false }, { mvLast, 2, 2, true } } },
+        { "ends with a form feed", QByteArray("A\r\nB\r\n\fC\r\n\f"), 3,
+            { { mvLast, 2, 2, true }, { mvNext, 3, 3, true }, { mvNext, 3, 3, false },
+                { mvLast, 2, 2, true } } },
         // The leading form feed is counted but never reached as a page of its own.
-        { "starts with a form feed",
-          QByteArray("\fA\r\nB\r\n\fC\r\nD"),
-          3,
-          { { mvNext, 2, 2, true }, { mvNext, 2, 2, false }, { mvFirst, 0, 1, true }, { mvLast, 2, 3, true } } },
+        { "starts with a form feed", QByteArray("\fA\r\nB\r\n\fC\r\nD"), 3,
+            { { mvNext, 2, 2, true }, { mvNext, 2, 2, false }, { mvFirst, 0, 1, true },
+                { mvLast, 2, 3, true } } },
         // Back over a lone form-feed page: lands on the page before it, PageNo drops by one.
-        { "prior over a lone form feed",
-          QByteArray("A\r\n\fB\r\n\f\r\n\fC\r\nD"),
-          4,
-          { { mvNext, 1, 2, true },
-            { mvNext, 2, 3, true },
-            { mvNext, 3, 4, true },
-            { mvPrior, 1, 3, true },
-            { mvPrior, 0, 2, true },
-            { mvPrior, 0, 2, false } } },
-        { "last line starting a page is not taken by LastPage",
-          QByteArray("A\r\n\fB"),
-          2,
-          { { mvLast, 0, 1, false }, { mvNext, 1, 2, true }, { mvLast, 1, 2, false } } },
-        { "single page", QByteArray("A\r\nB\r\nC"), 1, { { mvNext, 0, 1, false }, { mvPrior, 0, 1, false }, { mvLast, 0, 1, false } } },
-        { "empty file",
-          QByteArray(),
-          1,
-          { { mvNext, 0, 1, false }, { mvPrior, 0, 1, false }, { mvLast, 0, 1, false }, { mvFirst, 0, 1, true } } },
+        { "prior over a lone form feed", QByteArray("A\r\n\fB\r\n\f\r\n\fC\r\nD"), 4,
+            { { mvNext, 1, 2, true }, { mvNext, 2, 3, true }, { mvNext, 3, 4, true }, { mvPrior, 1, 3, true },
+                { mvPrior, 0, 2, true }, { mvPrior, 0, 2, false } } },
+        { "last line starting a page is not taken by LastPage", QByteArray("A\r\n\fB"), 2,
+            { { mvLast, 0, 1, false }, { mvNext, 1, 2, true }, { mvLast, 1, 2, false } } },
+        { "single page", QByteArray("A\r\nB\r\nC"), 1,
+            { { mvNext, 0, 1, false }, { mvPrior, 0, 1, false }, { mvLast, 0, 1, false } } },
+        { "empty file", QByteArray(), 1,
+            { { mvNext, 0, 1, false }, { mvPrior, 0, 1, false }, { mvLast, 0, 1, false },
+                { mvFirst, 0, 1, true } } },
     };
     for (const TMoveCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,8 +151,8 @@ TEST(PrintFilePages, PageNumberAtCountsPageStartsUpToTheLine)
 {
     TPrintFile file;
     file.LoadPrintBytes(QByteArray("\fA\r\nB\r\n\fC\r\n\r\n\fD"));
-    const std::vector<std::pair<qsizetype, int>> expected = { { -1, 1 }, { 0, 2 }, { 1, 2 }, { 2, 3 },
-                                                              { 3, 3 },  { 4, 4 }, { 99, 4 } };
+    const std::vector<std::pair<qsizetype, int>> expected
+        = { { -1, 1 }, { 0, 2 }, { 1, 2 }, { 2, 3 }, { 3, 3 }, { 4, 4 }, { 99, 4 } };
     for (const auto &[line, number] : expected)
         EXPECT_EQ(file.PageNumberAt(line), number) << "line " << line;
     EXPECT_TRUE(file.IsPageStart(0));
@@ -275,10 +267,18 @@ TEST(PrintFilePages, AgreesWithAPlainReadingOnRandomFiles)
             const auto move = TMove(random.bounded(4));
             applyMove(file, move);
             switch (move) {
-            case mvFirst: reference.first(); break;
-            case mvNext: reference.next(); break;
-            case mvPrior: reference.prior(); break;
-            case mvLast: reference.last(); break;
+            case mvFirst:
+                reference.first();
+                break;
+            case mvNext:
+                reference.next();
+                break;
+            case mvPrior:
+                reference.prior();
+                break;
+            case mvLast:
+                reference.last();
+                break;
             }
             ASSERT_EQ(file.PageStart(), reference.pageStart) << "move " << move << " at step " << step;
             ASSERT_EQ(file.PageNo(), reference.pageNo) << "move " << move << " at step " << step;

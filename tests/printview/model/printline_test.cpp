@@ -27,7 +27,8 @@ std::vector<std::string> describe(const std::vector<TLineItem> &items)
     for (const TLineItem &item : items) {
         switch (item.Kind) {
         case TLineItemKind::liRun:
-            out.push_back("R" + attributesCode(item.Attributes) + ":" + item.Bytes.toByteArray().toStdString());
+            out.push_back(
+                "R" + attributesCode(item.Attributes) + ":" + item.Bytes.toByteArray().toStdString());
             break;
         case TLineItemKind::liAttributes:
             out.push_back("A" + attributesCode(item.Attributes));
@@ -51,7 +52,10 @@ TEST(PrintLine, InterpretsRunsAndPrinterSequences)
     const std::vector<TLineCase> cases = {
         { "plain text", "HELLO", { "R8:HELLO", "E1" } },
         { "empty line", "", { "E1" } },
-        { "escape E is not a sequence", "ABC\x1B" "EXYZ", { "R8:ABC", "R8:EXYZ", "E1" } },
+        { "escape E is not a sequence",
+            "ABC\x1B"
+            "EXYZ",
+            { "R8:ABC", "R8:EXYZ", "E1" } },
         { "double width title", "\x1BW1TITLE\x1BW0", { "A12b", "R12b:TITLE", "A8", "E1.5" } },
         { "condensed", "\x0FSMALL\x12NORMAL", { "A6", "R6:SMALL", "A8", "R8:NORMAL", "E1" } },
         { "condensed double width", "\x0F\x1BW1X\x1BW0Y", { "A6", "A9b", "R9b:X", "A6", "R6:Y", "E1.5" } },
@@ -59,11 +63,21 @@ TEST(PrintLine, InterpretsRunsAndPrinterSequences)
         { "tab only ends the run", "A\tB", { "R8:A", "R8:B", "E1" } },
         { "other controls only end the run", "A\bB\fC\x01", { "R8:A", "R8:B", "R8:C", "E1" } },
         { "leading form feed draws nothing", "\fPAGE", { "R8:PAGE", "E1" } },
-        { "italic", "N\x1B" "4I\x1B" "5N", { "R8:N", "A8i", "R8i:I", "A8", "R8:N", "E1" } },
+        { "italic",
+            "N\x1B"
+            "4I\x1B"
+            "5N",
+            { "R8:N", "A8i", "R8i:I", "A8", "R8:N", "E1" } },
         { "bold", "\x1BGB\x1BHN", { "A8b", "R8b:B", "A8", "R8:N", "E1" } },
         { "reset is consumed", "\x1B@A", { "R8:A", "E1" } },
-        { "page length takes one parameter", "\x1B" "CBHELLO", { "R8:HELLO", "E1" } },
-        { "page length at the end", "A\x1B" "C", { "R8:A", "E1" } },
+        { "page length takes one parameter",
+            "\x1B"
+            "CBHELLO",
+            { "R8:HELLO", "E1" } },
+        { "page length at the end",
+            "A\x1B"
+            "C",
+            { "R8:A", "E1" } },
         { "escape at the end", "A\x1B", { "R8:A", "E1" } },
         { "W with a bad argument is text", "\x1BW2X", { "R8:W2X", "E1" } },
         { "W at the end is text", "\x1BW", { "R8:W", "E1" } },
@@ -81,7 +95,9 @@ TEST(PrintLine, InterpretsRunsAndPrinterSequences)
 TEST(PrintLine, AttributesCarryOverToTheNextLine)
 {
     TPrintAttributes attributes;
-    InterpretLine("\x0F\x1B" "4start", attributes);
+    InterpretLine("\x0F\x1B"
+                  "4start",
+        attributes);
     EXPECT_EQ(describe(InterpretLine("more", attributes)), (std::vector<std::string> { "R6i:more", "E1" }));
     // The 1.5 advance belongs to the line that switched double width on.
     InterpretLine("\x1BW1", attributes);
@@ -115,7 +131,10 @@ TEST(PrintLine, RunsDecodeInTheChosenCodePage)
 TEST(PrintLine, LineTextJoinsTheRunsAndDropsSequences)
 {
     EXPECT_EQ(LineText("\f\x1BW1\x80\x81\x1BW0 \x0F\xC4\xC4\x12!", TPrintCodePage::cp437), u"ΑΒ ──!"_s);
-    EXPECT_EQ(LineText("A\tB\x1B" "E", TPrintCodePage::cp928), u"ABE"_s);
+    EXPECT_EQ(LineText("A\tB\x1B"
+                       "E",
+                  TPrintCodePage::cp928),
+        u"ABE"_s);
     EXPECT_EQ(LineText("", TPrintCodePage::cp928), QString());
 }
 

@@ -45,7 +45,9 @@ TEST(PrintPage, RunsAreFollowedByATwoPixelGap)
     TPageExtents extents;
     std::vector<TPlacedRun> runs;
     TPrintAttributes attributes;
-    const int next = renderer.LayoutLine("AB\x01" "CD", 10, attributes, TPrintCodePage::cp928, extents, &runs);
+    const int next = renderer.LayoutLine("AB\x01"
+                                         "CD",
+        10, attributes, TPrintCodePage::cp928, extents, &runs);
     ASSERT_EQ(runs.size(), 2u);
     const int ab = advance({}, u"AB"_s);
     EXPECT_EQ(runs[0].X, 0);
@@ -70,7 +72,8 @@ TEST(PrintPage, SizesAndAdvancesFollowTheSequences)
     ASSERT_GT(renderer.CharWidth(), 0);
 
     TPrintFile file;
-    file.LoadPrintBytes("\x1BW1TITLE\x1BW0\r\nNEXT\r\n\x0FSMALL\x12NORMAL\r\n\x1B" "4\x1BGslanted\r\nlast");
+    file.LoadPrintBytes("\x1BW1TITLE\x1BW0\r\nNEXT\r\n\x0FSMALL\x12NORMAL\r\n\x1B"
+                        "4\x1BGslanted\r\nlast");
     TPageExtents extents;
     TPrintAttributes attributes;
     std::vector<TPlacedRun> runs;
@@ -152,9 +155,11 @@ TEST(PrintPage, FrameLinesJoinAcrossCharactersAndLines)
     // A double frame in 737, five lines high, as an invoice prints it.
     TPrintFile file;
     file.LoadPrintBytes("\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xBB\r\n"
-                        "\xBA" "ABCDEF\xBA\r\n"
+                        "\xBA"
+                        "ABCDEF\xBA\r\n"
                         "\xBA\x80\x81\x82\x83\x84\x85\xBA\r\n"
-                        "\xBA" "abcdef\xBA\r\n"
+                        "\xBA"
+                        "abcdef\xBA\r\n"
                         "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xBC");
     TPageExtents extents;
     const QImage image = drawnPage(file, TPrintCodePage::cp437, extents);
@@ -244,7 +249,8 @@ TEST(PrintPage, InvoiceDrawsTitleTableAndTotals)
         EXPECT_EQ(runs.front().Attributes, (TPrintAttributes { 12, true, false }));
         for (const TPlacedRun &run : runs) {
             // Item rows are condensed.
-            if (found < invoice.Descriptions.size() && run.Text.contains(invoice.Descriptions[found].left(34))) {
+            if (found < invoice.Descriptions.size()
+                && run.Text.contains(invoice.Descriptions[found].left(34))) {
                 EXPECT_EQ(run.Attributes.FontSize, 6) << run.Text.toStdString();
                 ++found;
             }

@@ -61,7 +61,8 @@ protected:
     {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(point), target->mapToGlobal(QPointF(point)), button, buttons, Qt::NoModifier);
+        QMouseEvent event(
+            type, QPointF(point), target->mapToGlobal(QPointF(point)), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     }
 
@@ -103,14 +104,13 @@ TEST_F(PrtViewer, StartsEmptyAndShowsALoadedFile)
 TEST_F(PrtViewer, CaptionsAreTheProgramsOwn)
 {
     TPrtViewerFRM viewer;
-    const std::vector<std::pair<QString, QString>> labels = {
-        { u"RLabel3"_s, u"Ονομασία αρχείου"_s }, { u"RLabel1"_s, u"Σελίδα"_s }, { u"RLabel2"_s, u"από"_s } };
+    const std::vector<std::pair<QString, QString>> labels = { { u"RLabel3"_s, u"Ονομασία αρχείου"_s },
+        { u"RLabel1"_s, u"Σελίδα"_s }, { u"RLabel2"_s, u"από"_s } };
     for (const auto &[name, caption] : labels)
         EXPECT_EQ(text(viewer, name), caption) << name.toStdString();
-    const std::vector<std::pair<QString, QString>> buttons = {
-        { u"RColorButton2"_s, u"&Αρχή"_s },   { u"RColorButton3"_s, u"&Προηγούμενη"_s },
-        { u"RColorButton4"_s, u"&Επόμενη"_s }, { u"RColorButton5"_s, u"&Τέλος"_s },
-        { u"RColorButton1"_s, u"&Κλείσιμο"_s } };
+    const std::vector<std::pair<QString, QString>> buttons = { { u"RColorButton2"_s, u"&Αρχή"_s },
+        { u"RColorButton3"_s, u"&Προηγούμενη"_s }, { u"RColorButton4"_s, u"&Επόμενη"_s },
+        { u"RColorButton5"_s, u"&Τέλος"_s }, { u"RColorButton1"_s, u"&Κλείσιμο"_s } };
     for (const auto &[name, caption] : buttons)
         EXPECT_EQ(viewer.findChild<QPushButton *>(name)->text(), caption) << name.toStdString();
 }
@@ -278,11 +278,13 @@ TEST_F(PrtViewer, ScrollingRepaintsOnlyTheUncoveredStrip)
     log.painted = QRegion();
     key(viewer.get(), Qt::Key_Down);
     QApplication::processEvents();
-    EXPECT_EQ(log.painted.boundingRect(), QRect(0, box->height() - viewer->LineHeight(), box->width(), viewer->LineHeight()));
+    EXPECT_EQ(log.painted.boundingRect(),
+        QRect(0, box->height() - viewer->LineHeight(), box->width(), viewer->LineHeight()));
     log.painted = QRegion();
     key(viewer.get(), Qt::Key_Right);
     QApplication::processEvents();
-    EXPECT_EQ(log.painted.boundingRect(), QRect(box->width() - viewer->CharWidth(), 0, viewer->CharWidth(), box->height()));
+    EXPECT_EQ(log.painted.boundingRect(),
+        QRect(box->width() - viewer->CharWidth(), 0, viewer->CharWidth(), box->height()));
 }
 
 TEST_F(PrtViewer, WholePageViewScalesThePageIntoThePanel)
@@ -390,7 +392,8 @@ TEST_F(PrtViewer, ThemeColoursPaintBothBars)
     EXPECT_EQ(viewer.findChild<QLabel *>(u"RLabel3"_s)->palette().color(QPalette::WindowText), window);
     EXPECT_EQ(viewer.findChild<QLabel *>(u"StCPage"_s)->palette().color(QPalette::WindowText), window);
     for (const QString &name : { u"RPanel2"_s, u"GrpRd"_s, u"Rd437"_s, u"Rd928"_s })
-        EXPECT_EQ(viewer.findChild<QWidget *>(name)->palette().color(QPalette::Window), toolbar) << name.toStdString();
+        EXPECT_EQ(viewer.findChild<QWidget *>(name)->palette().color(QPalette::Window), toolbar)
+            << name.toStdString();
     const QImage shot = viewer.grab().toImage();
     EXPECT_EQ(shot.pixelColor(2, 2), accent);
     EXPECT_EQ(shot.pixelColor(2, shot.height() - 2), toolbar);
