@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class TCubeGrid;
+class TMemTable;
+class TPivotButton;
+class TUniCube;
+class TUniPivot;
+
+// Where a control stands in its parent, as the pivot window sets it.
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// Watches the open state of the cube's result table for the bar: whenever
+// the table opens or closes (as far as its change events tell), the bar
+// makes its buttons anew.
+class TDecisionDataLink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDecisionDataLink(TUniPivot *bar);
+    ~TDecisionDataLink() override;
+
+    TUniCube *DataSource() const { return m_cube; }
+    void SetDataSource(TUniCube *cube);
+    // The result table, while the cube lives.
+    TMemTable *DataSet() const { return m_table; }
+    // The result table is open.
+    bool Active() const { return m_active; }
+
+private:
+    void updateState();
+    void detach();
+
+    TUniPivot *m_bar;
+    TUniCube *m_cube = nullptr;
+    TMemTable *m_table = nullptr;
+    bool m_active = false;
+    QList<QMetaObject::Connection> m_links;
+};
+
+// The bar of dimension buttons over a cube. A click switches a dimension
+// and rebuilds; Shift+Click only switches, so that several changes cost one
+// build. At the end of every build the bar lays out the linked grid's
+// columns.
+class TUniPivot : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TUniPivot(QWidget *parent = nullptr);
+    ~TUniPivot() override;
+
+    TUniCube *DecisionCube() const;
+    // Links the cube and takes its OnGridLayout slot (one bar per cube).
+    void SetDecisionCube(TUniCube *value);
+
+    TCubeGrid *DecisionGrid() const;
+    void SetDecisionGrid(TCubeGrid *value);
+
+    const QColor &ButtonColor() const { return m_buttonColor; }
+    // Recolours every button.
+    void SetButtonColor(const QColor &value);
+
+    // The bar's own colour, behind the buttons.
+    const QColor &Color() const { return m_color; }
+    void SetColor(const QColor &value);
+
+    // Copied into new buttons; no other effect.
+    bool UseTheme() const { return m_useTheme; }
+    void SetUseTheme(bool value) { m_useTheme = value; }
+    int ThemeColor() const { return 0; }
+
+    // Left or right: the buttons stand one under the other.
+    TAlign Align() const { return m_align; }
+    void SetAlign(TAlign value);
+    bool isVertical() const { return m_align == alLeft || m_align == alRight; }
+
+    int ButtonCount() const { return int(m_buttons.size()); }
+    TPivotButton *Button(int index) const { return m_buttons.value(index); }
+    const QList<TPivotButton *> &Buttons() const { return m_buttons; }
+
+    // Frees the buttons and, while the result table is open, makes one per
+    // dimension that is Active and Show, then lays them out.
+    void BuildButtons();
+    // The layout right after the buttons were made.
+    void LayoutButtons();
+    // Titles, widths and visibility of the grid's columns; run by the cube
+    // at the end of every completed build.
+    void GridLayout();
+
+    // The click on a button: flips it, copies every state into its
+    // dimension, opens a never-opened dimension, builds unless Shift.
+    void ButtonClick(TPivotButton *button, Qt::KeyboardModifiers modifiers);
+
+    // The value filter window of a button (the button is on).
+    void ShowFilter(TPivotButton *button);
+    // The cube's BuildCube; a failure is shown in a message box.
+    void BuildCube();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class TDecisionDataLink;
+    void clearButtons();
+    void report(const QString &message);
+    // Reports an error after the current event, so that no message box runs
+    // inside a build.
+    void reportLater(const QString &message);
+
+    TDecisionDataLink *m_link;
+    QPointer<TCubeGrid> m_grid;
+    QList<TPivotButton *> m_buttons;
+    QColor m_buttonColor;
+    QColor m_color;
+    bool m_useTheme = false;
+    TAlign m_align = alNone;
+};
