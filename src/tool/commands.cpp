@@ -1,5 +1,7 @@
 #include "tool/toolcommand.h"
 
+#include "tool/calc_command.h"
+#include "tool/dumpcube_command.h"
 #include "tool/info_command.h"
 #include "tool/makecube_command.h"
 #include "tool/prtpdf_command.h"
@@ -12,6 +14,8 @@ std::vector<std::unique_ptr<TToolCommand>> allToolCommands()
     std::vector<std::unique_ptr<TToolCommand>> commands;
     commands.push_back(std::make_unique<TMakeCubeCommand>());
     commands.push_back(std::make_unique<TInfoCommand>());
+    commands.push_back(std::make_unique<TDumpCubeCommand>());
+    commands.push_back(std::make_unique<TCalcCommand>());
     commands.push_back(std::make_unique<TPrtTextCommand>());
     commands.push_back(std::make_unique<TPrtPdfCommand>());
     return commands;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "tool/toolcommand.h"
+
+// zyr-tool dump-cube FILE.qmx [--format csv|json] [--display] [--stats]:
+// builds a cube file as the viewer opens it and prints the result table.
+class TDumpCubeCommand : public TToolCommand
+{
+public:
+    QString name() const override;
+    QString summary() const override;
+    QString usage() const override;
+    int run(const QStringList &arguments, QTextStream &out, QTextStream &err) override;
+};
