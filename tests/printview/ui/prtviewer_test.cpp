@@ -285,6 +285,20 @@ TEST_F(PrtViewer, ScrollingRepaintsOnlyTheUncoveredStrip)
     QApplication::processEvents();
     EXPECT_EQ(log.painted.boundingRect(),
         QRect(box->width() - viewer->CharWidth(), 0, viewer->CharWidth(), box->height()));
+
+    // A strip drawn on its own matches the same strip of a whole repaint at
+    // that scroll position: runs outside the strip are skipped, not lost.
+    viewer->HorzScrollBar()->setValue(37);
+    viewer->VertScrollBar()->setValue(101);
+    const QImage whole = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const std::vector<QRect> strips = { { 0, box->height() - 13, box->width(), 13 },
+        { box->width() - 7, 0, 7, box->height() }, { 50, 40, 90, 5 } };
+    for (const QRect &strip : strips) {
+        QImage part(box->size(), QImage::Format_RGB32);
+        part.fill(Qt::red);
+        box->render(&part, strip.topLeft(), QRegion(strip));
+        EXPECT_EQ(part.copy(strip), whole.copy(strip)) << strip.x() << "," << strip.y();
+    }
 }
 
 TEST_F(PrtViewer, WholePageViewScalesThePageIntoThePanel)
