@@ -71,6 +71,13 @@ void TCubeGridHeader::paintTitle(QPainter *painter, const QRect &rect, int logic
     painter->setClipRect(area);
     painter->setFont(m_grid->TitleFont());
     painter->setPen(readableTextColor(m_grid->FixedColor(), Qt::white));
+    // A title wider than its column shows its beginning, cut with an ellipsis.
+    const QFontMetrics metrics(m_grid->TitleFont());
+    if (metrics.horizontalAdvance(text) > area.width()) {
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(text, Qt::ElideRight, area.width()));
+        return;
+    }
     painter->drawText(area, int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), text);
 }
 
