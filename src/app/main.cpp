@@ -1,11 +1,11 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/application.h"
+#include "app/mainform.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("ZYR"));
-    window.show();
+    TZyrApplication app(argc, argv);
+    TMainFRM window;
+    window.showMaximized();
+    window.openCommandLineFile(QApplication::arguments());
     return app.exec();
 }

@@ -49,6 +49,10 @@ public:
     QSize UndockSize() const { return m_undockSize; }
     void SetUndockSize(const QSize &size) { m_undockSize = size; }
 
+    // The size the window had just before its latest move into a site (the
+    // site may have resized it since); a panel sizes itself by it.
+    QSize sizeBeforeDock() const { return m_sizeBeforeDock; }
+
     // Lets the site know that this window is closed or going away, so that a
     // panel may collapse and a side-by-side host may hide.
     void ReleaseHost();
@@ -76,6 +80,7 @@ private:
     bool m_dockSite = true;
     bool m_themed = false;
     QSize m_undockSize = DesignedSize;
+    QSize m_sizeBeforeDock = DesignedSize;
     QBoxLayout *m_layout;
     TDockCaptionBar *m_captionBar;
     QWidget *m_client;

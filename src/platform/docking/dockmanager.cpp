@@ -93,6 +93,7 @@ TDockSite *TDockManager::innermostAt(const QPoint &pos, TDockableFRM *client, QW
 void TDockManager::dock(TDockableFRM *client, TDockHost *host, TDockAlign align, TDockableFRM *relativeTo)
 {
     const bool hidden = client->isHidden();
+    client->m_sizeBeforeDock = client->size();
     if (TDockHost *old = client->m_host) {
         old->unDock(client, host);
         old->removeClient(client);

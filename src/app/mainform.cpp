@@ -1,0 +1,474 @@
+#include "app/mainform.h"
+
+#include "app/application.h"
+#include "app/cubedocument.h"
+#include "app/images.h"
+#include "platform/base/error.h"
+#include "platform/docking/dockable.h"
+#include "platform/docking/dockmanager.h"
+#include "platform/docking/dockpanel.h"
+#include "platform/docking/splitterbar.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/theme.h"
+
+#include <QFileInfo>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// The smallest size the splitters leave a panel and the area beside it.
+constexpr int MinPanelSize = 30;
+// clBtnFace, the designed colour of the toolbar's captions.
+const QColor BtnFace(240, 240, 240);
+
+// The main window's client area; its controls are placed by their alignment
+// whenever it changes size.
+class TMainClient : public QWidget
+{
+public:
+    std::function<void()> OnResize;
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (OnResize)
+            OnResize();
+    }
+};
+
+} // namespace
+
+TMainFRM::TMainFRM(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("ZYR"));
+    resize(870, 640);
+    auto *client = new TMainClient;
+    client->OnResize = [this] { layoutClient(); };
+    setCentralWidget(client);
+
+    createMenus();
+    createToolBar();
+    createPanels();
+    m_clientArea = new QWidget(client);
+    auto *clientLayout = new QVBoxLayout(m_clientArea);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+
+    // Floating views and hosts stay above this window.
+    TDockManager::instance().setOwnerWindow(this);
+    ApplyTheme();
+    layoutClient();
+}
+
+TMainFRM::~TMainFRM()
+{
+    // Views and hosts that float belong to this window and go with it.
+    if (TDockManager::instance().ownerWindow() == this)
+        TDockManager::instance().setOwnerWindow(nullptr);
+}
+
+QString TMainFRM::openDialogTitle()
+{
+    return QStringLiteral("Korvan Advanced Cube");
+}
+
+QString TMainFRM::openDialogFilter()
+{
+    return QStringLiteral("Korvan Advanced Cube (*.qmx);;Browser reports (*.pbw);;"
+                          "Browser print files (*.rps);;Print files (*.prt);;")
+        + tr("Ολα τα αρχεία (*.*)");
+}
+
+void TMainFRM::createMenus()
+{
+    // The file menu drops down from a toolbar button; its shortcuts work
+    // anywhere in the window because the window holds its actions too.
+    m_ppMenu = new QMenu(this);
+    m_mnOpen = m_ppMenu->addAction(tr("Άνοιγμα  (*.qmx, *.pbw, *.rps, *.prt)..."));
+    m_mnOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(m_mnOpen, &QAction::triggered, this, [this] { runGuarded([this] { mnOpenClick(); }, this); });
+    m_mnSep = m_ppMenu->addSeparator();
+    m_mnExit = m_ppMenu->addAction(tr("Έξοδος"));
+    m_mnExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    connect(m_mnExit, &QAction::triggered, this, &TMainFRM::mnExitClick);
+    addAction(m_mnOpen);
+    addAction(m_mnExit);
+
+    m_ppColor = new QMenu(this);
+    const struct {
+        const char *caption;
+        int tag;
+    } themes[] = {{"Green", 1}, {"WHeat", 2}, {"AegeanBlue", 3}, {"Ice", 4}};
+    for (const auto &theme : themes) {
+        QAction *item = m_ppColor->addAction(QLatin1String(theme.caption));
+        item->setData(theme.tag);
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this, item] { mnGreenClick(item); });
+    }
+    connect(m_ppColor, &QMenu::aboutToShow, this, &TMainFRM::ppColorPopup);
+}
+
+void TMainFRM::createToolBar()
+{
+    m_pnlToolbar = new QWidget(centralWidget());
+    m_toolBar = new QToolBar(m_pnlToolbar);
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    auto *layout = new QVBoxLayout(m_pnlToolbar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_toolBar);
+
+    auto makeButton = [this](const QString &caption, int image, QMenu *menu) {
+        auto *button = new QToolButton(m_toolBar);
+        button->setText(caption);
+        button->setIcon(toolbarImage(image));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setMinimumWidth(66);
+        button->setMenu(menu);
+        button->setAutoRaise(true);
+        m_toolBar->addWidget(button);
+        return button;
+    };
+    m_btnOpen = makeButton(tr("Αρχείο"), FileImage, m_ppMenu);
+    auto *gap = new QWidget(m_toolBar); // ToolButton1: a blank separator
+    gap->setFixedWidth(8);
+    m_toolBar->addWidget(gap);
+    m_btnColor = makeButton(tr("Θέματα"), ThemeImage, m_ppColor);
+    m_btnColor->setToolTip(tr("Θέματα"));
+    m_toolBar->addSeparator(); // ToolButton4: a divider
+}
+
+void TMainFRM::createPanels()
+{
+    QWidget *client = centralWidget();
+    m_topDockPanel = new TDockPanel(Qt::TopEdge, client);
+    m_leftDockPanel = new TDockPanel(Qt::LeftEdge, client);
+    m_hSplitter = new TSplitterBar(Qt::Vertical, client);
+    m_vSplitter = new TSplitterBar(Qt::Horizontal, client);
+    m_hSplitter->hide();
+    m_vSplitter->hide();
+
+    for (TDockPanel *panel : {m_topDockPanel, m_leftDockPanel}) {
+        panel->OnGetSiteInfo = [this](TDockPanel *p, const QWidget *c) { return TopDockPanelGetSiteInfo(p, c); };
+        panel->OnDockDrop = [this](TDockPanel *p, TDockableFRM *c) { TopDockPanelDockDrop(p, c); };
+        panel->OnUnDock = [this](TDockPanel *p, TDockableFRM *c, TDockSite *t) { TopDockPanelUnDock(p, c, t); };
+        panel->OnRelease = [this](TDockPanel *p, TDockableFRM *) { ShowDockPanel(p, false, nullptr); };
+    }
+    m_topDockPanel->OnDockOver = [this](TDockPanel *p, TDockableFRM *c) { return TopDockPanelDockOver(p, c); };
+    m_leftDockPanel->OnDockOver = [this](TDockPanel *p, TDockableFRM *c) { return LeftDockPanelDockOver(p, c); };
+
+    // The user resizes an open panel by its splitter; the panel and the area
+    // beside it keep a little room each.
+    m_hSplitter->OnPressed = [this] { m_dragStartSize = m_topHeight; };
+    m_hSplitter->OnDragged = [this](int delta) {
+        const int room = ClientHeight() - m_pnlToolbar->height() - TSplitterBar::Thickness - MinPanelSize;
+        SetPanelSize(m_topDockPanel, qBound(MinPanelSize, m_dragStartSize + delta, qMax(MinPanelSize, room)));
+    };
+    m_vSplitter->OnPressed = [this] { m_dragStartSize = m_leftWidth; };
+    m_vSplitter->OnDragged = [this](int delta) {
+        const int room = ClientWidth() - TSplitterBar::Thickness - MinPanelSize;
+        SetPanelSize(m_leftDockPanel, qBound(MinPanelSize, m_dragStartSize + delta, qMax(MinPanelSize, room)));
+    };
+}
+
+int TMainFRM::ClientWidth() const
+{
+    return centralWidget()->width();
+}
+
+int TMainFRM::ClientHeight() const
+{
+    return centralWidget()->height();
+}
+
+void TMainFRM::layoutClient()
+{
+    const int w = ClientWidth();
+    const int h = ClientHeight();
+    const int toolbarHeight = qMax(25, m_toolBar->sizeHint().height());
+    m_pnlToolbar->setGeometry(0, 0, w, toolbarHeight);
+    int y = toolbarHeight;
+    // Top aligned: the top panel, then its splitter below it.
+    const int top = qBound(0, m_topHeight, qMax(0, h - y));
+    m_topDockPanel->setGeometry(0, y, w, top);
+    y += top;
+    if (!m_hSplitter->isHidden()) {
+        m_hSplitter->setGeometry(0, y, w, TSplitterBar::Thickness);
+        y += TSplitterBar::Thickness;
+    }
+    // Left aligned in what remains: the left panel, its splitter, the rest.
+    const int rest = qMax(0, h - y);
+    const int left = qBound(0, m_leftWidth, w);
+    m_leftDockPanel->setGeometry(0, y, left, rest);
+    int x = left;
+    if (!m_vSplitter->isHidden()) {
+        m_vSplitter->setGeometry(x, y, TSplitterBar::Thickness, rest);
+        x += TSplitterBar::Thickness;
+    }
+    m_clientArea->setGeometry(x, y, qMax(0, w - x), rest);
+}
+
+void TMainFRM::SetPanelSize(TDockPanel *panel, int size)
+{
+    if (panel == m_topDockPanel)
+        m_topHeight = qMax(0, size);
+    else if (panel == m_leftDockPanel)
+        m_leftWidth = qMax(0, size);
+    layoutClient();
+}
+
+void TMainFRM::setClientWidget(QWidget *widget)
+{
+    if (m_clientWidget && m_clientWidget != widget) {
+        m_clientArea->layout()->removeWidget(m_clientWidget);
+        m_clientWidget->hide();
+    }
+    m_clientWidget = widget;
+    if (widget) {
+        widget->setParent(m_clientArea);
+        m_clientArea->layout()->addWidget(widget);
+        widget->show();
+    }
+}
+
+// ---- Documents ----------------------------------------------------------
+
+TCubeToolButton *TMainFRM::CubeDocument() const
+{
+    return m_cubeDocument;
+}
+
+void TMainFRM::OpenDocument(const QString &FileName)
+{
+    const QString last4 = FileName.right(4);
+    auto is = [&last4](const char *ext) { return last4.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0; };
+    if (is(".qmx"))
+        OpenCube(FileName);
+    else if (is(".pbw"))
+        OpenBrowserReport(FileName);
+    else if (is(".rps"))
+        OpenSavedReport(FileName);
+    else if (is(".prt"))
+        OpenPrintFile(FileName);
+    else
+        TDialogs::current().beep();
+}
+
+void TMainFRM::CloseDocument()
+{
+    delete m_browserWindow.data();
+    m_browserWindow = nullptr;
+    if (m_cubeDocument)
+        m_cubeDocument->Close();
+    m_cubeDocument = nullptr;
+    delete m_printViewer.data();
+    m_printViewer = nullptr;
+}
+
+void TMainFRM::OpenCube(const QString &FileName)
+{
+    CloseDocument();
+    auto *document = new TCubeToolButton(m_toolBar, FileName);
+    m_cubeDocument = document;
+    document->OnClose = [this](TCubeToolButton *closing) {
+        if (m_cubeDocument == closing)
+            m_cubeDocument = nullptr;
+    };
+    try {
+        document->OnActivate = [this](int index) { return ThemeCubeDocuments(index); };
+        document->ReadCubeFile();
+    } catch (...) {
+        // Whatever went wrong, the user hears one thing and no document stays.
+        TDialogs::current().message(this, QMessageBox::Critical, applicationTitle(),
+                                    QStringLiteral("This is not a recognizable Korvan Cube Format!"),
+                                    QMessageBox::Ok);
+        document->Close();
+        m_cubeDocument = nullptr;
+    }
+}
+
+void TMainFRM::OpenBrowserReport(const QString &FileName)
+{
+    CloseDocument();
+    throw EZyrError(QStringLiteral("%1: browser reports (.pbw) cannot be opened by this version").arg(FileName));
+}
+
+void TMainFRM::OpenSavedReport(const QString &FileName)
+{
+    CloseDocument();
+    throw EZyrError(QStringLiteral("%1: saved reports (.rps) cannot be opened by this version").arg(FileName));
+}
+
+void TMainFRM::OpenPrintFile(const QString &FileName)
+{
+    CloseDocument();
+    throw EZyrError(QStringLiteral("%1: print files (.prt) cannot be opened by this version").arg(FileName));
+}
+
+void TMainFRM::mnOpenClick()
+{
+    QString name = TDialogs::current().openFileName(this, openDialogTitle(), QString(), openDialogFilter());
+    if (name.isEmpty())
+        return;
+    // The dialog's default extension: a bare name typed without one.
+    if (!QFileInfo::exists(name) && QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".qmx");
+    if (!QFileInfo(name).isFile())
+        return;
+    OpenDocument(name);
+}
+
+void TMainFRM::openCommandLineFile(const QStringList &arguments)
+{
+    if (arguments.size() < 2 || arguments.at(1).isEmpty() || !QFileInfo(arguments.at(1)).isFile())
+        return;
+    runGuarded([&] { OpenDocument(arguments.at(1)); }, this);
+}
+
+void TMainFRM::mnExitClick()
+{
+    close();
+}
+
+// ---- Themes -------------------------------------------------------------
+
+void TMainFRM::ApplyTheme()
+{
+    const TThemeColors c = currentThemeColors();
+    paintBackground(centralWidget(), c.WindowColor);
+    paintBackground(m_clientArea, c.WindowColor);
+
+    // The toolbar: its colour, and captions in the designed light grey where
+    // that reads on it, otherwise in black.
+    const QColor text = readableTextColor(c.ToolbarColor, BtnFace);
+    paintBackground(m_toolBar, c.ToolbarColor);
+    // A button that drops a menu shows no arrow: the click opens the menu.
+    m_toolBar->setStyleSheet(QStringLiteral("QToolBar { background: %1; border: none; spacing: 2px; }"
+                                            "QToolBar QToolButton { color: %2; }"
+                                            "QToolBar QToolButton::menu-indicator { image: none; width: 0px; }")
+                                 .arg(c.ToolbarColor.name(), text.name()));
+    paintBackground(m_pnlToolbar, c.ToolbarColor);
+
+    paintBackground(m_topDockPanel, c.AccentColor);
+    paintBackground(m_leftDockPanel, c.AccentColor);
+    paintBackground(m_vSplitter, c.WindowColor);
+    paintBackground(m_hSplitter, c.WindowColor);
+
+    for (QAction *action : m_toolBar->actions())
+        if (auto *document = qobject_cast<TCubeToolButton *>(m_toolBar->widgetForAction(action)))
+            document->ApplyViewTheme(true);
+}
+
+void TMainFRM::mnGreenClick(QAction *item)
+{
+    SetCurrentTheme(item->data().toInt());
+    ApplyTheme();
+}
+
+void TMainFRM::ppColorPopup()
+{
+    const QList<QAction *> items = m_ppColor->actions();
+    for (QAction *item : items)
+        item->setChecked(false);
+    const int index = CurrentTheme() - 1;
+    if (index >= 0 && index < items.size())
+        items[index]->setChecked(true);
+}
+
+int TMainFRM::ThemeCubeDocuments(int Index)
+{
+    int found = 0;
+    const QList<QAction *> actions = m_toolBar->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        if (auto *document = qobject_cast<TCubeToolButton *>(m_toolBar->widgetForAction(actions[i]))) {
+            document->ApplyViewTheme(i == Index);
+            ++found;
+        }
+    }
+    return found;
+}
+
+// ---- Dock panels --------------------------------------------------------
+
+TDockableFRM *TMainFRM::pivotWindowIn(TDockPanel *panel) const
+{
+    for (TDockableFRM *client : panel->dockClients())
+        if (client->inherits("TPivotCubeFRM"))
+            return client;
+    return nullptr;
+}
+
+int TMainFRM::pivotPanelHeight(const TDockableFRM *pivot) const
+{
+    // The pivot window's own height, as it stood before the panel took it.
+    return pivot->sizeBeforeDock().height() + 20;
+}
+
+void TMainFRM::ShowDockPanel(TDockPanel *Panel, bool Show, QWidget *Client)
+{
+    if (!Show && Panel->visibleDockClientCount() > 1)
+        return;
+    TSplitterBar *splitter = Panel == m_leftDockPanel ? m_vSplitter : m_hSplitter;
+    splitter->setVisible(Show);
+    if (Show) {
+        if (Panel == m_leftDockPanel) {
+            m_leftWidth = ClientWidth() / 3;
+        } else if (TDockableFRM *pivot = pivotWindowIn(Panel)) {
+            m_topHeight = pivotPanelHeight(pivot);
+        } else {
+            m_topHeight = ClientHeight() / 3;
+        }
+    } else if (Panel == m_leftDockPanel) {
+        m_leftWidth = 0;
+    } else {
+        m_topHeight = 0;
+    }
+    layoutClient();
+    if (Show && Client)
+        Client->show();
+}
+
+bool TMainFRM::TopDockPanelGetSiteInfo(TDockPanel *, const QWidget *client) const
+{
+    return qobject_cast<const TDockableFRM *>(client) != nullptr;
+}
+
+QRect TMainFRM::LeftDockPanelDockOver(TDockPanel *panel, TDockableFRM *client) const
+{
+    if (!TopDockPanelGetSiteInfo(panel, client))
+        return {};
+    return QRect(0, 0, ClientWidth() / 3, panel->height());
+}
+
+QRect TMainFRM::TopDockPanelDockOver(TDockPanel *panel, TDockableFRM *client) const
+{
+    if (!TopDockPanelGetSiteInfo(panel, client))
+        return {};
+    // The area the panel will take: as it stands when open, else the size
+    // the first window will open it to.
+    if (panel->dockClientCount() > 0 && panel->height() > 0)
+        return panel->rect();
+    const int height = client->inherits("TPivotCubeFRM") ? client->height() + 20 : ClientHeight() / 3;
+    return QRect(0, 0, panel->width(), height);
+}
+
+void TMainFRM::TopDockPanelDockDrop(TDockPanel *panel, TDockableFRM *)
+{
+    if (panel->dockClientCount() == 1)
+        ShowDockPanel(panel, true, nullptr);
+}
+
+void TMainFRM::TopDockPanelUnDock(TDockPanel *panel, TDockableFRM *, TDockSite *)
+{
+    if (panel->dockClientCount() == 1)
+        ShowDockPanel(panel, false, nullptr);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TCubeToolButton;
+class TDockableFRM;
+class TDockPanel;
+class TDockSite;
+class TSplitterBar;
+
+// The main window: the toolbar with the file and theme buttons and one
+// button per open document, a dock panel across the top and one down the
+// left side for the cube views, and the free client area where a browser
+// report, a print file or a saved report is shown. One document is open at
+// a time.
+class TMainFRM : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMainFRM(QWidget *parent = nullptr);
+    ~TMainFRM() override;
+
+    // Documents.
+    void OpenDocument(const QString &FileName);
+    void CloseDocument();
+    void OpenCube(const QString &FileName);
+    void OpenBrowserReport(const QString &FileName);
+    void OpenSavedReport(const QString &FileName);
+    void OpenPrintFile(const QString &FileName);
+    // The file menu's open command: the open dialog, then the dispatch.
+    void mnOpenClick();
+    void mnExitClick();
+    // Opens the file named by the first program argument (after the program
+    // itself) when it exists; an error is reported and the window stays.
+    void openCommandLineFile(const QStringList &arguments);
+
+    TCubeToolButton *CubeDocument() const;
+    QWidget *BrowserWindow() const { return m_browserWindow; }
+    QWidget *PrintViewer() const { return m_printViewer; }
+
+    // Themes.
+    void ApplyTheme();
+    void mnGreenClick(QAction *item);
+    void ppColorPopup();
+    int ThemeCubeDocuments(int Index);
+
+    // Dock panels.
+    void ShowDockPanel(TDockPanel *Panel, bool Show, QWidget *Client);
+    // Sets a panel's width (left) or height (top) as it stands.
+    void SetPanelSize(TDockPanel *panel, int size);
+    int ClientWidth() const;
+    int ClientHeight() const;
+
+    // The free client area and the document widget that fills it.
+    QWidget *clientArea() const { return m_clientArea; }
+    void setClientWidget(QWidget *widget);
+    QWidget *clientWidget() const { return m_clientWidget; }
+
+    // Controls, by their names.
+    QWidget *pnlToolbar() const { return m_pnlToolbar; }
+    QToolBar *ToolBar() const { return m_toolBar; }
+    QToolButton *btnOpen() const { return m_btnOpen; }
+    QToolButton *btnColor() const { return m_btnColor; }
+    QMenu *ppMenu() const { return m_ppMenu; }
+    QMenu *ppColor() const { return m_ppColor; }
+    QAction *mnOpen() const { return m_mnOpen; }
+    QAction *mnExit() const { return m_mnExit; }
+    TDockPanel *TopDockPanel() const { return m_topDockPanel; }
+    TDockPanel *LeftDockPanel() const { return m_leftDockPanel; }
+    TSplitterBar *HSplitter() const { return m_hSplitter; }
+    TSplitterBar *VSplitter() const { return m_vSplitter; }
+
+    // The open dialog's title and filter.
+    static QString openDialogTitle();
+    static QString openDialogFilter();
+
+private:
+    void createToolBar();
+    void createMenus();
+    void createPanels();
+    void layoutClient();
+    // The dock panel events.
+    bool TopDockPanelGetSiteInfo(TDockPanel *panel, const QWidget *client) const;
+    QRect TopDockPanelDockOver(TDockPanel *panel, TDockableFRM *client) const;
+    QRect LeftDockPanelDockOver(TDockPanel *panel, TDockableFRM *client) const;
+    void TopDockPanelDockDrop(TDockPanel *panel, TDockableFRM *client);
+    void TopDockPanelUnDock(TDockPanel *panel, TDockableFRM *client, TDockSite *newTarget);
+    // The window the top panel sizes itself by, if it holds one.
+    TDockableFRM *pivotWindowIn(TDockPanel *panel) const;
+    int pivotPanelHeight(const TDockableFRM *pivot) const;
+
+    QPointer<TCubeToolButton> m_cubeDocument;
+    QPointer<QWidget> m_browserWindow;
+    QPointer<QWidget> m_printViewer;
+
+    QWidget *m_pnlToolbar = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QToolButton *m_btnOpen = nullptr;
+    QToolButton *m_btnColor = nullptr;
+    QMenu *m_ppMenu = nullptr;
+    QMenu *m_ppColor = nullptr;
+    QAction *m_mnOpen = nullptr;
+    QAction *m_mnSep = nullptr;
+    QAction *m_mnExit = nullptr;
+    TSplitterBar *m_hSplitter = nullptr;
+    TDockPanel *m_topDockPanel = nullptr;
+    TSplitterBar *m_vSplitter = nullptr;
+    TDockPanel *m_leftDockPanel = nullptr;
+    QWidget *m_clientArea = nullptr;
+    QPointer<QWidget> m_clientWidget;
+    int m_topHeight = 0;
+    int m_leftWidth = 0;
+    int m_dragStartSize = 0;
+};

@@ -1,0 +1,42 @@
+#include "app/application.h"
+#include "platform/base/error.h"
+#include "platform/widgets/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+TEST(Application, GuardedActionsReportTheirErrorsText)
+{
+    TScriptedDialogs dialogs;
+    struct Case {
+        const char *name;
+        std::function<void()> action;
+        bool succeeds;
+        QString text;
+    };
+    const Case cases[] = {
+        {"no error", [] {}, true, QString()},
+        {"program error", [] { throw EZyrError(QStringLiteral("Αρχείο x.pbw: bad signature at offset 0")); }, false,
+         QStringLiteral("Αρχείο x.pbw: bad signature at offset 0")},
+        {"library error", [] { throw std::runtime_error("out of range"); }, false, QStringLiteral("out of range")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        EXPECT_EQ(runGuarded(c.action), c.succeeds);
+        if (c.succeeds) {
+            EXPECT_TRUE(dialogs.messages.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages.first().icon, QMessageBox::Critical);
+        EXPECT_EQ(dialogs.messages.first().title, QStringLiteral("Korvan Cube Viewer"));
+        EXPECT_EQ(dialogs.messages.first().text, c.text);
+        EXPECT_EQ(dialogs.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+}
+
+} // namespace
