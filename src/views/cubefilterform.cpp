@@ -85,7 +85,7 @@ QSize TCubeFiltersFRM::filterWindowSize(int buttonWidth, qsizetype valueCount)
     const int width = buttonWidth < DesignSize.width() ? buttonWidth : DesignSize.width();
     const qint64 needed = qint64(valueCount) * RowAllowance + ButtonPanelHeight + 10;
     const int height = needed < 200 ? int(needed) : DesignSize.height();
-    return {width, height};
+    return { width, height };
 }
 
 QPoint TCubeFiltersFRM::filterWindowPosition(const QRect &button, const QSize &window, const QRect &screen)
@@ -102,7 +102,7 @@ QPoint TCubeFiltersFRM::filterWindowPosition(const QRect &button, const QSize &w
         else
             left = screenRight - window.width();
     }
-    return {left, top};
+    return { left, top };
 }
 
 TCubeFiltersFRM *TCubeFiltersFRM::ShowFilterWindow(TPivotButton *PivotButton)
@@ -149,13 +149,13 @@ TCubeFiltersFRM::TCubeFiltersFRM(TPivotButton *PivotButton)
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("panel_buttons"));
-    m_select = makeSpeedButton(m_panel, QStringLiteral("FILTERSELECT"),
-                               tr("Επιλογή (Shift+Click Αλλαγή χωρίς υπολογισμό)"));
+    m_select = makeSpeedButton(
+        m_panel, QStringLiteral("FILTERSELECT"), tr("Επιλογή (Shift+Click Αλλαγή χωρίς υπολογισμό)"));
     m_select->setObjectName(QStringLiteral("btnSelect"));
     m_cancel = makeSpeedButton(m_panel, QStringLiteral("FILTERCANCEL"), tr("Ακύρωση"));
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
     connect(m_select, &QToolButton::clicked, this,
-            [this] { ApplyFilter(static_cast<TSpeedButton *>(m_select)->clickModifiers()); });
+        [this] { ApplyFilter(static_cast<TSpeedButton *>(m_select)->clickModifiers()); });
     connect(m_cancel, &QToolButton::clicked, this, &QWidget::close);
 
     m_menu = new QMenu(this);
@@ -170,7 +170,7 @@ TCubeFiltersFRM::TCubeFiltersFRM(TPivotButton *PivotButton)
     m_mask->setObjectName(QStringLiteral("mnMask"));
     m_mask->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     // The menu's keys work while the list has the focus, as the list's own.
-    for (QAction *action : {m_selectAll, m_cancelAll, m_mask}) {
+    for (QAction *action : { m_selectAll, m_cancelAll, m_mask }) {
         action->setShortcutContext(Qt::WidgetShortcut);
         m_list->addAction(action);
     }
@@ -178,7 +178,7 @@ TCubeFiltersFRM::TCubeFiltersFRM(TPivotButton *PivotButton)
     connect(m_cancelAll, &QAction::triggered, this, [this] { setAllChecks(false); });
     connect(m_mask, &QAction::triggered, this, [this] { ShowMaskWindow(m_list); });
     connect(m_list, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_menu->popup(m_list->viewport()->mapToGlobal(pos)); });
+        [this](const QPoint &pos) { m_menu->popup(m_list->viewport()->mapToGlobal(pos)); });
 
     // A button that goes away (its bar rebuilt) takes the window with it.
     if (PivotButton)
@@ -234,11 +234,13 @@ void TCubeFiltersFRM::ApplyFilter(Qt::KeyboardModifiers modifiers)
         return;
     QPointer<TUniPivot> bar = m_button ? m_button->PivotBar() : nullptr;
     if (TDimensionField *dimension = Dimension()) {
-        TCubeStringList &filters = dimension->SavedFilters();
-        filters.Clear();
+        // Cleared and refilled in one go: the list sorts once instead of
+        // placing every text by itself.
+        QStringList excluded;
         for (int i = 0; i < m_list->count(); ++i)
             if (m_list->item(i)->checkState() != Qt::Checked)
-                filters.Add(m_list->item(i)->text());
+                excluded << m_list->item(i)->text();
+        dimension->SavedFilters().SetTexts(excluded);
     }
     close();
     // With Shift the filters wait for the next build.
@@ -320,10 +322,10 @@ void TCubeFiltersFRM::layoutContents()
 {
     const QRect client = rect().adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth);
     const int panelHeight = std::min(ButtonPanelHeight, std::max(0, client.height()));
-    m_list->setGeometry(client.left(), client.top(), std::max(0, client.width()),
-                        std::max(0, client.height() - panelHeight));
-    m_panel->setGeometry(client.left(), client.bottom() + 1 - panelHeight, std::max(0, client.width()),
-                         panelHeight);
+    m_list->setGeometry(
+        client.left(), client.top(), std::max(0, client.width()), std::max(0, client.height() - panelHeight));
+    m_panel->setGeometry(
+        client.left(), client.bottom() + 1 - panelHeight, std::max(0, client.width()), panelHeight);
     // Both buttons keep to the right edge, the select button left of cancel.
     const int top = (panelHeight - m_cancel->height()) / 2;
     m_cancel->move(m_panel->width() - 3 - m_cancel->width(), top);
@@ -352,7 +354,8 @@ Qt::Edges TCubeFiltersFRM::edgesAt(const QPoint &pos) const
     // Corners take a little more than the frame, as window frames do.
     const int grip = FrameWidth + 8;
     Qt::Edges edges;
-    if (pos.x() < FrameWidth || (pos.x() < grip && (pos.y() < FrameWidth || pos.y() >= height() - FrameWidth)))
+    if (pos.x() < FrameWidth
+        || (pos.x() < grip && (pos.y() < FrameWidth || pos.y() >= height() - FrameWidth)))
         edges |= Qt::LeftEdge;
     if (pos.x() >= width() - FrameWidth
         || (pos.x() >= width() - grip && (pos.y() < FrameWidth || pos.y() >= height() - FrameWidth)))
@@ -384,9 +387,9 @@ void TCubeFiltersFRM::mouseMoveEvent(QMouseEvent *event)
     if (!m_sizing) {
         const Qt::Edges edges = edgesAt(event->position().toPoint());
         const bool diagonal = (edges.testFlag(Qt::LeftEdge) && edges.testFlag(Qt::TopEdge))
-                              || (edges.testFlag(Qt::RightEdge) && edges.testFlag(Qt::BottomEdge));
+            || (edges.testFlag(Qt::RightEdge) && edges.testFlag(Qt::BottomEdge));
         const bool antiDiagonal = (edges.testFlag(Qt::RightEdge) && edges.testFlag(Qt::TopEdge))
-                                  || (edges.testFlag(Qt::LeftEdge) && edges.testFlag(Qt::BottomEdge));
+            || (edges.testFlag(Qt::LeftEdge) && edges.testFlag(Qt::BottomEdge));
         if (diagonal)
             setCursor(Qt::SizeFDiagCursor);
         else if (antiDiagonal)

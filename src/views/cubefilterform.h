@@ -25,7 +25,7 @@ class TCubeFiltersFRM : public QWidget
 public:
     // Outer size as designed: a 292 x 173 client inside a 4-pixel sizing frame.
     static constexpr int FrameWidth = 4;
-    static constexpr QSize DesignSize{292 + 2 * FrameWidth, 173 + 2 * FrameWidth};
+    static constexpr QSize DesignSize { 292 + 2 * FrameWidth, 173 + 2 * FrameWidth };
     static constexpr int ButtonPanelHeight = 29;
     static constexpr int ItemHeight = 13;
     // Rows the size rule counts per value.

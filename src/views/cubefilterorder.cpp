@@ -35,7 +35,7 @@ QStringList filterValueOrder(const QStringList &values, TFieldType type)
         // Placing each before the first greater one is a stable sort.
         QStringList sorted = values;
         std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const QString &a, const QString &b) { return compareCodePoints(a, b) < 0; });
+            [](const QString &a, const QString &b) { return compareCodePoints(a, b) < 0; });
         return sorted;
     }
 
@@ -61,12 +61,12 @@ QStringList filterValueOrder(const QStringList &values, TFieldType type)
             }
         }
         if (ok)
-            readable.push_back({i, key});
+            readable.push_back({ i, key });
         else
             empty.push_back(i);
     }
-    std::stable_sort(readable.begin(), readable.end(),
-                     [](const Entry &a, const Entry &b) { return a.key < b.key; });
+    std::stable_sort(
+        readable.begin(), readable.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
 
     // Each empty one went to the front in its turn, so the last comes first;
     // the others are passed over by every later placement.

@@ -20,7 +20,7 @@ TCubeMask::TCubeMask(QWidget *parent)
 
     // Three boxes side by side, each under its label.
     constexpr int boxWidth = 121;
-    constexpr int lefts[3] = {8, 148, 288};
+    constexpr int lefts[3] = { 8, 148, 288 };
     auto makeBox = [this, lefts](int i, const QString &caption, const QString &name, QLabel **label) {
         *label = new QLabel(caption, m_panel);
         (*label)->setGeometry(lefts[i], 4, boxWidth, 16);

@@ -14,7 +14,7 @@ class TCubeMask : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr QSize DesignClientSize{418, 52};
+    static constexpr QSize DesignClientSize { 418, 52 };
 
     explicit TCubeMask(QWidget *parent = nullptr);
 

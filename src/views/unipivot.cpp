@@ -253,7 +253,8 @@ void TUniPivot::BuildCube()
 
 void TUniPivot::report(const QString &message)
 {
-    TDialogs::current().message(window(), QMessageBox::Critical, QCoreApplication::applicationName(), message);
+    TDialogs::current().message(
+        window(), QMessageBox::Critical, QCoreApplication::applicationName(), message);
 }
 
 void TUniPivot::reportLater(const QString &message)

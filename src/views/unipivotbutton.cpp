@@ -39,12 +39,12 @@ void TDropPivotButton::SetGlyph(const QString &name)
 
 QSize TDropPivotButton::sizeHint() const
 {
-    return {DropButtonWidth, DropButtonHeight};
+    return { DropButtonWidth, DropButtonHeight };
 }
 
 QSize TDropPivotButton::minimumSizeHint() const
 {
-    return {DropButtonMinimum, DropButtonMinimum};
+    return { DropButtonMinimum, DropButtonMinimum };
 }
 
 void TDropPivotButton::enterEvent(QEnterEvent *event)
@@ -90,7 +90,8 @@ void TDropPivotButton::paintEvent(QPaintEvent *)
     const QSize glyphSize(12, 12);
     const QPixmap glyph = glyphPixmap(m_glyph, glyphSize, devicePixelRatioF());
     const int offset = down ? 1 : 0;
-    const QPoint at((r.width() - glyphSize.width()) / 2 + offset, (r.height() - glyphSize.height()) / 2 + offset);
+    const QPoint at(
+        (r.width() - glyphSize.width()) / 2 + offset, (r.height() - glyphSize.height()) / 2 + offset);
     painter.drawPixmap(at, glyph);
 }
 
@@ -168,7 +169,8 @@ void TPivotButton::mousePressEvent(QMouseEvent *event)
 
 void TPivotButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool clicked = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool clicked
+        = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     if (event->button() == Qt::LeftButton)
         m_pressed = false;
     if (clicked) {
@@ -205,7 +207,7 @@ void TPivotButton::paintEvent(QPaintEvent *)
     option.setWrapMode(QTextOption::NoWrap);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     painter.setPen(readableTextColor(m_color.isValid() ? m_color : palette().color(QPalette::Button),
-                                     palette().color(QPalette::ButtonText)));
+        palette().color(QPalette::ButtonText)));
     painter.setFont(font());
     painter.setClipRect(text);
     painter.drawText(QRectF(text), m_caption, option);

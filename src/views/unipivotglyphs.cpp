@@ -20,7 +20,7 @@ QString glyphPath(const QString &name, const QString &extension)
 bool hasGlyph(const QString &name)
 {
     return QFile::exists(glyphPath(name, QStringLiteral(".svg")))
-           || QFile::exists(glyphPath(name, QStringLiteral(".png")));
+        || QFile::exists(glyphPath(name, QStringLiteral(".png")));
 }
 
 QPixmap glyphPixmap(const QString &name, QSize size, qreal devicePixelRatio)
@@ -28,14 +28,13 @@ QPixmap glyphPixmap(const QString &name, QSize size, qreal devicePixelRatio)
     if (devicePixelRatio <= 0)
         devicePixelRatio = 1.0;
     const QString key = name + QLatin1Char('/') + QString::number(size.width()) + QLatin1Char('x')
-                        + QString::number(size.height()) + QLatin1Char('@')
-                        + QString::number(devicePixelRatio);
+        + QString::number(size.height()) + QLatin1Char('@') + QString::number(devicePixelRatio);
     static QHash<QString, QPixmap> cache;
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return it.value();
 
-    const QSize pixels(int(std::ceil(size.width() * devicePixelRatio)),
-                       int(std::ceil(size.height() * devicePixelRatio)));
+    const QSize pixels(
+        int(std::ceil(size.width() * devicePixelRatio)), int(std::ceil(size.height() * devicePixelRatio)));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     const QString svg = glyphPath(name, QStringLiteral(".svg"));

@@ -5,8 +5,8 @@
 #include <QString>
 
 // The drop button's pictures, by their resource names.
-inline const QString PivotArrowGlyph = QStringLiteral("PIVOTARROW");     // on, pointer away
-inline const QString PivotEnterGlyph = QStringLiteral("PIVOTENTER");     // on, pointer over it
+inline const QString PivotArrowGlyph = QStringLiteral("PIVOTARROW"); // on, pointer away
+inline const QString PivotEnterGlyph = QStringLiteral("PIVOTENTER"); // on, pointer over it
 inline const QString PivotDisableGlyph = QStringLiteral("PIVOTDISABLE"); // off
 
 // A picture of resources/glyphs at size logical pixels for a screen of the

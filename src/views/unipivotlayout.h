@@ -26,8 +26,8 @@ int roundHalfEven(double value);
 // The caption with the spaces that keep it clear of the drop button,
 // counting 6 pixels per character whatever the font: trailing spaces while
 // it fits beside the drop button, leading ones when it is too long.
-QString spacedCaption(const QString &caption, int buttonWidth = NewButtonWidth,
-                      int dropWidth = DropButtonWidth);
+QString spacedCaption(
+    const QString &caption, int buttonWidth = NewButtonWidth, int dropWidth = DropButtonWidth);
 
 // Button rectangles right after the buttons were made. vertical: the bar is
 // aligned to its parent's left or right edge.

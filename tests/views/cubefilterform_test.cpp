@@ -57,9 +57,9 @@ struct Bench {
     TestCube cube;
     TUniPivot bar;
 
-    explicit Bench(QPoint at = {40, 40},
-                   const std::vector<pivottest::DimensionSpec> &dimensions = pivottest::salesDimensions(),
-                   std::unique_ptr<TMemTable> table = pivottest::salesTable())
+    explicit Bench(QPoint at = { 40, 40 },
+        const std::vector<pivottest::DimensionSpec> &dimensions = pivottest::salesDimensions(),
+        std::unique_ptr<TMemTable> table = pivottest::salesTable())
         : cube(dimensions, std::move(table))
     {
         bar.setGeometry(QRect(at, QSize(600, 37)));
@@ -75,17 +75,20 @@ struct Bench {
                 return b;
         return nullptr;
     }
-    TCubeFiltersFRM *open(const QString &name) const { return TCubeFiltersFRM::ShowFilterWindow(button(name)); }
+    TCubeFiltersFRM *open(const QString &name) const
+    {
+        return TCubeFiltersFRM::ShowFilterWindow(button(name));
+    }
 };
 
 // One integer dimension over a table with the given values (null for none).
-const std::vector<pivottest::DimensionSpec> sizeDimension = {{u"Size"_s, u"Μέγεθος"_s}};
+const std::vector<pivottest::DimensionSpec> sizeDimension = { { u"Size"_s, u"Μέγεθος"_s } };
 std::unique_ptr<TMemTable> numberTable(const std::vector<QVariant> &values)
 {
     std::vector<std::vector<QVariant>> rows;
     for (const QVariant &v : values)
-        rows.push_back({v, QVariant(1.0)});
-    return pivottest::makeTable({{u"Size"_s, ftInteger}, {u"Amount"_s, ftFloat}}, rows);
+        rows.push_back({ v, QVariant(1.0) });
+    return pivottest::makeTable({ { u"Size"_s, ftInteger }, { u"Amount"_s, ftFloat } }, rows);
 }
 
 } // namespace
@@ -98,14 +101,14 @@ TEST(FilterWindowGeometry, SizeFollowsTheButtonAndTheNumberOfValues)
         QSize expected;
     };
     const std::vector<Case> cases = {
-        {142, 5, {142, 114}},  // 5 x 15 + 29 + 10
-        {142, 20, {142, 181}}, // 339 is not below 200: the design height
-        {142, 10, {142, 189}}, // 189 is below 200, though above the design height
-        {142, 11, {142, 181}},
-        {142, 0, {142, 39}},
-        {299, 3, {299, 84}},
-        {300, 3, {300, 84}}, // not narrower: the design width
-        {640, 3, {300, 84}},
+        { 142, 5, { 142, 114 } }, // 5 x 15 + 29 + 10
+        { 142, 20, { 142, 181 } }, // 339 is not below 200: the design height
+        { 142, 10, { 142, 189 } }, // 189 is below 200, though above the design height
+        { 142, 11, { 142, 181 } },
+        { 142, 0, { 142, 39 } },
+        { 299, 3, { 299, 84 } },
+        { 300, 3, { 300, 84 } }, // not narrower: the design width
+        { 640, 3, { 300, 84 } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(TCubeFiltersFRM::filterWindowSize(c.buttonWidth, c.values), c.expected)
@@ -123,21 +126,15 @@ TEST(FilterWindowGeometry, PlacedUnderTheButtonAndKeptOnTheScreen)
     };
     const QRect screen(0, 0, 1600, 1000);
     const std::vector<Case> cases = {
-        {"under the button", {100, 50, 142, 27}, {142, 114}, screen, {100, 77}},
-        {"bottom edge just at the limit", {100, 829, 142, 27}, {142, 114}, screen, {100, 856}},
-        {"one pixel lower goes above", {100, 830, 142, 27}, {142, 114}, screen, {100, 716}},
-        {"near the bottom: above", {100, 900, 142, 27}, {142, 114}, screen, {100, 786}},
-        {"past the right edge: right edges line up", {1500, 50, 142, 27}, {300, 181}, screen, {1342, 77}},
-        {"button not right of the screen's left edge: flush right",
-         {-50, 50, 100, 27},
-         {1700, 181},
-         screen,
-         {-100, 77}},
-        {"a second screen",
-         {2700, 900, 142, 27},
-         {300, 181},
-         {1600, 0, 1280, 1024},
-         {2542, 719}},
+        { "under the button", { 100, 50, 142, 27 }, { 142, 114 }, screen, { 100, 77 } },
+        { "bottom edge just at the limit", { 100, 829, 142, 27 }, { 142, 114 }, screen, { 100, 856 } },
+        { "one pixel lower goes above", { 100, 830, 142, 27 }, { 142, 114 }, screen, { 100, 716 } },
+        { "near the bottom: above", { 100, 900, 142, 27 }, { 142, 114 }, screen, { 100, 786 } },
+        { "past the right edge: right edges line up", { 1500, 50, 142, 27 }, { 300, 181 }, screen,
+            { 1342, 77 } },
+        { "button not right of the screen's left edge: flush right", { -50, 50, 100, 27 }, { 1700, 181 },
+            screen, { -100, 77 } },
+        { "a second screen", { 2700, 900, 142, 27 }, { 300, 181 }, { 1600, 0, 1280, 1024 }, { 2542, 719 } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(TCubeFiltersFRM::filterWindowPosition(c.button, c.window, c.screen), c.expected) << c.name;
@@ -145,14 +142,14 @@ TEST(FilterWindowGeometry, PlacedUnderTheButtonAndKeptOnTheScreen)
 
 TEST(FilterWindow, ListsTheValuesInTheirTypesOrderWithTheFiltersUnchecked)
 {
-    Bench bench({40, 40}, sizeDimension, numberTable({10, 9, QVariant()}));
+    Bench bench({ 40, 40 }, sizeDimension, numberTable({ 10, 9, QVariant() }));
     TDimensionField *size = bench.cube.dimension(u"Size"_s);
     ASSERT_EQ(size->SavedValues().Count(), 3);
     size->SavedFilters().Add(u"9"_s);
     TCubeFiltersFRM *window = bench.open(u"Size"_s);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(listTexts(window->chbDimFilter()), QStringList({u""_s, u"9"_s, u"10"_s}));
-    EXPECT_EQ(checkedTexts(window->chbDimFilter()), QStringList({u""_s, u"10"_s}));
+    EXPECT_EQ(listTexts(window->chbDimFilter()), QStringList({ u""_s, u"9"_s, u"10"_s }));
+    EXPECT_EQ(checkedTexts(window->chbDimFilter()), QStringList({ u""_s, u"10"_s }));
     window->close();
     settle();
 
@@ -160,8 +157,8 @@ TEST(FilterWindow, ListsTheValuesInTheirTypesOrderWithTheFiltersUnchecked)
     Bench sales;
     sales.cube.dimension(u"Product"_s)->SavedFilters().Add(u"ΛΆΔΙ"_s);
     window = sales.open(u"Product"_s);
-    EXPECT_EQ(listTexts(window->chbDimFilter()), QStringList({u"Κρασί"_s, u"Λάδι"_s}));
-    EXPECT_EQ(checkedTexts(window->chbDimFilter()), QStringList({u"Κρασί"_s}));
+    EXPECT_EQ(listTexts(window->chbDimFilter()), QStringList({ u"Κρασί"_s, u"Λάδι"_s }));
+    EXPECT_EQ(checkedTexts(window->chbDimFilter()), QStringList({ u"Κρασί"_s }));
     window->close();
     settle();
 }
@@ -177,14 +174,14 @@ TEST(FilterWindow, OpensUnderItsButtonSizedForItsValues)
         int height;
     };
     const std::vector<Case> cases = {
-        {"five values", {1, 2, 3, 4, 5}, 114},
-        {"twenty values", twenty, TCubeFiltersFRM::DesignSize.height()},
+        { "five values", { 1, 2, 3, 4, 5 }, 114 },
+        { "twenty values", twenty, TCubeFiltersFRM::DesignSize.height() },
     };
     for (const Case &c : cases) {
         // One button fills the bar: 240 wide once resized to 250, 580 in 600.
-        for (const auto &[barWidth, windowWidth] : {std::pair(250, 240), std::pair(600, 300)}) {
+        for (const auto &[barWidth, windowWidth] : { std::pair(250, 240), std::pair(600, 300) }) {
             SCOPED_TRACE(testing::Message() << c.name << " in a bar of " << barWidth);
-            Bench bench({40, 40}, sizeDimension, numberTable(c.values));
+            Bench bench({ 40, 40 }, sizeDimension, numberTable(c.values));
             bench.bar.resize(barWidth, 37);
             TPivotButton *button = bench.button(u"Size"_s);
             ASSERT_EQ(button->width() < 300, windowWidth < 300);
@@ -204,7 +201,7 @@ TEST(FilterWindow, OpensUnderItsButtonSizedForItsValues)
 TEST(FilterWindow, GoesAboveItsButtonNearTheBottomOfTheScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    Bench bench({40, screen.bottom() - 60});
+    Bench bench({ 40, screen.bottom() - 60 });
     TPivotButton *button = bench.button(u"Region"_s);
     TCubeFiltersFRM *window = bench.open(u"Region"_s);
     ASSERT_NE(window, nullptr);
@@ -222,13 +219,17 @@ TEST(FilterWindow, ApplyStoresTheUncheckedValuesAndBuildsUnlessShift)
         bool builds;
     };
     const std::vector<Case> cases = {
-        {"select button", [](TCubeFiltersFRM *w) { QTest::mouseClick(w->btnSelect(), Qt::LeftButton); }, true},
-        {"Shift on the select button",
-         [](TCubeFiltersFRM *w) { QTest::mouseClick(w->btnSelect(), Qt::LeftButton, Qt::ShiftModifier); },
-         false},
-        {"Enter in the list", [](TCubeFiltersFRM *w) { QTest::keyClick(w->chbDimFilter(), Qt::Key_Return); }, true},
-        {"keypad Enter", [](TCubeFiltersFRM *w) { QTest::keyClick(w->chbDimFilter(), Qt::Key_Enter, Qt::KeypadModifier); }, true},
-        {"ApplyFilter with Shift", [](TCubeFiltersFRM *w) { w->ApplyFilter(Qt::ShiftModifier); }, false},
+        { "select button", [](TCubeFiltersFRM *w) { QTest::mouseClick(w->btnSelect(), Qt::LeftButton); },
+            true },
+        { "Shift on the select button",
+            [](TCubeFiltersFRM *w) { QTest::mouseClick(w->btnSelect(), Qt::LeftButton, Qt::ShiftModifier); },
+            false },
+        { "Enter in the list", [](TCubeFiltersFRM *w) { QTest::keyClick(w->chbDimFilter(), Qt::Key_Return); },
+            true },
+        { "keypad Enter",
+            [](TCubeFiltersFRM *w) { QTest::keyClick(w->chbDimFilter(), Qt::Key_Enter, Qt::KeypadModifier); },
+            true },
+        { "ApplyFilter with Shift", [](TCubeFiltersFRM *w) { w->ApplyFilter(Qt::ShiftModifier); }, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,7 +243,7 @@ TEST(FilterWindow, ApplyStoresTheUncheckedValuesAndBuildsUnlessShift)
         settle();
         EXPECT_FALSE(window) << "the window closes and frees itself";
         TDimensionField *region = bench.cube.dimension(u"Region"_s);
-        EXPECT_EQ(region->SavedFilters().Texts(), QStringList({u"Βόλος"_s, u"Πάτρα"_s}));
+        EXPECT_EQ(region->SavedFilters().Texts(), QStringList({ u"Βόλος"_s, u"Πάτρα"_s }));
         EXPECT_EQ(bench.cube.builds, c.builds ? 2 : 1);
         EXPECT_EQ(bench.cube.dataRows(), c.builds ? 2 : 5) << "Shift leaves the grid as it was";
     }
@@ -258,7 +259,8 @@ TEST(FilterWindow, EverythingUncheckedFiltersEveryValueAndLeavesNoRows)
     EXPECT_TRUE(checkedTexts(window->chbDimFilter()).isEmpty());
     window->ApplyFilter(Qt::NoModifier);
     settle();
-    EXPECT_EQ(bench.cube.dimension(u"Product"_s)->SavedFilters().Texts(), QStringList({u"Κρασί"_s, u"Λάδι"_s}));
+    EXPECT_EQ(
+        bench.cube.dimension(u"Product"_s)->SavedFilters().Texts(), QStringList({ u"Κρασί"_s, u"Λάδι"_s }));
     EXPECT_EQ(bench.cube.result()->recordCount(), 0);
 }
 
@@ -270,14 +272,17 @@ TEST(FilterWindow, CancelEscapeAndModifiedKeysLeaveTheFiltersAlone)
         bool closes;
     };
     const std::vector<Case> cases = {
-        {"cancel button", [](TCubeFiltersFRM *w) { QTest::mouseClick(w->btnCancel(), Qt::LeftButton); }, true},
-        {"Escape", [](TCubeFiltersFRM *w) { QTest::keyClick(w->chbDimFilter(), Qt::Key_Escape); }, true},
-        {"Shift+Enter is not Enter",
-         [](TCubeFiltersFRM *w) { QTest::keyClick(w->chbDimFilter(), Qt::Key_Return, Qt::ShiftModifier); },
-         false},
-        {"Ctrl+Enter neither",
-         [](TCubeFiltersFRM *w) { QTest::keyClick(w->chbDimFilter(), Qt::Key_Return, Qt::ControlModifier); },
-         false},
+        { "cancel button", [](TCubeFiltersFRM *w) { QTest::mouseClick(w->btnCancel(), Qt::LeftButton); },
+            true },
+        { "Escape", [](TCubeFiltersFRM *w) { QTest::keyClick(w->chbDimFilter(), Qt::Key_Escape); }, true },
+        { "Shift+Enter is not Enter",
+            [](TCubeFiltersFRM *w) { QTest::keyClick(w->chbDimFilter(), Qt::Key_Return, Qt::ShiftModifier); },
+            false },
+        { "Ctrl+Enter neither",
+            [](TCubeFiltersFRM *w) {
+                QTest::keyClick(w->chbDimFilter(), Qt::Key_Return, Qt::ControlModifier);
+            },
+            false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,7 +294,7 @@ TEST(FilterWindow, CancelEscapeAndModifiedKeysLeaveTheFiltersAlone)
         c.act(window);
         settle();
         EXPECT_EQ(!window, c.closes);
-        EXPECT_EQ(bench.cube.dimension(u"Region"_s)->SavedFilters().Texts(), QStringList({u"Αθήνα"_s}));
+        EXPECT_EQ(bench.cube.dimension(u"Region"_s)->SavedFilters().Texts(), QStringList({ u"Αθήνα"_s }));
         EXPECT_EQ(bench.cube.builds, 1);
         if (window)
             window->close();
@@ -309,9 +314,8 @@ TEST(FilterWindow, PopupMenuChecksAllOrNone)
         QString caption;
         QKeySequence keys;
     };
-    const std::vector<Item> expected = {{u"Επιλογή όλων"_s, QKeySequence(u"Ctrl+A"_s)},
-                                        {u"Ακύρωση όλων"_s, QKeySequence(u"Ctrl+D"_s)},
-                                        {u"Φίλτρα"_s, QKeySequence(u"Ctrl+F"_s)}};
+    const std::vector<Item> expected = { { u"Επιλογή όλων"_s, QKeySequence(u"Ctrl+A"_s) },
+        { u"Ακύρωση όλων"_s, QKeySequence(u"Ctrl+D"_s) }, { u"Φίλτρα"_s, QKeySequence(u"Ctrl+F"_s) } };
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(items[i]->text(), expected[size_t(i)].caption);
         EXPECT_EQ(items[i]->shortcut(), expected[size_t(i)].keys);
@@ -358,7 +362,7 @@ TEST(FilterWindow, ClosesWhenItLosesActivationButNotForItsMaskWindow)
     window->mnMask()->trigger();
     EXPECT_TRUE(stillOpen);
     ASSERT_TRUE(window);
-    EXPECT_EQ(checkedTexts(window->chbDimFilter()), QStringList({u"Βόλος"_s, u"Πάτρα"_s}));
+    EXPECT_EQ(checkedTexts(window->chbDimFilter()), QStringList({ u"Βόλος"_s, u"Πάτρα"_s }));
 
     QWidget other;
     other.setGeometry(700, 500, 50, 50);
@@ -399,10 +403,11 @@ TEST(FilterWindow, HintsAndParts)
     // The list fills the window above the buttons, inside the sizing frame.
     const int frame = TCubeFiltersFRM::FrameWidth;
     EXPECT_EQ(window->chbDimFilter()->geometry(),
-              QRect(frame, frame, window->width() - 2 * frame,
-                    window->height() - 2 * frame - TCubeFiltersFRM::ButtonPanelHeight));
+        QRect(frame, frame, window->width() - 2 * frame,
+            window->height() - 2 * frame - TCubeFiltersFRM::ButtonPanelHeight));
     window->resize(window->width() + 40, window->height() + 60);
-    EXPECT_EQ(window->chbDimFilter()->height(), window->height() - 2 * frame - TCubeFiltersFRM::ButtonPanelHeight);
+    EXPECT_EQ(
+        window->chbDimFilter()->height(), window->height() - 2 * frame - TCubeFiltersFRM::ButtonPanelHeight);
     window->close();
     settle();
 }

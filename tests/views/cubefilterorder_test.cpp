@@ -78,31 +78,24 @@ TEST(FilterValueOrder, OrdersByTheDimensionsType)
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {"numbers, the empty one first", ftInteger, {u"10"_s, u"9"_s, u""_s}, {u""_s, u"9"_s, u"10"_s}},
-        {"equal numbers keep their order", ftSmallint, {u"2"_s, u"1"_s, u"02"_s}, {u"1"_s, u"2"_s, u"02"_s}},
-        {"real numbers in the locale's format",
-         ftFloat,
-         {u"1.234,5"_s, u"2,5"_s, u"-1"_s, u"12"_s},
-         {u"-1"_s, u"2,5"_s, u"12"_s, u"1.234,5"_s}},
-        {"unreadable counts as empty, each in its turn to the front",
-         ftWord,
-         {u"5"_s, u""_s, u"x"_s, u"3"_s, u"?"_s},
-         {u"?"_s, u"x"_s, u""_s, u"3"_s, u"5"_s}},
-        {"texts by code point: capitals, small letters, then Greek",
-         ftString,
-         {u"b"_s, u"α"_s, u"B"_s, u"ά"_s, u"a"_s, u""_s, u"Z"_s},
-         {u""_s, u"B"_s, u"Z"_s, u"a"_s, u"b"_s, u"ά"_s, u"α"_s}},
-        {"texts: a prefix first", ftString, {u"ab"_s, u"a"_s, u"abc"_s}, {u"a"_s, u"ab"_s, u"abc"_s}},
-        {"dates by date, not by text",
-         ftDate,
-         {date(2024, 3, 5), date(2023, 12, 25), u""_s, date(2024, 1, 10)},
-         {u""_s, date(2023, 12, 25), date(2024, 1, 10), date(2024, 3, 5)}},
-        {"types left open keep the list's order",
-         ftBoolean,
-         {u"True"_s, u"False"_s, u""_s},
-         {u"True"_s, u"False"_s, u""_s}},
-        {"wide strings too", ftWideString, {u"b"_s, u"a"_s}, {u"b"_s, u"a"_s}},
-        {"currency too", ftCurrency, {u"10"_s, u"9"_s}, {u"10"_s, u"9"_s}},
+        { "numbers, the empty one first", ftInteger, { u"10"_s, u"9"_s, u""_s }, { u""_s, u"9"_s, u"10"_s } },
+        { "equal numbers keep their order", ftSmallint, { u"2"_s, u"1"_s, u"02"_s },
+            { u"1"_s, u"2"_s, u"02"_s } },
+        { "real numbers in the locale's format", ftFloat, { u"1.234,5"_s, u"2,5"_s, u"-1"_s, u"12"_s },
+            { u"-1"_s, u"2,5"_s, u"12"_s, u"1.234,5"_s } },
+        { "unreadable counts as empty, each in its turn to the front", ftWord,
+            { u"5"_s, u""_s, u"x"_s, u"3"_s, u"?"_s }, { u"?"_s, u"x"_s, u""_s, u"3"_s, u"5"_s } },
+        { "texts by code point: capitals, small letters, then Greek", ftString,
+            { u"b"_s, u"α"_s, u"B"_s, u"ά"_s, u"a"_s, u""_s, u"Z"_s },
+            { u""_s, u"B"_s, u"Z"_s, u"a"_s, u"b"_s, u"ά"_s, u"α"_s } },
+        { "texts: a prefix first", ftString, { u"ab"_s, u"a"_s, u"abc"_s }, { u"a"_s, u"ab"_s, u"abc"_s } },
+        { "dates by date, not by text", ftDate,
+            { date(2024, 3, 5), date(2023, 12, 25), u""_s, date(2024, 1, 10) },
+            { u""_s, date(2023, 12, 25), date(2024, 1, 10), date(2024, 3, 5) } },
+        { "types left open keep the list's order", ftBoolean, { u"True"_s, u"False"_s, u""_s },
+            { u"True"_s, u"False"_s, u""_s } },
+        { "wide strings too", ftWideString, { u"b"_s, u"a"_s }, { u"b"_s, u"a"_s } },
+        { "currency too", ftCurrency, { u"10"_s, u"9"_s }, { u"10"_s, u"9"_s } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,16 +107,17 @@ TEST(FilterValueOrder, OrdersByTheDimensionsType)
 TEST(FilterValueOrder, AgreesWithPlacingOneValueAtATime)
 {
     QRandomGenerator random(20240611);
-    const QStringList numbers = {u""_s,     u"0"_s,   u"-3"_s, u"7"_s,   u"7,0"_s, u"1.000"_s,
-                                 u"999,5"_s, u"abc"_s, u"12"_s, u"2,25"_s, u"-0,5"_s};
-    const QStringList texts = {u""_s, u"a"_s, u"A"_s, u"ab"_s, u"Αθήνα"_s, u"αθήνα"_s, u"Ω"_s, u"z"_s, u" a"_s};
-    const QStringList dates = {u""_s, date(2020, 1, 1), date(2020, 1, 2), date(2019, 12, 31), date(2021, 6, 15),
-                               u"not a date"_s};
+    const QStringList numbers = { u""_s, u"0"_s, u"-3"_s, u"7"_s, u"7,0"_s, u"1.000"_s, u"999,5"_s, u"abc"_s,
+        u"12"_s, u"2,25"_s, u"-0,5"_s };
+    const QStringList texts
+        = { u""_s, u"a"_s, u"A"_s, u"ab"_s, u"Αθήνα"_s, u"αθήνα"_s, u"Ω"_s, u"z"_s, u" a"_s };
+    const QStringList dates = { u""_s, date(2020, 1, 1), date(2020, 1, 2), date(2019, 12, 31),
+        date(2021, 6, 15), u"not a date"_s };
     struct Pool {
         TFieldType type;
         const QStringList *values;
     };
-    const std::vector<Pool> pools = {{ftFloat, &numbers}, {ftString, &texts}, {ftDate, &dates}};
+    const std::vector<Pool> pools = { { ftFloat, &numbers }, { ftString, &texts }, { ftDate, &dates } };
     for (const Pool &pool : pools) {
         for (int round = 0; round < 200; ++round) {
             QStringList values;

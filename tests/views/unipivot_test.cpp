@@ -74,10 +74,9 @@ QStringList trimmedCaptions(const TUniPivot &bar)
 
 TEST(PivotBar, MakesOneButtonPerActiveShownDimensionWhenTheResultOpens)
 {
-    TestCube cube({{u"Region"_s, u"Περιοχή"_s},
-                   {u"Year"_s, u"Έτος"_s, /*active*/ false},
-                   {u"Product"_s, u"Προϊόν"_s, true, /*show*/ false},
-                   {u"Month"_s, u"Μήνας του έτους, ολογράφως"_s, true, true, /*openActive*/ false}});
+    TestCube cube({ { u"Region"_s, u"Περιοχή"_s }, { u"Year"_s, u"Έτος"_s, /*active*/ false },
+        { u"Product"_s, u"Προϊόν"_s, true, /*show*/ false },
+        { u"Month"_s, u"Μήνας του έτους, ολογράφως"_s, true, true, /*openActive*/ false } });
     TUniPivot bar;
     bar.resize(600, 37);
     bar.SetButtonColor(QColor(0x12, 0x34, 0x56));
@@ -86,7 +85,7 @@ TEST(PivotBar, MakesOneButtonPerActiveShownDimensionWhenTheResultOpens)
 
     cube.attach();
     ASSERT_EQ(bar.ButtonCount(), 2);
-    EXPECT_EQ(trimmedCaptions(bar), QStringList({u"Περιοχή"_s, u"Μήνας του έτους, ολογράφως"_s}));
+    EXPECT_EQ(trimmedCaptions(bar), QStringList({ u"Περιοχή"_s, u"Μήνας του έτους, ολογράφως"_s }));
 
     struct Expect {
         QString caption;
@@ -95,11 +94,11 @@ TEST(PivotBar, MakesOneButtonPerActiveShownDimensionWhenTheResultOpens)
         QString hint;
     };
     const std::vector<Expect> expected = {
-        {unipivotlayout::spacedCaption(u"Περιοχή"_s), true, PivotArrowGlyph,
-         u"Περιοχή (Shift+Click Αλλαγή χωρίς υπολογισμό)"_s},
+        { unipivotlayout::spacedCaption(u"Περιοχή"_s), true, PivotArrowGlyph,
+            u"Περιοχή (Shift+Click Αλλαγή χωρίς υπολογισμό)"_s },
         // 26 characters: leading spaces; never opened: off
-        {u"       Μήνας του έτους, ολογράφως"_s, false, PivotDisableGlyph,
-         u"Μήνας του έτους, ολογράφως (Shift+Click Αλλαγή χωρίς υπολογισμό)"_s},
+        { u"       Μήνας του έτους, ολογράφως"_s, false, PivotDisableGlyph,
+            u"Μήνας του έτους, ολογράφως (Shift+Click Αλλαγή χωρίς υπολογισμό)"_s },
     };
     for (int i = 0; i < 2; ++i) {
         const TPivotButton *b = bar.Button(i);
@@ -141,7 +140,7 @@ TEST(PivotBar, ButtonsSurviveRebuildsAndFollowTheTableOpeningAndClosing)
     // Year's Active went false with its click: the new buttons leave it out.
     cube.source->setData(packet);
     settle();
-    EXPECT_EQ(trimmedCaptions(bar), QStringList({u"Περιοχή"_s, u"Προϊόν"_s, u"Μήνας"_s}));
+    EXPECT_EQ(trimmedCaptions(bar), QStringList({ u"Περιοχή"_s, u"Προϊόν"_s, u"Μήνας"_s }));
     for (const TPivotButton *b : bar.Buttons())
         EXPECT_TRUE(b->State());
 }
@@ -177,20 +176,21 @@ TEST(PivotBar, ShiftClicksOnlySwitchAndTheNextPlainClickBuildsThemAll)
     EXPECT_EQ(cube.cube->ShownFieldNames(), u"Year;"_s);
     EXPECT_EQ(cube.cube->FirstDimensionField()->fieldName(), u"Year"_s);
     ASSERT_EQ(bar.ButtonCount(), 4);
-    const std::vector<bool> states = {false, true, false, false};
+    const std::vector<bool> states = { false, true, false, false };
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(bar.Button(i)->State(), states[size_t(i)]) << i;
-        EXPECT_EQ(bar.Button(i)->DropButton()->Glyph(), states[size_t(i)] ? PivotArrowGlyph : PivotDisableGlyph)
+        EXPECT_EQ(
+            bar.Button(i)->DropButton()->Glyph(), states[size_t(i)] ? PivotArrowGlyph : PivotDisableGlyph)
             << i;
     }
 }
 
 TEST(PivotBar, ClickingANeverOpenedDimensionOpensItWithAFullBuild)
 {
-    for (const bool shift : {true, false}) {
+    for (const bool shift : { true, false }) {
         SCOPED_TRACE(shift ? "Shift+Click" : "Click");
-        TestCube cube({{u"Region"_s, u"Περιοχή"_s},
-                       {u"Month"_s, u"Μήνας"_s, true, true, /*openActive*/ false}});
+        TestCube cube(
+            { { u"Region"_s, u"Περιοχή"_s }, { u"Month"_s, u"Μήνας"_s, true, true, /*openActive*/ false } });
         TUniPivot bar;
         bar.resize(600, 37);
         bar.show();
@@ -266,7 +266,7 @@ TEST(PivotBar, DropButtonFollowsThePointerOnlyWhileItsButtonIsOn)
 
 TEST(PivotBar, GlyphsAreCarriedAndDrawnAtTwelvePixels)
 {
-    for (const QString &name : {PivotArrowGlyph, PivotEnterGlyph, PivotDisableGlyph}) {
+    for (const QString &name : { PivotArrowGlyph, PivotEnterGlyph, PivotDisableGlyph }) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(hasGlyph(name));
         const QImage image = glyphPixmap(name, QSize(12, 12)).toImage();
@@ -297,13 +297,15 @@ TEST(PivotBar, ResizingAndAligningLayTheButtonsOutAgain)
     bar.SetDecisionCube(cube.cube.get());
     cube.attach();
     ASSERT_EQ(bar.ButtonCount(), 4);
-    const std::vector<QRect> first = {{2, 5, 142, 27}, {150, 5, 142, 27}, {298, 5, 142, 27}, {446, 5, 142, 27}};
+    const std::vector<QRect> first
+        = { { 2, 5, 142, 27 }, { 150, 5, 142, 27 }, { 298, 5, 142, 27 }, { 446, 5, 142, 27 } };
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(bar.Button(i)->geometry(), first[size_t(i)]) << i;
 
     bar.show();
     bar.resize(600, 50);
-    const std::vector<QRect> resized = {{5, 5, 140, 40}, {155, 5, 140, 40}, {305, 5, 140, 40}, {455, 5, 140, 40}};
+    const std::vector<QRect> resized
+        = { { 5, 5, 140, 40 }, { 155, 5, 140, 40 }, { 305, 5, 140, 40 }, { 455, 5, 140, 40 } };
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(bar.Button(i)->geometry(), resized[size_t(i)]) << i;
     // The drop button keeps to its button's right edge and centre.
@@ -337,10 +339,10 @@ TEST(PivotBar, ColoursAndTheMinimumHeight)
 
 TEST(PivotBar, LaysOutTheGridColumnsAfterEveryBuild)
 {
-    TestCube cube({{u"Region"_s, u"Περιοχή"_s, true, true, true, 80},
-                   {u"Year"_s, u"Έτος"_s, true, true, true, 60},
-                   {u"Product"_s, u"Προϊόν"_s, true, /*show*/ false, true, 100},
-                   {u"Month"_s, u"Μήνας"_s, true, true, true, 50}});
+    TestCube cube(
+        { { u"Region"_s, u"Περιοχή"_s, true, true, true, 80 }, { u"Year"_s, u"Έτος"_s, true, true, true, 60 },
+            { u"Product"_s, u"Προϊόν"_s, true, /*show*/ false, true, 100 },
+            { u"Month"_s, u"Μήνας"_s, true, true, true, 50 } });
     TCubeGrid grid;
     grid.resize(800, 300);
     TUniPivot bar;
@@ -371,28 +373,26 @@ TEST(PivotBar, LaysOutTheGridColumnsAfterEveryBuild)
             EXPECT_EQ(grid.ColumnWidth(column), c.width);
         }
     };
-    check({{u"Region"_s, u"Περιοχή"_s, 80, true},
-           {u"Year"_s, u"Έτος"_s, 60, true},
-           {u"Product"_s, {}, 0, false}, // no button: hidden
-           {u"Month"_s, u"Μήνας"_s, 50, true},
-           {u"Amount"_s, u"Ποσό"_s, 70, true},
-           {u"UniInternalSummaryType"_s, {}, 0, false}});
+    check({ { u"Region"_s, u"Περιοχή"_s, 80, true }, { u"Year"_s, u"Έτος"_s, 60, true },
+        { u"Product"_s, {}, 0, false }, // no button: hidden
+        { u"Month"_s, u"Μήνας"_s, 50, true }, { u"Amount"_s, u"Ποσό"_s, 70, true },
+        { u"UniInternalSummaryType"_s, {}, 0, false } });
 
     // Off: its column goes; a width kept meanwhile comes back with it.
     clickButton(bar.Button(0));
     settle();
-    check({{u"Region"_s, u"Περιοχή"_s, 80, false}, {u"Year"_s, u"Έτος"_s, 60, true}});
+    check({ { u"Region"_s, u"Περιοχή"_s, 80, false }, { u"Year"_s, u"Έτος"_s, 60, true } });
     cube.dimension(u"Region"_s)->SetCubeFieldSize(123);
     cube.cube->Summaries()->GetCubeField(0)->SetActive(false);
     clickButton(bar.Button(0));
     settle();
-    check({{u"Region"_s, u"Περιοχή"_s, 123, true}, {u"Amount"_s, u"Ποσό"_s, 70, false}});
+    check({ { u"Region"_s, u"Περιοχή"_s, 123, true }, { u"Amount"_s, u"Ποσό"_s, 70, false } });
 }
 
 TEST(PivotBar, GridLayoutEndsWithTheGridsFittingRule)
 {
-    TestCube cube({{u"Region"_s, u"Περιοχή"_s, true, true, true, 100},
-                   {u"Year"_s, u"Έτος"_s, true, true, true, 200}});
+    TestCube cube({ { u"Region"_s, u"Περιοχή"_s, true, true, true, 100 },
+        { u"Year"_s, u"Έτος"_s, true, true, true, 200 } });
     TCubeGrid grid;
     grid.resize(800, 300);
     grid.SetDecisionCube(cube.cube.get());
@@ -451,14 +451,13 @@ TEST(PivotBar, ForgetsACubeOrGridThatGoesAway)
 TEST(PivotBar, ReportsAShownDimensionWithoutAColumnAndAFailedBuild)
 {
     TScriptedDialogs dialogs;
-    TestCube cube({{u"Region"_s, u"Περιοχή"_s},
-                   {u"Colour"_s, u"Χρώμα"_s, true, true, /*openActive*/ false},
-                   {u"Year"_s, u"Έτος"_s}});
+    TestCube cube({ { u"Region"_s, u"Περιοχή"_s },
+        { u"Colour"_s, u"Χρώμα"_s, true, true, /*openActive*/ false }, { u"Year"_s, u"Έτος"_s } });
     TUniPivot bar;
     bar.show();
     bar.SetDecisionCube(cube.cube.get());
     cube.attach();
-    EXPECT_EQ(trimmedCaptions(bar), QStringList({u"Περιοχή"_s, u"Έτος"_s}));
+    EXPECT_EQ(trimmedCaptions(bar), QStringList({ u"Περιοχή"_s, u"Έτος"_s }));
     settle();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);

@@ -31,8 +31,8 @@ struct DimensionSpec {
 };
 
 // An open table with these columns and rows (a null QVariant is a null cell).
-inline std::unique_ptr<TMemTable> makeTable(const std::vector<Column> &columns,
-                                            const std::vector<std::vector<QVariant>> &rows)
+inline std::unique_ptr<TMemTable> makeTable(
+    const std::vector<Column> &columns, const std::vector<std::vector<QVariant>> &rows)
 {
     auto table = std::make_unique<TMemTable>();
     for (const Column &c : columns)
@@ -51,27 +51,25 @@ inline std::unique_ptr<TMemTable> makeTable(const std::vector<Column> &columns,
 inline std::unique_ptr<TMemTable> salesTable()
 {
     using V = QVariant;
-    return makeTable({{QStringLiteral("Region"), ftString},
-                      {QStringLiteral("Year"), ftInteger},
-                      {QStringLiteral("Product"), ftString},
-                      {QStringLiteral("Month"), ftString},
-                      {QStringLiteral("Amount"), ftFloat}},
-                     {
-                         {V(u"Αθήνα"_s), V(2023), V(u"Λάδι"_s), V(u"Ιαν"_s), V(10.0)},
-                         {V(u"Αθήνα"_s), V(2024), V(u"Κρασί"_s), V(u"Φεβ"_s), V(20.0)},
-                         {V(u"Πάτρα"_s), V(2023), V(u"Λάδι"_s), V(u"Ιαν"_s), V(5.0)},
-                         {V(u"Πάτρα"_s), V(2024), V(u"Λάδι"_s), V(u"Μαρ"_s), V(7.0)},
-                         {V(u"Βόλος"_s), V(2024), V(u"Κρασί"_s), V(u"Φεβ"_s), V(3.0)},
-                     });
+    return makeTable({ { QStringLiteral("Region"), ftString }, { QStringLiteral("Year"), ftInteger },
+                         { QStringLiteral("Product"), ftString }, { QStringLiteral("Month"), ftString },
+                         { QStringLiteral("Amount"), ftFloat } },
+        {
+            { V(u"Αθήνα"_s), V(2023), V(u"Λάδι"_s), V(u"Ιαν"_s), V(10.0) },
+            { V(u"Αθήνα"_s), V(2024), V(u"Κρασί"_s), V(u"Φεβ"_s), V(20.0) },
+            { V(u"Πάτρα"_s), V(2023), V(u"Λάδι"_s), V(u"Ιαν"_s), V(5.0) },
+            { V(u"Πάτρα"_s), V(2024), V(u"Λάδι"_s), V(u"Μαρ"_s), V(7.0) },
+            { V(u"Βόλος"_s), V(2024), V(u"Κρασί"_s), V(u"Φεβ"_s), V(3.0) },
+        });
 }
 
 inline std::vector<DimensionSpec> salesDimensions()
 {
     return {
-        {QStringLiteral("Region"), QStringLiteral("Περιοχή")},
-        {QStringLiteral("Year"), QStringLiteral("Έτος")},
-        {QStringLiteral("Product"), QStringLiteral("Προϊόν")},
-        {QStringLiteral("Month"), QStringLiteral("Μήνας")},
+        { QStringLiteral("Region"), QStringLiteral("Περιοχή") },
+        { QStringLiteral("Year"), QStringLiteral("Έτος") },
+        { QStringLiteral("Product"), QStringLiteral("Προϊόν") },
+        { QStringLiteral("Month"), QStringLiteral("Μήνας") },
     };
 }
 
@@ -83,7 +81,7 @@ struct TestCube {
     int builds = 0;
 
     explicit TestCube(const std::vector<DimensionSpec> &dimensions = salesDimensions(),
-                      std::unique_ptr<TMemTable> table = salesTable())
+        std::unique_ptr<TMemTable> table = salesTable())
         : source(std::move(table))
         , cube(std::make_unique<TUniCube>())
     {
