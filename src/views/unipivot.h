@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/docking/dockzone.h"
+
 #include <QColor>
 #include <QList>
 #include <QMetaObject>
@@ -13,8 +15,10 @@ class TPivotButton;
 class TUniCube;
 class TUniPivot;
 
-// Where a control stands in its parent, as the pivot window sets it.
-enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// Where a control stands in its parent, as the pivot window sets it: the
+// class library's alignment values, which the docking layer names already
+// (one enumeration, so that a pivot window can include both).
+using TAlign = TDockAlign;
 
 // Watches the open state of the cube's result table for the bar: whenever
 // the table opens or closes (as far as its change events tell), the bar
