@@ -4,7 +4,10 @@
 #include "platform/docking/docktree.h"
 #include "platform/docking/tabhost.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTabBar>
 
 namespace {
 
@@ -215,6 +218,37 @@ TEST_F(DockingTest, TabHostClosesWhenThePageBeforeLastLeaves)
     EXPECT_TRUE(host.isNull());
     EXPECT_TRUE(a->isFloating());
     EXPECT_TRUE(a->isVisible());
+}
+
+TEST_F(DockingTest, DraggingATabAwayFloatsItsView)
+{
+    TTestView *a = floatingView(QStringLiteral("A"), QRect(100, 100, 500, 300));
+    TTestView *b = floatingView(QStringLiteral("B"), QRect(300, 300, 320, 210));
+    a->dockDrop(b, clientPoint(a, 250, 140));
+    settle();
+    TDockPageControl *pages = pagesOf(a);
+    ASSERT_NE(pages, nullptr);
+    QPointer<TTabDockHost> host = pages->host();
+    QTabBar *tabs = pages->tabBar();
+    // Events are made one at a time: events of one device share their point.
+    auto send = [tabs](QEvent::Type type, const QPoint &at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, tabs->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(tabs, &event);
+    };
+    const QPoint onTabA = tabs->tabRect(0).center();
+    const QPoint away = onTabA + QPoint(0, 600); // below every window: nothing takes the drop
+    send(QEvent::MouseButtonPress, onTabA, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, away, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(TDockManager::instance().isDragging());
+    EXPECT_EQ(TDockManager::instance().dragTarget(), nullptr);
+    send(QEvent::MouseButtonRelease, away, Qt::LeftButton, Qt::NoButton);
+    settle();
+    EXPECT_TRUE(a->isFloating());
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_EQ(a->size(), a->UndockSize());
+    // The host had two pages: it floated the other one and went away.
+    EXPECT_TRUE(host.isNull());
+    EXPECT_TRUE(b->isFloating());
 }
 
 TEST_F(DockingTest, MovingAPageWithinItsOwnTabHostKeepsTheHost)
