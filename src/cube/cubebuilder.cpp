@@ -318,7 +318,7 @@ void TCubeBuilder::orderRows()
         numbers.push_back(column.kind() == TColumnKind::String ? nullptr : &column);
         m_hasTextSummaries |= column.kind() == TColumnKind::String;
     }
-    m_order.build(dims, numbers, m_prefiltered ? &rows : nullptr, total);
+    m_order.build(dims, numbers, std::move(rows), m_prefiltered, total);
 
     // Where each level's id sits in the keys.
     m_fastRuns = m_order.sameKeyMeansSameDimensions();

@@ -107,8 +107,8 @@ private:
     void processRow(size_t position);
     void readCurrent(size_t position, int row);
     bool excluded(size_t position);
-    bool differsFromPrevious(const Level &level, size_t position) const;
-    quint32 equalityId(const Level &level, size_t position) const;
+    bool differsFromPrevious(const Level &level, size_t position);
+    quint32 equalityId(const Level &level, size_t position);
     void merge();
     double *lastRowNumbers();
     bool mergeRun(size_t begin, size_t end);
@@ -148,6 +148,7 @@ private:
     bool m_bulkRuns = false;
     std::vector<double> m_runAccumulators;
     std::vector<double> m_runSaved;
+    std::vector<double> m_runNumbers;
 
     Rows m_out;
     std::vector<quint32> m_rowIds;  // equality ids of the row being processed

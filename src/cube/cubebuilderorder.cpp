@@ -17,6 +17,9 @@ constexpr size_t hugePage = size_t(2) << 20;
 constexpr int directBits = 22;
 constexpr size_t maxDenseKeys = size_t(1) << 22;
 constexpr size_t keyChunk = 4096;
+// Places are filled in at most this many slabs, none smaller than that.
+constexpr size_t maxSlabs = 4;
+constexpr size_t minSlabRows = size_t(1) << 21;
 
 quint64 mixKey(quint64 x)
 {
@@ -106,19 +109,25 @@ void readNumbers(const TMemColumn *column, const quint32 *rows, size_t n, quint6
 
 void TSortedRows::release()
 {
+    m_keyOf.release();
     m_records.release();
-    m_keys = {};
-    m_rows = {};
-    m_chunk = {};
+    m_input = {};
+    m_keys.release();
+    m_rows.release();
+    m_starts = {};
     m_denseKeys = {};
+    m_slabKeys = {};
+    m_chunk = {};
 }
 
 void TSortedRows::build(const std::vector<const TDimensionIds *> &dims,
-                        const std::vector<const TMemColumn *> &numbers, const std::vector<quint32> *rows,
+                        const std::vector<const TMemColumn *> &numbers, std::vector<quint32> &&rows, bool filtered,
                         int rowCount)
 {
     m_numbers = numbers;
-    m_count = rows ? rows->size() : size_t(rowCount);
+    m_filtered = filtered;
+    m_input = std::move(rows);
+    m_count = filtered ? m_input.size() : size_t(rowCount);
     m_stride = 1 + numbers.size();
 
     // The first dimensions whose ids fit in 64 bits make the key.
@@ -131,26 +140,23 @@ void TSortedRows::build(const std::vector<const TDimensionIds *> &dims,
     for (size_t d = m_keyDims; d-- > 0;)
         m_shifts[d] = d + 1 < m_keyDims ? m_shifts[d + 1] + dims[d + 1]->bits() : 0;
 
-    if (m_allDimsInKey && buildRecords(dims, rows, rowCount, bits))
-        return;
-    buildSorted(dims, rows, rowCount);
+    m_counted = m_allDimsInKey && count(dims, bits);
+    if (!m_counted)
+        buildSorted(dims);
 }
 
-bool TSortedRows::buildRecords(const std::vector<const TDimensionIds *> &dims, const std::vector<quint32> *rows,
-                               int rowCount, int bits)
+bool TSortedRows::count(const std::vector<const TDimensionIds *> &dims, int bits)
 {
-    Q_UNUSED(rowCount);
     const bool dense = bits > directBits;
     KeyChunk chunk;
-    auto rowAt = [rows](size_t i) { return rows ? (*rows)[i] : quint32(i); };
 
-    // First pass: each row's key, and how many rows each key has. Wide keys
-    // are numbered in the order met (their ordinals) and counted by those.
-    TBigBuffer<quint32> keyOf(m_count);
-    std::vector<size_t> next;
-    std::vector<quint64> ordinalKeys;
+    // Each row's key, and how many rows each key has. Wide keys are
+    // numbered in the order met (their ordinals) and counted by those.
+    m_keyOf.allocate(m_count);
+    std::vector<size_t> counts;
     if (!dense)
-        next.assign((size_t(1) << bits) + 1, 0);
+        counts.assign(size_t(1) << bits, 0);
+    std::vector<quint64> ordinalKeys;
     std::vector<quint64> slotKey;
     std::vector<quint32> slotOrdinal; // ordinal + 1; 0 marks an empty slot
     quint64 slotMask = 0;
@@ -170,16 +176,15 @@ bool TSortedRows::buildRecords(const std::vector<const TDimensionIds *> &dims, c
             slotOrdinal[slot] = quint32(o) + 1;
         }
     };
-    std::vector<size_t> ordinalCount;
     if (dense)
         grow(4096);
     for (size_t start = 0; start < m_count; start += keyChunk) {
         const size_t n = std::min(keyChunk, m_count - start);
-        chunk.fill(dims, rows, start, n);
+        chunk.fill(dims, m_filtered ? &m_input : nullptr, start, n);
         if (!dense) {
             for (size_t i = 0; i < n; ++i) {
-                keyOf[start + i] = quint32(chunk.keys[i]);
-                ++next[chunk.keys[i] + 1];
+                m_keyOf[start + i] = quint32(chunk.keys[i]);
+                ++counts[chunk.keys[i]];
             }
             continue;
         }
@@ -187,10 +192,12 @@ bool TSortedRows::buildRecords(const std::vector<const TDimensionIds *> &dims, c
             const quint64 key = chunk.keys[i];
             quint64 slot = slotOf(key);
             if (!slotOrdinal[slot]) {
-                if (ordinalKeys.size() >= maxDenseKeys)
+                if (ordinalKeys.size() >= maxDenseKeys) {
+                    m_keyOf.release();
                     return false; // too many keys in use: sort instead
+                }
                 ordinalKeys.push_back(key);
-                ordinalCount.push_back(0);
+                counts.push_back(0);
                 slotKey[slot] = key;
                 slotOrdinal[slot] = quint32(ordinalKeys.size());
                 if (ordinalKeys.size() * 2 > slotKey.size()) {
@@ -199,59 +206,102 @@ bool TSortedRows::buildRecords(const std::vector<const TDimensionIds *> &dims, c
                 }
             }
             const quint32 ordinal = slotOrdinal[slot] - 1;
-            keyOf[start + i] = ordinal;
-            ++ordinalCount[ordinal];
+            m_keyOf[start + i] = ordinal;
+            ++counts[ordinal];
         }
     }
-    std::vector<quint32> denseOf; // ordinal -> place of its key in key order
     if (dense) {
+        // Number the keys in their order instead of the order met.
         std::vector<quint32> byKey(ordinalKeys.size());
         for (size_t o = 0; o < byKey.size(); ++o)
             byKey[o] = quint32(o);
         std::sort(byKey.begin(), byKey.end(), [&](quint32 a, quint32 b) { return ordinalKeys[a] < ordinalKeys[b]; });
-        denseOf.resize(byKey.size());
+        std::vector<quint32> indexOf(byKey.size());
+        std::vector<size_t> sortedCounts(byKey.size());
         m_denseKeys.resize(byKey.size());
-        next.assign(byKey.size() + 1, 0);
         for (size_t k = 0; k < byKey.size(); ++k) {
-            denseOf[byKey[k]] = quint32(k);
+            indexOf[byKey[k]] = quint32(k);
             m_denseKeys[k] = ordinalKeys[byKey[k]];
-            next[k + 1] = ordinalCount[byKey[k]];
+            sortedCounts[k] = counts[byKey[k]];
         }
+        for (size_t i = 0; i < m_count; ++i)
+            m_keyOf[i] = indexOf[m_keyOf[i]];
+        counts = std::move(sortedCounts);
     }
-    for (size_t k = 1; k < next.size(); ++k)
-        next[k] += next[k - 1];
 
-    // Second pass: each row with its numbers straight into its place.
-    m_records.allocate(m_count * m_stride);
-    std::vector<size_t> places(keyChunk);
-    std::vector<quint64> values(keyChunk);
-    for (size_t start = 0; start < m_count; start += keyChunk) {
-        const size_t n = std::min(keyChunk, m_count - start);
-        for (size_t i = 0; i < n; ++i) {
-            const quint64 key = dense ? denseOf[keyOf[start + i]] : keyOf[start + i];
-            const quint32 row = rowAt(start + i);
-            const size_t place = next[key]++;
-            places[i] = place;
-            chunk.rows[i] = row;
-            m_records[place * m_stride] = (key << 32) | row;
-        }
-        for (size_t r = 0; r < m_numbers.size(); ++r) {
-            // Read in row order first, then scattered: each loop stays simple.
-            readNumbers(m_numbers[r], chunk.rows.data(), n, values.data(), 1);
-            for (size_t i = 0; i < n; ++i)
-                m_records[places[i] * m_stride + 1 + r] = values[i];
+    // Where each key's rows start, and slabs of whole keys.
+    const size_t keys = counts.size();
+    m_starts.resize(keys + 1);
+    m_starts[0] = 0;
+    for (size_t k = 0; k < keys; ++k)
+        m_starts[k + 1] = m_starts[k] + quint32(counts[k]);
+    const size_t target = std::max(minSlabRows, (m_count + maxSlabs - 1) / maxSlabs);
+    m_slabKeys.assign(1, 0);
+    size_t slabRows = 0, largest = 0;
+    for (size_t k = 0; k < keys; ++k) {
+        slabRows += counts[k];
+        if (slabRows >= target || k + 1 == keys) {
+            m_slabKeys.push_back(k + 1);
+            largest = std::max(largest, slabRows);
+            slabRows = 0;
         }
     }
+    m_records.allocate(largest * m_stride);
+    m_slab = 0;
+    m_slabBegin = m_slabEnd = 0;
+    m_cursor = 0;
     return true;
 }
 
-void TSortedRows::buildSorted(const std::vector<const TDimensionIds *> &dims, const std::vector<quint32> *rows,
-                              int rowCount)
+void TSortedRows::seek(size_t i) const
 {
-    Q_UNUSED(rowCount);
+    // The last key starting at or before i: keys without rows share the
+    // start of the key after them.
+    m_cursor = size_t(std::upper_bound(m_starts.begin(), m_starts.end(), quint32(i)) - m_starts.begin()) - 1;
+}
+
+void TSortedRows::loadSlab(size_t i)
+{
+    size_t s = 0;
+    while (s + 2 < m_slabKeys.size() && m_starts[m_slabKeys[s + 1]] <= i)
+        ++s;
+    const size_t first = m_slabKeys[s], last = m_slabKeys[s + 1];
+    m_slab = s;
+    m_slabBegin = m_starts[first];
+    m_slabEnd = m_starts[last];
+    std::vector<quint32> next(m_starts.begin() + qptrdiff(first), m_starts.begin() + qptrdiff(last));
+
+    // The whole input in order; the rows of the slab's keys go to their places.
+    std::vector<quint32> rows(keyChunk);
+    std::vector<size_t> places(keyChunk);
+    std::vector<quint64> values(keyChunk);
+    for (size_t start = 0; start < m_count; start += keyChunk) {
+        const size_t end = std::min(m_count, start + keyChunk);
+        size_t n = 0;
+        for (size_t j = start; j < end; ++j) {
+            const quint32 key = m_keyOf[j];
+            if (key < first || key >= last)
+                continue;
+            const size_t place = next[key - first]++ - m_slabBegin;
+            rows[n] = inputRow(j);
+            places[n] = place;
+            m_records[place * m_stride] = rows[n];
+            ++n;
+        }
+        for (size_t r = 0; r < m_numbers.size(); ++r) {
+            // Read in row order first, then scattered: each loop stays simple.
+            readNumbers(m_numbers[r], rows.data(), n, values.data(), 1);
+            for (size_t k = 0; k < n; ++k)
+                m_records[places[k] * m_stride + 1 + r] = values[k];
+        }
+    }
+}
+
+void TSortedRows::buildSorted(const std::vector<const TDimensionIds *> &dims)
+{
     std::vector<quint32> order(m_count);
     for (size_t i = 0; i < m_count; ++i)
-        order[i] = rows ? (*rows)[i] : quint32(i);
+        order[i] = inputRow(i);
     // Groups of dimensions of at most 64 bits, the last sorted first.
     std::vector<std::pair<size_t, size_t>> groups;
     size_t begin = 0;

@@ -66,33 +66,52 @@ void TBigBuffer<T>::allocate(size_t count)
 // The rows of the source in index order, with the keys and the summary
 // numbers the pass reads of each.
 //
-// When the index keys take few bits, or the keys in use are few, one
-// counting pass over the source places each row with its numbers straight
-// into its sorted place (stable, so equal keys keep row order); the source
-// is read in order and the pass reads the records in order. Otherwise rows
-// are sorted by key (radix) and their numbers read in chunks as the pass
-// needs them.
+// When the index keys take few bits, or the keys in use are few, rows are
+// counted by key and then placed with their numbers straight into their
+// sorted places (stable: equal keys keep row order), reading the source in
+// order. The places are filled a slab of keys at a time, so that the build
+// needs a fraction of the memory; the pass moves forward through them.
+// Otherwise rows are sorted by key (radix) and their numbers read in chunks
+// as the pass needs them.
 class TSortedRows
 {
 public:
     // dims: the index dimensions in order; numbers: one column per summary,
     // nullptr where the pass reads the row itself (text columns); rows: the
-    // rows to order, or nullptr for all `rowCount` rows.
+    // rows to order when `filtered`, otherwise all `rowCount` rows are.
     void build(const std::vector<const TDimensionIds *> &dims, const std::vector<const TMemColumn *> &numbers,
-               const std::vector<quint32> *rows, int rowCount);
+               std::vector<quint32> &&rows, bool filtered, int rowCount);
 
     size_t size() const { return m_count; }
-    quint32 row(size_t i) const
+    quint32 row(size_t i)
     {
-        return m_records.size() ? quint32(m_records[i * m_stride]) : m_rows[i];
+        if (m_counted) {
+            if (i < m_slabBegin || i >= m_slabEnd)
+                loadSlab(i);
+            return m_records[(i - m_slabBegin) * m_stride];
+        }
+        return m_rows[i];
     }
     // The packed sort ids of the first keyDims() dimensions.
     quint64 key(size_t i) const
     {
-        if (!m_records.size())
+        if (!m_counted)
             return m_keys[i];
-        const quint32 k = quint32(m_records[i * m_stride] >> 32);
-        return m_denseKeys.empty() ? k : m_denseKeys[k];
+        if (i < m_starts[m_cursor] || i >= m_starts[m_cursor + 1])
+            seek(i);
+        return m_denseKeys.empty() ? m_cursor : m_denseKeys[m_cursor];
+    }
+    // The end of the rows from i on that have the key of row i.
+    size_t keyEnd(size_t i) const
+    {
+        if (m_counted) {
+            key(i);
+            return m_starts[m_cursor + 1];
+        }
+        size_t end = i + 1;
+        while (end < m_count && m_keys[end] == m_keys[i])
+            ++end;
+        return end;
     }
     size_t keyDims() const { return m_keyDims; }
     // Bit position of a dimension's id in key(); only for d < keyDims().
@@ -100,11 +119,26 @@ public:
     // The number of summary r of row i (0 for text columns).
     double number(size_t i, size_t r)
     {
-        if (m_records.size())
-            return std::bit_cast<double>(m_records[i * m_stride + 1 + r]);
+        if (m_counted) {
+            if (i < m_slabBegin || i >= m_slabEnd)
+                loadSlab(i);
+            return std::bit_cast<double>(m_records[(i - m_slabBegin) * m_stride + 1 + r]);
+        }
         if (i < m_chunkStart || i >= m_chunkEnd)
             gather(i);
         return m_chunk[r * chunkRows + (i - m_chunkStart)];
+    }
+    // The numbers of rows [begin, end), which must share a key: summary r
+    // of row i at numbers[(i - begin) * stride + r]; nullptr when the rows
+    // are not held as records.
+    const double *numbers(size_t begin, size_t end, size_t *stride)
+    {
+        if (!m_counted || begin >= end)
+            return nullptr;
+        if (begin < m_slabBegin || end > m_slabEnd)
+            loadSlab(begin);
+        *stride = m_stride;
+        return reinterpret_cast<const double *>(m_records.data() + (begin - m_slabBegin) * m_stride + 1);
     }
     // True when the keys hold every index dimension, so that equal keys
     // mean equal sort ids throughout.
@@ -115,27 +149,37 @@ public:
 private:
     static constexpr size_t chunkRows = 4096;
 
-    bool buildRecords(const std::vector<const TDimensionIds *> &dims, const std::vector<quint32> *rows,
-                      int rowCount, int bits);
-    void buildSorted(const std::vector<const TDimensionIds *> &dims, const std::vector<quint32> *rows,
-                     int rowCount);
+    bool count(const std::vector<const TDimensionIds *> &dims, int bits);
+    void buildSorted(const std::vector<const TDimensionIds *> &dims);
+    void seek(size_t i) const;
+    void loadSlab(size_t i);
     void gather(size_t i);
+    quint32 inputRow(size_t i) const { return m_filtered ? m_input[i] : quint32(i); }
 
     std::vector<const TMemColumn *> m_numbers;
+    std::vector<quint32> m_input;
+    bool m_filtered = false;
     size_t m_count = 0;
     size_t m_keyDims = 0;
     bool m_allDimsInKey = true;
     std::vector<int> m_shifts;
 
-    // Records: key << 32 | row, then one number per summary.
+    // Counted: the key of every input row (its index among the keys), the
+    // first place of each key, and the slabs: groups of whole keys whose
+    // places are filled together, as records of the row and its numbers.
+    bool m_counted = false;
+    TBigBuffer<quint32> m_keyOf;
+    std::vector<quint32> m_starts;
+    std::vector<quint64> m_denseKeys; // the key of each index when keys are numbered
+    std::vector<size_t> m_slabKeys;   // first key index of each slab, and the end
     size_t m_stride = 1;
     TBigBuffer<quint64> m_records;
-    std::vector<quint64> m_denseKeys; // when record keys number the keys in use
+    size_t m_slab = 0, m_slabBegin = 0, m_slabEnd = 0;
+    mutable size_t m_cursor = 0; // the key index of the last key() asked
 
-    // Sorted keys and rows, numbers read in chunks.
+    // Sorted: keys and rows in order, numbers read in chunks.
     TBigBuffer<quint64> m_keys;
     TBigBuffer<quint32> m_rows;
-    // (sorted mode only)
     std::vector<double> m_chunk;
     size_t m_chunkStart = 0, m_chunkEnd = 0;
 };

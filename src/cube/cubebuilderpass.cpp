@@ -8,7 +8,7 @@
 // of the result or merges into the previous one; group changes emit
 // subtotal rows, the end the grand total (subtotals.cpp).
 
-quint32 TCubeBuilder::equalityId(const Level &level, size_t position) const
+quint32 TCubeBuilder::equalityId(const Level &level, size_t position)
 {
     if (level.inKey)
         return quint32((m_order.key(position) >> level.shift) & level.mask);
@@ -44,10 +44,7 @@ void TCubeBuilder::pass()
         ++position;
         if (m_bulkRuns && !m_anyPreviousEmpty && m_lastProcessed + 1 == position) {
             // The rows that follow with the same key merge one after another.
-            const quint64 key = m_order.key(m_lastProcessed);
-            size_t end = position;
-            while (end < count && m_order.key(end) == key)
-                ++end;
+            const size_t end = m_order.keyEnd(m_lastProcessed);
             if (end > position && mergeRun(position, end)) {
                 m_lastProcessed = end - 1;
                 position = end;
@@ -77,7 +74,7 @@ void TCubeBuilder::pass()
 // Whether the next row leaves the group of the row just processed. An empty
 // previous value stands for 0 (numbers, dates) or the empty text; a null
 // value differs from everything.
-bool TCubeBuilder::differsFromPrevious(const Level &level, size_t position) const
+bool TCubeBuilder::differsFromPrevious(const Level &level, size_t position)
 {
     const quint32 id = equalityId(level, position);
     if (level.ids->isNull(id))
@@ -224,11 +221,12 @@ double combineOne(TSummaryType type, double accumulator, double value)
 
 // One summary over a run: the merged cell and the accumulators, each
 // combined row after row exactly as row by row.
-template<TSummaryType Type, class Numbers>
-void runSummary(Numbers number, size_t begin, size_t end, double &cell, double *accumulators, size_t count)
+template<TSummaryType Type>
+void runSummary(const double *numbers, size_t stride, size_t rows, double &cell, double *accumulators,
+                size_t count)
 {
-    for (size_t i = begin; i < end; ++i) {
-        const double v = number(i);
+    for (size_t i = 0; i < rows; ++i) {
+        const double v = numbers[i * stride];
         cell = v + cell;
         for (size_t k = 0; k < count; ++k)
             accumulators[k] = combineOne(Type, accumulators[k], v);
@@ -249,6 +247,18 @@ bool TCubeBuilder::mergeRun(size_t begin, size_t end)
     const bool accumulating = m_showSummaries && n > 0 && m > 0;
     const size_t kept = accumulating ? n : 0; // n - 1 levels and the total
     m_runAccumulators.resize(kept);
+    // The run's numbers, as records or copied out of the chunks.
+    size_t stride = 0;
+    const double *numbers = m_order.numbers(begin, end, &stride);
+    if (!numbers) {
+        stride = m;
+        m_runNumbers.resize((end - begin) * m);
+        for (size_t i = begin; i < end; ++i)
+            for (size_t r = 0; r < m; ++r)
+                m_runNumbers[(i - begin) * m + r] = m_order.number(i, r);
+        numbers = m_runNumbers.data();
+    }
+    const size_t rows = end - begin;
     for (size_t r = 0; r < m; ++r) {
         const Summary &s = m_summaries[r];
         for (size_t k = 0; k + 1 < kept; ++k)
@@ -256,20 +266,20 @@ bool TCubeBuilder::mergeRun(size_t begin, size_t end)
         if (kept)
             m_runAccumulators[kept - 1] = m_totals[r];
         const double before = values[r];
-        auto number = [this, r](size_t i) { return m_order.number(i, r); };
+        const double *column = numbers + r;
         double *acc = m_runAccumulators.data();
         switch (s.type) {
         case stAverage:
-            runSummary<stAverage>(number, begin, end, values[r], acc, kept);
+            runSummary<stAverage>(column, stride, rows, values[r], acc, kept);
             break;
         case stMaximum:
-            runSummary<stMaximum>(number, begin, end, values[r], acc, kept);
+            runSummary<stMaximum>(column, stride, rows, values[r], acc, kept);
             break;
         case stMinimum:
-            runSummary<stMinimum>(number, begin, end, values[r], acc, kept);
+            runSummary<stMinimum>(column, stride, rows, values[r], acc, kept);
             break;
         default:
-            runSummary<stSummary>(number, begin, end, values[r], acc, kept);
+            runSummary<stSummary>(column, stride, rows, values[r], acc, kept);
             break;
         }
         if (s.kind == TColumnKind::Integer) {
@@ -279,8 +289,8 @@ bool TCubeBuilder::mergeRun(size_t begin, size_t end)
             // and the earlier ones are put back.
             double cell = before;
             bool fits = true;
-            for (size_t i = begin; i < end && fits; ++i) {
-                cell = m_order.number(i, r) + cell;
+            for (size_t i = 0; i < rows && fits; ++i) {
+                cell = column[i * stride] + cell;
                 fits = cell >= s.low && cell <= s.high;
             }
             if (!fits) {
