@@ -185,7 +185,6 @@ void TCubeBuilder::prepare()
         m_indexIds.push_back(std::make_unique<TDimensionIds>(m_source->column(sourceColumn),
                                                              m_result->column(resultColumn).definition(),
                                                              d->OrderOption() == ooDescending));
-        m_indexFields.push_back(d);
         if (!d->Show())
             continue;
         Level level;

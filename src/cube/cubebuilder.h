@@ -15,13 +15,14 @@
 
 // One build of a cube's result table (TUniCube::BuildCube).
 //
-// The working table of the build is never copied: the source rows are put
-// in index order as a permutation sorted by packed integer keys, and the
-// pass walks that permutation once. Rows of the result are collected here
-// and written into the result table column by column at the end, also when
-// the build fails, so that a failed build leaves the rows it built.
+// The working table of the build is never made: the source rows are put in
+// index order by packed integer keys (TSortedRows) and the pass walks them
+// once. Rows of the result are collected here and written into the result
+// table column by column at the end, also when the build fails, so that a
+// failed build leaves the rows it built.
 //
-// cubebuilder.cpp: tables, preparation, clean-up, writing the result;
+// cubebuilder.cpp: tables, preparation, ordering, clean-up, writing the
+// result; cubebuilderorder.cpp: the rows in order (TSortedRows);
 // cubebuilderpass.cpp: the walk over the rows, comparing and merging;
 // subtotals.cpp: accumulators, subtotal and grand total rows, expressions.
 class TCubeBuilder
@@ -92,7 +93,6 @@ private:
     // cubebuilder.cpp
     void defineTables();
     void prepare();
-    // cubebuilderorder.cpp
     void orderRows();
     void cleanUp();
     void writeRows();
@@ -128,7 +128,6 @@ private:
 
     // Every dimension of the index, in index order.
     std::vector<std::unique_ptr<TDimensionIds>> m_indexIds;
-    std::vector<TDimensionField *> m_indexFields;
     std::vector<Level> m_levels;
     std::vector<Summary> m_summaries;
 

@@ -229,9 +229,11 @@ quint32 TDimensionIds::sortId(int row) const
     return m_descending ? m_count - 1 - id : id;
 }
 
-template<class K>
-void TDimensionIds::appendKeysImpl(K *keys, int n, const quint32 *rows) const
+void TDimensionIds::appendKeys(quint64 *keys, int n, const quint32 *rows) const
 {
+    using K = quint64;
+    if (m_bits == 0)
+        return;
     const int shift = m_bits;
     const quint32 flip = m_descending ? m_count - 1 : 0;
     // The common cases get loops of their own; the rest ask per row.
@@ -258,34 +260,6 @@ void TDimensionIds::appendKeysImpl(K *keys, int n, const quint32 *rows) const
         const quint32 id = ascendingId(row);
         keys[i] = K(keys[i] << shift) | K(m_descending ? flip - id : id);
     }
-}
-
-void TDimensionIds::appendPackedKeys(quint64 *items, int n) const
-{
-    if (m_bits == 0)
-        return;
-    const int shift = m_bits;
-    const quint32 flip = m_descending ? m_count - 1 : 0;
-    for (int i = 0; i < n; ++i) {
-        const quint64 item = items[i];
-        const int row = int(quint32(item));
-        quint32 id = ascendingId(row);
-        if (m_descending)
-            id = flip - id;
-        items[i] = ((((item >> 32) << shift) | id) << 32) | quint32(item);
-    }
-}
-
-void TDimensionIds::appendKeys(quint64 *keys, int n, const quint32 *rows) const
-{
-    if (m_bits > 0)
-        appendKeysImpl(keys, n, rows);
-}
-
-void TDimensionIds::appendKeys(quint32 *keys, int n, const quint32 *rows) const
-{
-    if (m_bits > 0)
-        appendKeysImpl(keys, n, rows);
 }
 
 quint32 TDimensionIds::equalityId(int row) const
@@ -361,12 +335,9 @@ const QString &TDimensionIds::text(quint32 id)
 
 // ---- Sorting
 
-namespace {
-
 // Least significant digit first, at most 11 bits a digit so that the
 // scatter's write streams stay few. Stable, so equal keys keep row order.
-template<class K, class Payload>
-void lsdSort(std::vector<K> &keys, std::vector<Payload> *payload, int bits, int lowBit)
+void radixSortKeys(std::vector<quint64> &keys, std::vector<quint32> &rows, int bits)
 {
     const size_t n = keys.size();
     if (bits <= 0 || n < 2)
@@ -374,12 +345,12 @@ void lsdSort(std::vector<K> &keys, std::vector<Payload> *payload, int bits, int 
     const int passes = (bits + 10) / 11;
     const int digit = (bits + passes - 1) / passes;
     const size_t buckets = size_t(1) << digit;
-    std::vector<K> keyTemp(n);
-    std::vector<Payload> payloadTemp(payload ? n : 0);
+    const quint64 mask = buckets - 1;
+    std::vector<quint64> keyTemp(n);
+    std::vector<quint32> rowTemp(n);
     std::vector<size_t> count(buckets);
     for (int pass = 0; pass < passes; ++pass) {
-        const int shift = lowBit + pass * digit;
-        const K mask = K(buckets - 1);
+        const int shift = pass * digit;
         std::fill(count.begin(), count.end(), 0);
         for (size_t i = 0; i < n; ++i)
             ++count[size_t((keys[i] >> shift) & mask)];
@@ -394,28 +365,9 @@ void lsdSort(std::vector<K> &keys, std::vector<Payload> *payload, int bits, int 
         for (size_t i = 0; i < n; ++i) {
             const size_t at = count[size_t((keys[i] >> shift) & mask)]++;
             keyTemp[at] = keys[i];
-            if (payload)
-                payloadTemp[at] = (*payload)[i];
+            rowTemp[at] = rows[i];
         }
         keys.swap(keyTemp);
-        if (payload)
-            payload->swap(payloadTemp);
+        rows.swap(rowTemp);
     }
-}
-
-} // namespace
-
-void radixSortKeys(std::vector<quint64> &keys, std::vector<quint32> &rows, int bits)
-{
-    lsdSort(keys, &rows, bits, 0);
-}
-
-void radixSortKeys(std::vector<quint32> &keys, std::vector<quint32> &rows, int bits)
-{
-    lsdSort(keys, &rows, bits, 0);
-}
-
-void radixSortPacked(std::vector<quint64> &items, int bits)
-{
-    lsdSort<quint64, quint32>(items, nullptr, bits, 32);
 }

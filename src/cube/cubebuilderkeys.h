@@ -35,9 +35,6 @@ public:
     quint32 sortId(int row) const;
     // keys[i] = keys[i] << bits() | sortId(rows ? rows[i] : i), for i < n.
     void appendKeys(quint64 *keys, int n, const quint32 *rows) const;
-    void appendKeys(quint32 *keys, int n, const quint32 *rows) const;
-    // The same on items that hold key << 32 | row.
-    void appendPackedKeys(quint64 *items, int n) const;
 
     // True when equal sort ids always mean equal values.
     bool sortIdsAreExact() const { return m_exact; }
@@ -57,8 +54,6 @@ public:
 private:
     enum class Mapping { Strings, Range, Hashed };
 
-    template<class K>
-    void appendKeysImpl(K *keys, int n, const quint32 *rows) const;
 
     quint32 ascendingId(int row) const;
     void buildStrings();
@@ -95,6 +90,3 @@ private:
 // Sorts rows by packed keys (stable, least significant digit first); keys
 // and rows move together.
 void radixSortKeys(std::vector<quint64> &keys, std::vector<quint32> &rows, int bits);
-void radixSortKeys(std::vector<quint32> &keys, std::vector<quint32> &rows, int bits);
-// Sorts items key << 32 | row by their keys of `bits` bits.
-void radixSortPacked(std::vector<quint64> &items, int bits);
