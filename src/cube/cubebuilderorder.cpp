@@ -269,30 +269,37 @@ void TSortedRows::loadSlab(size_t i)
     m_slab = s;
     m_slabBegin = m_starts[first];
     m_slabEnd = m_starts[last];
+    // The next place of each of the slab's keys, and one more that rows of
+    // other keys count into, so that picking rows needs no branch.
+    const size_t span = last - first;
     std::vector<quint32> next(m_starts.begin() + qptrdiff(first), m_starts.begin() + qptrdiff(last));
+    next.push_back(0);
 
     // The whole input in order; the rows of the slab's keys go to their places.
+    const size_t m = m_numbers.size();
     std::vector<quint32> rows(keyChunk);
     std::vector<size_t> places(keyChunk);
-    std::vector<quint64> values(keyChunk);
+    std::vector<quint64> values(keyChunk * m);
     for (size_t start = 0; start < m_count; start += keyChunk) {
         const size_t end = std::min(m_count, start + keyChunk);
         size_t n = 0;
         for (size_t j = start; j < end; ++j) {
-            const quint32 key = m_keyOf[j];
-            if (key < first || key >= last)
-                continue;
-            const size_t place = next[key - first]++ - m_slabBegin;
+            const size_t key = size_t(m_keyOf[j]) - first; // wraps below first
+            const bool in = key < span;
+            const size_t k = in ? key : span;
+            places[n] = next[k] - m_slabBegin;
+            next[k] += in;
             rows[n] = inputRow(j);
-            places[n] = place;
-            m_records[place * m_stride] = rows[n];
-            ++n;
+            n += in;
         }
-        for (size_t r = 0; r < m_numbers.size(); ++r) {
-            // Read in row order first, then scattered: each loop stays simple.
-            readNumbers(m_numbers[r], rows.data(), n, values.data(), 1);
-            for (size_t k = 0; k < n; ++k)
-                m_records[places[k] * m_stride + 1 + r] = values[k];
+        // Numbers read in row order, then each record written whole.
+        for (size_t r = 0; r < m; ++r)
+            readNumbers(m_numbers[r], rows.data(), n, values.data() + r, m);
+        for (size_t k = 0; k < n; ++k) {
+            quint64 *record = m_records.data() + places[k] * m_stride;
+            record[0] = rows[k];
+            for (size_t r = 0; r < m; ++r)
+                record[1 + r] = values[k * m + r];
         }
     }
 }
