@@ -19,7 +19,8 @@ constexpr size_t maxDenseKeys = size_t(1) << 22;
 constexpr size_t keyChunk = 4096;
 // Places are filled in at most this many slabs, none smaller than that.
 constexpr size_t maxSlabs = 4;
-constexpr size_t minSlabRows = size_t(1) << 21;
+constexpr size_t defaultSlabRows = size_t(1) << 21;
+size_t minSlabRows = defaultSlabRows;
 
 quint64 mixKey(quint64 x)
 {
@@ -46,6 +47,11 @@ struct KeyChunk {
 };
 
 } // namespace
+
+void setMinimumSlabRows(size_t rows)
+{
+    minSlabRows = rows ? rows : defaultSlabRows;
+}
 
 void *allocateBig(size_t bytes)
 {

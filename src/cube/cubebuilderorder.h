@@ -186,3 +186,7 @@ private:
 
 // The number a summary column gives the pass for a row (null as 0).
 double columnNumber(const TMemColumn &column, int row);
+
+// The fewest rows a slab holds (0: the default, two million). Tests make
+// slabs small so that small cubes take the paths of big ones.
+void setMinimumSlabRows(size_t rows);

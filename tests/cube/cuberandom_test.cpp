@@ -5,6 +5,7 @@
 
 #include "cubebuild_fixture.h"
 
+#include "cube/cubebuilderorder.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 
@@ -230,11 +231,14 @@ TEST(CubeRandom, BuilderAgreesWithTheReferenceBuild)
         Events events;
         install(cube, events, s);
         QString error;
+        // Now and then rows are placed in many small slabs, as big cubes are.
+        setMinimumSlabRows(iteration % 3 == 0 ? size_t(1 + iteration % 7) : 0);
         try {
             cube.SetDecisionDataset(source.get());
         } catch (const EZyrError &e) {
             error = e.message();
         }
+        setMinimumSlabRows(0);
 
         TUniCube reference;
         defineCube(reference, s, definitionSeed);
