@@ -14,8 +14,10 @@
 
 namespace {
 
-// What a dispatched name led to.
-enum class Outcome { Beep, CubeOpened, CubeRefused, BrowserError, SavedReportError, PrintFileError };
+// Which opener a dispatched name reached. An opener without its viewer
+// refuses with an error naming the file and its kind; one with its viewer
+// leaves the viewer open.
+enum class Outcome { Beep, CubeOpened, CubeRefused, Browser, SavedReport, PrintFile };
 
 Outcome dispatch(TMainFRM &form, TScriptedDialogs &dialogs, const QString &name)
 {
@@ -27,11 +29,18 @@ Outcome dispatch(TMainFRM &form, TScriptedDialogs &dialogs, const QString &name)
         if (!e.message().contains(name))
             ADD_FAILURE() << "the error names no file: " << e.what();
         if (e.message().contains(QLatin1String(".pbw")))
-            return Outcome::BrowserError;
+            return Outcome::Browser;
         if (e.message().contains(QLatin1String(".rps")))
-            return Outcome::SavedReportError;
-        return Outcome::PrintFileError;
+            return Outcome::SavedReport;
+        if (e.message().contains(QLatin1String(".prt")))
+            return Outcome::PrintFile;
+        ADD_FAILURE() << "an error from no opener: " << e.what();
+        return Outcome::Beep;
     }
+    if (form.BrowserWindow())
+        return Outcome::Browser;
+    if (form.PrintViewer())
+        return Outcome::PrintFile;
     if (dialogs.beeps > beeps)
         return Outcome::Beep;
     if (dialogs.messages.size() > messages)
@@ -56,10 +65,10 @@ TEST_F(MainFormTest, DispatchGoesByTheLastFourCharactersWithoutCase)
         {"x.qmxx", true, Outcome::Beep},
         {"qmx", true, Outcome::Beep},
         {"notes.txt", true, Outcome::Beep},
-        {"list.pbw", true, Outcome::BrowserError},
-        {"LIST.PBW", true, Outcome::BrowserError},
-        {"saved.rps", true, Outcome::SavedReportError},
-        {"out.Prt", true, Outcome::PrintFileError},
+        {"list.pbw", true, Outcome::Browser},
+        {"LIST.PBW", true, Outcome::Browser},
+        {"saved.rps", true, Outcome::SavedReport},
+        {"out.Prt", true, Outcome::PrintFile},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
