@@ -1,0 +1,552 @@
+#include "views/chartview.h"
+
+#include "cube/cubefields.h"
+#include "cube/unicube.h"
+#include "platform/base/error.h"
+#include "platform/chart/chartwidget.h"
+#include "platform/table/memtable.h"
+#include "platform/widgets/dialogs.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QLocale>
+#include <QMenu>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A number as a label shows it: the user's decimal sign, no grouping, no
+// trailing zeros.
+QString numberText(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+TChartSeriesKind kindOf(TGraphStyle style)
+{
+    switch (style) {
+    case gsLine: return skLine;
+    case gsArea: return skArea;
+    case gsBar: return skBar;
+    case gsPoint: return skPoint;
+    case gsPie: return skPie;
+    }
+    return skLine;
+}
+
+} // namespace
+
+TChartView::TChartView(QObject *parent)
+    : QObject(parent)
+    , m_table(std::make_unique<TMemTable>())
+{
+}
+
+TChartView::~TChartView()
+{
+    m_seriesList.clear();
+}
+
+void TChartView::SetMasterChart(TChart *chart)
+{
+    m_chart = chart;
+}
+
+void TChartView::SetUniCube(TUniCube *cube)
+{
+    m_cube = cube;
+}
+
+void TChartView::SetActive(bool value)
+{
+    if (value != m_active)
+        m_reload = true;
+    m_active = value;
+    if (m_active)
+        Redraw();
+}
+
+void TChartView::SetYSummary(const QString &value)
+{
+    if (value != m_ySummary)
+        m_ySummary = value;
+}
+
+void TChartView::SetDefSeriesStyle(TGraphStyle value)
+{
+    // The pie is always drawn in two dimensions: entering or leaving it
+    // changes the rows the chart needs.
+    if ((m_threeDims && value == gsPie) || (m_style == gsPie && value != gsPie))
+        m_reload = true;
+    m_style = value;
+    if (!m_chart)
+        return;
+    if (value != gsPie) {
+        TChartModel &m = m_chart->Model();
+        m.SetAllowPanning(pmBoth);
+        m.SetAllowZoom(true);
+        m.SetBackWallPenVisible(true);
+        m.SetAxesVisible(true);
+        m.SetClipPoints(true);
+        m.SetFrameVisible(true);
+        m.SetWalls3DVisible(true);
+    }
+    Redraw();
+}
+
+void TChartView::Clear()
+{
+    m_seriesList.clear();
+    if (m_chart) {
+        m_chart->RemoveAllSeries();
+        m_chart->Repaint();
+    }
+}
+
+void TChartView::Redraw()
+{
+    Clear();
+    Draw();
+}
+
+void TChartView::Draw()
+{
+    if (!m_chart)
+        throw EZyrError(u"***You must set Chart***"_s);
+    if (!m_cube)
+        throw EZyrError(u"***You must set UniCube***"_s);
+
+    TChartModel &model = m_chart->Model();
+    model.SetLegendVisible(m_legend);
+    // A fixed axis belongs to the drawing that fixed it.
+    model.SetLeftAxisAutomatic(true);
+
+    if (!m_hooked) {
+        m_savedAfterBuilding = m_cube->OnAfterBuilding;
+        m_savedDblClick = m_chart->OnDblClick;
+        buildMenu();
+        m_hooked = true;
+    }
+    hook();
+
+    if (!m_active || !m_cube->FirstDimensionField())
+        return;
+
+    const QString xName = m_cube->FirstDimensionField()->fieldName();
+    const QString zName = zDimensionName(xName);
+    const bool threeDims = m_threeDims && !zName.isEmpty() && !sameName(zName, xName) && m_style != gsPie;
+    if (threeDims) {
+        if (m_reload)
+            loadChartTable(xName, zName);
+        buildTotalSeries(xName);
+        buildZSeries(zName);
+        fillThreeDims(xName, zName);
+    } else {
+        if (m_reload)
+            loadChartTable(xName, QString());
+        fillTwoDims(xName);
+    }
+    if (m_percent)
+        percentLabels();
+    fillSummaryMenu();
+    autoTitle(xName, zName);
+    if (OnAfterDrawChart)
+        OnAfterDrawChart(this);
+}
+
+namespace {
+
+// The view's handlers. Named types, so that a drawing can tell whether its
+// own handler is still installed and leave it alone: replacing a handler
+// while it runs would free it under its own feet. They hold a guarded
+// pointer, so a cube or chart that outlives the view only calls the handler
+// that was there before. Captures are copied out before any call, since the
+// call may replace (and free) the handler.
+struct TAfterBuildHook {
+    QPointer<TChartView> view;
+    TUniCube::TNotifyEvent previous;
+    void operator()(QObject *sender) const
+    {
+        const QPointer<TChartView> target = view;
+        const TUniCube::TNotifyEvent before = previous;
+        if (before)
+            before(sender);
+        if (target)
+            target->CubeBuilt();
+    }
+};
+
+struct TDblClickHook {
+    QPointer<TChartView> view;
+    std::function<void(QObject *)> previous;
+    void operator()(QObject *sender) const
+    {
+        const QPointer<TChartView> target = view;
+        const std::function<void(QObject *)> before = previous;
+        if (before)
+            before(sender);
+        if (target)
+            target->ChartDoubleClicked();
+    }
+};
+
+} // namespace
+
+void TChartView::CubeBuilt()
+{
+    m_reload = true;
+    Redraw();
+}
+
+void TChartView::ChartDoubleClicked()
+{
+    if (m_menu)
+        m_menu->popup(QCursor::pos());
+}
+
+void TChartView::hook()
+{
+    const auto *build = m_cube->OnAfterBuilding.target<TAfterBuildHook>();
+    if (!build || build->view != this)
+        m_cube->OnAfterBuilding = TAfterBuildHook{this, m_savedAfterBuilding};
+    const auto *click = m_chart->OnDblClick.target<TDblClickHook>();
+    if (!click || click->view != this)
+        m_chart->OnDblClick = TDblClickHook{this, m_savedDblClick};
+}
+
+QString TChartView::zDimensionName(const QString &xName) const
+{
+    const TCubeFields *dims = m_cube->Dimensions();
+    for (int i = dims->Count() - 1; i >= 0; --i) {
+        const TDimensionField *d = dims->Dimension(i);
+        // The caption is compared, as the chart has always done: X's own
+        // caption normally differs from its name, so X can be found as Z.
+        if (d && d->Active() && d->Show() && d->CubeFieldDisplay() != xName)
+            return d->CubeFieldName();
+    }
+    return QString();
+}
+
+void TChartView::loadChartTable(const QString &xName, const QString &zName)
+{
+    // The flag is cleared also when the build fails, so that a broken
+    // definition does not rebuild at every redraw.
+    struct ClearFlag {
+        bool &flag;
+        ~ClearFlag() { flag = false; }
+    } clearFlag{m_reload};
+
+    auto work = std::make_unique<TUniCube>(this);
+    work->SetBuildMode(bmNormal);
+    work->Dimensions()->Assign(*m_cube->Dimensions());
+    work->Summaries()->Assign(*m_cube->Summaries());
+    for (int i = 0; i < work->Dimensions()->Count(); ++i) {
+        TDimensionField *d = work->Dimensions()->Dimension(i);
+        const bool on = sameName(d->CubeFieldName(), xName) || (!zName.isEmpty() && sameName(d->CubeFieldName(), zName));
+        d->SetActive(on);
+        d->SetShow(on);
+    }
+    ++m_reloadCount;
+    work->SetDecisionDataset(m_cube->DecisionDataset());
+    m_table->assignDataFrom(*work->DataSet());
+    work->SetDecisionDataset(nullptr);
+}
+
+QString TChartView::pointLabel(const QString &text, const QString &fieldName, double y)
+{
+    QString label = text;
+    if (OnGetLabel)
+        OnGetLabel(this, fieldName, label);
+    if (m_seeSubTotals)
+        label += u" :"_s + numberText(y);
+    return label;
+}
+
+void TChartView::fillTwoDims(const QString &xName)
+{
+    TChartModel &model = m_chart->Model();
+    TChartSeries *pie = m_style == gsPie ? createSeries(gsPie, QString()) : nullptr;
+    if (!m_table->active())
+        return;
+    const TMemColumn &xColumn = m_table->fieldByName(xName)->column();
+    const TMemColumn &yColumn = m_table->fieldByName(m_ySummary)->column();
+    const int rows = m_table->recordCount();
+    double lastY = 0;
+    for (int p = 0; p < rows; ++p) {
+        const int row = m_table->physicalRow(p);
+        const double y = yColumn.number(row);
+        lastY = y;
+        const QString label = pointLabel(xColumn.text(row), xName, y);
+        if (pie) {
+            pie->Add(y, label);
+        } else {
+            // Every member is a series of its own, so the legend can list
+            // them in their colours.
+            TChartSeries *series = createSeries(m_style, QString());
+            model.SetLegendStyle(lsSeries);
+            series->SetTitle(label);
+            series->AddXY(p + 1, y, label);
+        }
+        model.SetLegendStyle(lsValues);
+    }
+    if (rows == 1)
+        model.SetLeftAxisMinMax(std::min(0.0, lastY), std::max(0.0, lastY));
+}
+
+void TChartView::buildTotalSeries(const QString &xName)
+{
+    TChartSeries *total = createSeries(gsBar, u"TotSeries"_s);
+    total->SetBarStyle(bsArrow);
+    if (!m_table->active())
+        return;
+    const TMemColumn &xColumn = m_table->fieldByName(xName)->column();
+    int counter = 0;
+    for (int p = 0; p < m_table->recordCount(); ++p) {
+        const int row = m_table->physicalRow(p);
+        if (xColumn.isNull(row))
+            continue;
+        const QString text = xColumn.text(row);
+        if (text.isEmpty() || text == m_cube->TotalString() || text == m_cube->FinalTotalString())
+            continue;
+        total->AddXY(++counter, 0, text);
+    }
+}
+
+void TChartView::buildZSeries(const QString &zName)
+{
+    const TDimensionField *z = m_cube->FindDimension(zName);
+    if (!z)
+        return;
+    const QStringList values = z->SavedValues().Texts();
+    for (const QString &value : values)
+        createSeries(m_style, value);
+}
+
+void TChartView::fillThreeDims(const QString &xName, const QString &zName)
+{
+    TChartModel &model = m_chart->Model();
+    TChartSeries *total = seriesByName(u"TotSeries"_s);
+    model.SetLegendStyle(lsSeries);
+    if (!m_table->active() || !total)
+        return;
+    const TMemColumn &xColumn = m_table->fieldByName(xName)->column();
+    const TMemColumn &zColumn = m_table->fieldByName(zName)->column();
+    const TMemColumn &yColumn = m_table->fieldByName(m_ySummary)->column();
+    const QString totalText = tr("Σύνολο: ");
+    int group = 0;
+    double sum = 0;
+    for (int p = 0; p < m_table->recordCount(); ++p) {
+        const int row = m_table->physicalRow(p);
+        // The cube leaves a repeated X empty: a non-empty X opens a group.
+        if (!xColumn.isNull(row) && !xColumn.text(row).isEmpty()) {
+            ++group;
+            if (group > 1) {
+                total->AddXY(group - 1, sum, totalText + numberText(sum));
+                total->SetTitle(totalText);
+            }
+            sum = 0;
+        }
+        const double y = yColumn.number(row);
+        sum += y;
+        const QString zText = zColumn.text(row);
+        TChartSeries *series = seriesByName(zText);
+        if (!series)
+            continue; // a value outside the saved list counts in the total only
+        const QString label = pointLabel(zText, zName, y);
+        series->AddXY(group, y, label);
+        series->SetTitle(label);
+    }
+    if (group > 0)
+        total->AddXY(group, sum, u"Total "_s + numberText(sum));
+}
+
+void TChartView::percentLabels()
+{
+    if (!m_threeDims)
+        return;
+    TChartSeries *first = m_chart->Series(0);
+    if (!first)
+        return;
+    const double total = first->YTotal();
+    if (total == 0)
+        return;
+    for (int i = 0; i < first->Count(); ++i) {
+        const double p = std::round((first->YValue(i) * 100 / total + 1e-14) * 100) / 100;
+        first->SetXLabel(i, first->XLabel(i) + u' ' + numberText(p) + u'%');
+    }
+}
+
+void TChartView::autoTitle(const QString &xName, const QString &zName)
+{
+    if (!m_showAutoTitle)
+        return;
+    QString xPart, yPart, zPart;
+    if (const TDimensionField *x = m_cube->FindDimension(xName))
+        xPart = u"X: "_s + x->CubeFieldDisplay();
+    if (const TSummaryField *y = m_cube->FindSummary(m_ySummary))
+        yPart = u" Y: "_s + y->CubeFieldDisplay();
+    if (!zName.isEmpty())
+        if (const TDimensionField *z = m_cube->FindDimension(zName))
+            zPart = u" Z: "_s + z->CubeFieldDisplay();
+    TChartModel &model = m_chart->Model();
+    model.SetTitleAlignment(Qt::AlignLeft);
+    model.SetTitleText(m_threeDims ? xPart + yPart + zPart : xPart + yPart);
+}
+
+TChartSeries *TChartView::createSeries(TGraphStyle style, const QString &name)
+{
+    TChartSeries *series = m_chart->AddSeries(kindOf(style), name);
+    if (style == gsBar)
+        series->SetBarStyle(m_barStyle);
+    series->SetMarksVisible(m_labels);
+    m_seriesList.push_back({m_chart->SeriesCount() - 1, name});
+    return series;
+}
+
+TChartSeries *TChartView::seriesByName(const QString &name) const
+{
+    const QLocale locale;
+    const QString wanted = locale.toUpper(name);
+    for (const TSeriesEntry &entry : m_seriesList)
+        if (locale.toUpper(entry.name) == wanted)
+            return m_chart->Series(entry.position);
+    return nullptr;
+}
+
+void TChartView::command(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const EZyrError &error) {
+        TDialogs::current().message(nullptr, QMessageBox::Critical, QCoreApplication::applicationName(),
+                                    error.message());
+    } catch (const std::exception &error) {
+        TDialogs::current().message(nullptr, QMessageBox::Critical, QCoreApplication::applicationName(),
+                                    QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TChartView::buildMenu()
+{
+    m_menu = std::make_unique<QMenu>();
+
+    m_styleMenu = m_menu->addMenu(tr("Τύποι γραφήματος"));
+    auto addStyle = [this](QMenu *menu, const QString &caption, int tag, TGraphStyle style) {
+        QAction *action = menu->addAction(caption);
+        action->setData(tag);
+        connect(action, &QAction::triggered, this, [this, style] { command([this, style] { SetDefSeriesStyle(style); }); });
+    };
+    addStyle(m_styleMenu, u"Line"_s, 0, gsLine);
+    addStyle(m_styleMenu, u"Area"_s, 1, gsArea);
+    QMenu *barMenu = m_styleMenu->addMenu(u"Bar"_s);
+    barMenu->menuAction()->setData(2);
+    const struct {
+        const char16_t *caption;
+        TBarStyle shape;
+    } shapes[] = {
+        {u"Arrow", bsArrow},         {u"Cilinder", bsCylinder}, {u"Ellipse", bsEllipse},
+        {u"InvPyramid", bsInvPyramid}, {u"Pyramid", bsPyramid},   {u"Rectangle", bsRectangle},
+    };
+    for (const auto &s : shapes) {
+        QAction *action = barMenu->addAction(QString::fromUtf16(s.caption));
+        action->setData(int(s.shape));
+        const TBarStyle shape = s.shape;
+        connect(action, &QAction::triggered, this, [this, shape] {
+            command([this, shape] {
+                m_barStyle = shape;
+                SetDefSeriesStyle(gsBar);
+            });
+        });
+    }
+    addStyle(m_styleMenu, u"Point"_s, 3, gsPoint);
+    addStyle(m_styleMenu, u"Pie"_s, 4, gsPie);
+
+    m_summaryMenu = m_menu->addMenu(tr("Πεδίο συνόλου"));
+
+    if (OnChangeDimOrder) {
+        QAction *order = m_menu->addAction(tr("Αλλαγή σειράς διαστάσεων"));
+        connect(order, &QAction::triggered, this, [this, order] {
+            command([this, order] {
+                m_reload = true;
+                if (OnChangeDimOrder)
+                    OnChangeDimOrder(order);
+                Redraw();
+            });
+        });
+    }
+
+    m_depthMenu = m_menu->addMenu(tr("Ρύθμιση 3D"));
+    for (int tag = 0; tag <= 10; ++tag) {
+        QAction *action = m_depthMenu->addAction(QString::number(tag * 10) + u'%');
+        action->setData(tag);
+        connect(action, &QAction::triggered, this, [this, tag] {
+            if (m_chart)
+                m_chart->Model().SetChart3DPercent(tag == 0 ? 1 : tag * 10);
+        });
+    }
+
+    m_menu->addSeparator();
+
+    auto addCheck = [this](const QString &caption, bool checked, const std::function<void(bool)> &apply) {
+        QAction *action = m_menu->addAction(caption);
+        action->setCheckable(true);
+        action->setChecked(checked);
+        connect(action, &QAction::triggered, this, [this, apply](bool on) { command([this, apply, on] {
+            apply(on);
+            Redraw();
+        }); });
+    };
+    addCheck(tr("Ένδειξη %"), m_percent, [this](bool on) { m_percent = on; });
+    addCheck(tr("Δύο διαστάσεις"), !m_threeDims, [this](bool on) {
+        m_threeDims = !on;
+        m_reload = true;
+    });
+    addCheck(tr("Ετικέτες"), false, [this](bool on) { m_labels = on; });
+    addCheck(tr("Σύνολα τρίτης διάστασης"), m_seeSubTotals, [this](bool on) { m_seeSubTotals = on; });
+    addCheck(tr("Λεζάντα"), m_legend, [this](bool on) { m_legend = on; });
+
+    QAction *print = m_menu->addAction(tr("Εκτύπωση"));
+    connect(print, &QAction::triggered, this, [this] {
+        command([this] {
+            if (m_chart)
+                m_chart->Print();
+        });
+    });
+}
+
+void TChartView::fillSummaryMenu()
+{
+    if (!m_summaryMenu)
+        return;
+    // The clicked item may be the one running this drawing: remove it now,
+    // delete it later.
+    const QList<QAction *> old = m_summaryMenu->actions();
+    for (QAction *action : old) {
+        m_summaryMenu->removeAction(action);
+        action->deleteLater();
+    }
+    const TCubeFields *summaries = m_cube->Summaries();
+    for (int i = 0; i < summaries->Count(); ++i) {
+        const TSummaryField *s = summaries->Summary(i);
+        QAction *action = m_summaryMenu->addAction(s->CubeFieldDisplay());
+        action->setData(i);
+        const QString name = s->CubeFieldName();
+        connect(action, &QAction::triggered, this, [this, name] {
+            command([this, name] {
+                SetYSummary(name);
+                Redraw();
+            });
+        });
+    }
+}
