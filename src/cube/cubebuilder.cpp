@@ -272,8 +272,11 @@ void TCubeBuilder::prepare()
             level.seen.assign(count, 0);
         } else if (!level.field->SavedFilters().IsEmpty()) {
             level.excluded.assign(count, 0);
+            // Texts only of values some row holds: a wide range of numbers
+            // has far more ids than values.
+            const std::vector<quint8> used = count > 4096 ? level.ids->usedIds() : std::vector<quint8>(count, 1);
             for (quint32 id = 0; id < count; ++id) {
-                if (level.field->SavedFilters().Contains(level.ids->text(id))) {
+                if (used[id] && level.field->SavedFilters().Contains(level.ids->text(id))) {
                     level.excluded[id] = 1;
                     level.hasExclusions = true;
                 }

@@ -269,6 +269,14 @@ quint32 TDimensionIds::equalityId(int row) const
     return m_column->isNull(row) ? 0 : m_column->stringCode(row) + 1;
 }
 
+std::vector<quint8> TDimensionIds::usedIds() const
+{
+    std::vector<quint8> used(equalityCount(), 0);
+    for (int row = 0; row < m_column->rowCount(); ++row)
+        used[equalityId(row)] = 1;
+    return used;
+}
+
 bool TDimensionIds::isNull(quint32 id) const
 {
     if (!m_exact)

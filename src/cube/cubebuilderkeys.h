@@ -40,6 +40,8 @@ public:
     bool sortIdsAreExact() const { return m_exact; }
     quint32 equalityCount() const { return m_exact ? m_count : quint32(m_column->dictionary().size()) + 1; }
     quint32 equalityId(int row) const;
+    // 1 for each equality id that some row holds.
+    std::vector<quint8> usedIds() const;
 
     // Facts per equality id.
     bool isNull(quint32 id) const;
