@@ -10,6 +10,7 @@
 #include "platform/docking/splitterbar.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
+#include "printview/ui/prtviewerfrm.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -311,7 +312,20 @@ void TMainFRM::OpenSavedReport(const QString &FileName)
 void TMainFRM::OpenPrintFile(const QString &FileName)
 {
     CloseDocument();
-    throw EZyrError(QStringLiteral("%1: print files (.prt) cannot be opened by this version").arg(FileName));
+    OpenPrintViewer(FileName);
+}
+
+void TMainFRM::OpenPrintViewer(const QString &FileName)
+{
+    // The viewer throws for a file it cannot read; nothing is embedded then.
+    auto *viewer = new TPrtViewerFRM(FileName, m_clientArea);
+    const TThemeColors c = currentThemeColors();
+    viewer->SetThemeColors(c.WindowColor, c.AccentColor, c.ToolbarColor, c.InactiveAccentColor);
+    // Queued: the viewer's own button asks, so it must not be freed inside its click.
+    connect(viewer, &TPrtViewerFRM::closeRequested, this, [this] { CloseDocument(); }, Qt::QueuedConnection);
+    m_printViewer = viewer;
+    setClientWidget(viewer);
+    viewer->setFocus();
 }
 
 void TMainFRM::mnOpenClick()
@@ -362,6 +376,9 @@ void TMainFRM::ApplyTheme()
     paintBackground(m_leftDockPanel, c.AccentColor);
     paintBackground(m_vSplitter, c.WindowColor);
     paintBackground(m_hSplitter, c.WindowColor);
+
+    if (auto *viewer = qobject_cast<TPrtViewerFRM *>(m_printViewer.data()))
+        viewer->SetThemeColors(c.WindowColor, c.AccentColor, c.ToolbarColor, c.InactiveAccentColor);
 
     for (QAction *action : m_toolBar->actions())
         if (auto *document = qobject_cast<TCubeToolButton *>(m_toolBar->widgetForAction(action)))

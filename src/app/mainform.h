@@ -32,6 +32,8 @@ public:
     void OpenBrowserReport(const QString &FileName);
     void OpenSavedReport(const QString &FileName);
     void OpenPrintFile(const QString &FileName);
+    // Embeds the print viewer for FileName in the client area.
+    void OpenPrintViewer(const QString &FileName);
     // The file menu's open command: the open dialog, then the dispatch.
     void mnOpenClick();
     void mnExitClick();
