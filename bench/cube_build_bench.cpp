@@ -202,13 +202,27 @@ int main(int argc, char **argv)
         on.push_back(measure([&] { region->SetActive(true); cube.BuildCube(); }, &peakKb));
     }
 
+    const double pivotCpu = median(cpu);
+
+    // A watcher on every row, as a progress display would be.
+    qint64 watched = 0;
+    cube.OnBuilding = [&watched](QObject *, int) { ++watched; };
+    cpu.clear();
+    std::vector<double> watching;
+    for (int i = 0; i < runs; ++i)
+        watching.push_back(measure([&] { cube.BuildCube(); }, &peakKb));
+    const double watchingCpu = median(cpu);
+    cube.OnBuilding = nullptr;
+
     std::printf("rows %d, result rows %d, cores %d, load %s\n", rows, cube.DataSet()->recordCount(),
                 QThread::idealThreadCount(), loadAverage().constData());
     std::printf("generate %.0f ms; source table %.0f MB\n", generateMs, double(sourceKb) / 1024);
     std::printf("first build (full) %.0f ms (cpu %.0f ms)\n", firstMs, firstCpu);
     std::printf("rebuild median %.0f ms (cpu %.0f ms) of %d\n", median(rebuild), rebuildCpu, runs);
     std::printf("pivot click: dimension off %.0f ms, on %.0f ms (medians; cpu median of both %.0f ms)\n",
-                median(off), median(on), median(cpu));
+                median(off), median(on), pivotCpu);
+    std::printf("rebuild with OnBuilding assigned: median %.0f ms (cpu %.0f ms), %lld calls\n", median(watching),
+                watchingCpu, watched);
     std::printf("peak memory above the source during a build %.0f MB = %.2f x source; with the source %.2f x\n",
                 double(peakKb) / 1024, double(peakKb) / double(sourceKb),
                 double(peakKb + sourceKb) / double(sourceKb));
