@@ -6,12 +6,15 @@
 #include "views/unipivotglyphs.h"
 #include "views/unipivotlayout.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTextOption>
+
+#include <algorithm>
 
 using namespace unipivotlayout;
 
@@ -194,23 +197,39 @@ void TPivotButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRect r = rect();
-    painter.fillRect(r, m_color.isValid() ? m_color : palette().color(QPalette::Button));
+    const QColor face = m_color.isValid() ? m_color : palette().color(QPalette::Button);
+    painter.fillRect(r, face);
     // Single-line border, no bevel.
     painter.setPen(palette().color(QPalette::Shadow));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(r.adjusted(0, 0, -1, -1));
 
     // The caption is centred with its padding spaces, which keep the text
-    // clear of the drop button.
-    const QRect text = r.adjusted(1, 1, -1, -1);
-    QTextOption option(Qt::AlignCenter);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    painter.setPen(readableTextColor(m_color.isValid() ? m_color : palette().color(QPalette::Button),
-        palette().color(QPalette::ButtonText)));
+    // clear of the drop button. Where the font is wider than the spacing
+    // allows for, the text would run under the drop button: then it is
+    // centred left of it and cut short with an ellipsis.
+    painter.setPen(readableTextColor(face, palette().color(QPalette::ButtonText)));
     painter.setFont(font());
+    const QRect text = r.adjusted(1, 1, -1, -1);
+    const QFontMetrics metrics(font());
+    const QString trimmed = m_caption.trimmed();
+    const int leading = int(m_caption.indexOf(trimmed));
+    const int full = metrics.horizontalAdvance(m_caption);
+    const int start = text.left() + (text.width() - full) / 2;
+    const int textLeft = start + metrics.horizontalAdvance(m_caption.left(leading));
+    const int textRight = textLeft + metrics.horizontalAdvance(trimmed);
+    const int room = m_drop->geometry().left() - 2;
     painter.setClipRect(text);
-    painter.drawText(QRectF(text), m_caption, option);
+    if (textLeft >= text.left() && textRight <= room) {
+        QTextOption option(Qt::AlignCenter);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        painter.drawText(QRectF(text), m_caption, option);
+    } else {
+        const QRect area(text.left() + 2, text.top(), std::max(0, room - text.left() - 2), text.height());
+        painter.drawText(area, Qt::AlignCenter, metrics.elidedText(trimmed, Qt::ElideRight, area.width()));
+    }
+    painter.setClipping(false);
 
     if (hasFocus()) {
         QStyleOptionFocusRect focus;

@@ -472,3 +472,35 @@ TEST(PivotBar, ReportsAShownDimensionWithoutAColumnAndAFailedBuild)
     EXPECT_EQ(dialogs.messages[1].text, u"Field 'Nothing' not found"_s);
     EXPECT_EQ(bar.ButtonCount(), 0);
 }
+
+TEST(PivotBar, CaptionsNeverRunUnderTheDropButton)
+{
+    // Captions of 10, 25, 26 and 40 characters, each on buttons of several widths.
+    const QStringList captions = { u"Περιφέρεια"_s, u"Κατηγορία προϊόντος ειδών"_s,
+        u"Κατηγορία προϊόντος ειδώνΑ"_s, u"Ονομασία του πωλητή και του καταστήματος"_s };
+    for (const QString &caption : captions) {
+        TestCube cube({ { u"Region"_s, caption }, { u"Year"_s, u"Έτος"_s } });
+        TUniPivot bar;
+        bar.resize(1000, 37);
+        bar.show();
+        bar.SetButtonColor(QColor(0xE6, 0xFE, 0xD3));
+        bar.SetDecisionCube(cube.cube.get());
+        cube.attach();
+        ASSERT_EQ(bar.ButtonCount(), 2);
+        TPivotButton *button = bar.Button(0);
+        for (const int width : { 80, 142, 185, 400 }) {
+            SCOPED_TRACE(testing::Message() << caption.size() << " characters in " << width);
+            button->resize(width, 27);
+            // The button alone, without its drop button painted over it.
+            QImage image(button->size(), QImage::Format_RGB32);
+            button->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            const QRect drop
+                = button->DropButton()->geometry().intersected(button->rect().adjusted(1, 1, -1, -1));
+            int inked = 0;
+            for (int y = drop.top(); y <= drop.bottom(); ++y)
+                for (int x = drop.left() - 1; x <= drop.right(); ++x)
+                    inked += image.pixelColor(x, y) != bar.ButtonColor();
+            EXPECT_EQ(inked, 0);
+        }
+    }
+}
