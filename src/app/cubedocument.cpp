@@ -1,14 +1,20 @@
 #include "app/cubedocument.h"
 
+#include "app/graphcubeform.h"
+#include "app/gridcubeform.h"
 #include "app/images.h"
 #include "app/mainform.h"
+#include "app/pivotcubeform.h"
 #include "cube/cubefile.h"
 #include "cube/unicube.h"
 #include "platform/docking/conjoinhost.h"
 #include "platform/docking/dockable.h"
+#include "platform/docking/dockmanager.h"
 #include "platform/docking/dockpanel.h"
 #include "platform/docking/tabhost.h"
 #include "platform/table/memtable.h"
+#include "views/cubegrid.h"
+#include "views/unipivot.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -82,6 +88,99 @@ void TCubeToolButton::ReadCubeFile()
     ::ReadCubeFile(FileName(), *m_cube, *m_source);
 }
 
+TMainFRM *TCubeToolButton::mainWindow() const
+{
+    return m_toolBar ? qobject_cast<TMainFRM *>(m_toolBar->window()) : nullptr;
+}
+
+void TCubeToolButton::CreateViews()
+{
+    const QString path = FileName();
+    auto *pivot = new TPivotCubeFRM(this);
+    pivot->setWindowTitle(tr("Διαχείριση - ") + path);
+    pivot->setToolTip(pivot->windowTitle());
+    SetView(vcPivot, pivot);
+
+    // Printing comes with the print settings window; until then the grid
+    // has no print action and its print item is disabled.
+    auto *grid = new TGridCubeFRM(this, nullptr);
+    grid->setWindowTitle(tr("Αριθμιτικά - ") + path);
+    grid->setToolTip(grid->windowTitle());
+    SetView(vcGrid, grid);
+    grid->SetCube(m_cube.get());
+    pivot->UniPivot()->SetDecisionCube(m_cube.get());
+    pivot->UniPivot()->SetDecisionGrid(grid->CubeGrid());
+
+    auto *chart = new TGraphCubeFRM(this);
+    chart->setWindowTitle(tr("Γραφικά - ") + path);
+    chart->setToolTip(chart->windowTitle());
+    SetView(vcChart, chart);
+    chart->SetUniCube(m_cube.get());
+
+    m_cube->OnAfterBuilding = [this](QObject *sender) { CubeAfterBuilding(sender); };
+    // The source is open: this builds the cube, and the build ends in
+    // CubeAfterBuilding.
+    m_cube->SetDecisionDataset(m_source.get());
+}
+
+void TCubeToolButton::CubeAfterBuilding(QObject *)
+{
+    if (TGraphCubeFRM *chart = ChartWindow()) {
+        const TCubeFields &summaries = *m_cube->Summaries();
+        if (summaries.Count() > 0) {
+            // The chart keeps its summary while that one is there and active.
+            const TSummaryField *shown
+                = chart->YSummary().isEmpty() ? nullptr : m_cube->FindSummary(chart->YSummary());
+            if (!shown || !shown->Active())
+                chart->SetYSummary(summaries.GetCubeField(0)->CubeFieldName());
+            chart->SetChartActive(true);
+        } else {
+            chart->SetChartActive(false);
+        }
+    }
+    const int documents = OnActivate ? OnActivate(toolBarIndex()) : 0;
+    TMainFRM *main = mainWindow();
+    if (documents == 1 && main && main->TopDockPanel()->dockClients().isEmpty()
+        && main->LeftDockPanel()->dockClients().isEmpty())
+        layOutViews(main);
+}
+
+void TCubeToolButton::layOutViews(TMainFRM *main)
+{
+    TPivotCubeFRM *pivot = PivotWindow();
+    TGridCubeFRM *grid = GridWindow();
+    TGraphCubeFRM *chart = ChartWindow();
+    if (!pivot || !grid || !chart)
+        return;
+    TDockManager &manager = TDockManager::instance();
+    // The panels open themselves as each window docks; the sizes set here
+    // come after that and win.
+    const int height = pivot->height() - 20;
+    manager.dock(pivot, main->TopDockPanel(), alNone, nullptr);
+    main->SetPanelSize(main->TopDockPanel(), height);
+    pivot->show();
+    manager.dock(grid, main->LeftDockPanel(), alNone, nullptr);
+    main->SetPanelSize(main->LeftDockPanel(), main->ClientWidth() - 20);
+    manager.dock(chart, main->LeftDockPanel(), alNone, nullptr);
+    grid->show();
+    chart->show();
+}
+
+TPivotCubeFRM *TCubeToolButton::PivotWindow() const
+{
+    return qobject_cast<TPivotCubeFRM *>(View(vcPivot));
+}
+
+TGridCubeFRM *TCubeToolButton::GridWindow() const
+{
+    return qobject_cast<TGridCubeFRM *>(View(vcGrid));
+}
+
+TGraphCubeFRM *TCubeToolButton::ChartWindow() const
+{
+    return qobject_cast<TGraphCubeFRM *>(View(vcChart));
+}
+
 TDockableFRM *TCubeToolButton::View(int n) const
 {
     return n >= 0 && n < int(m_views.size()) ? m_views[std::size_t(n)].data() : nullptr;
@@ -138,6 +237,7 @@ void TCubeToolButton::Close()
     if (m_closed)
         return;
     m_closed = true;
+    PrintFont.reset();
     // The views go first: each releases its site, so the panels collapse.
     for (auto &view : m_views)
         delete view.data();

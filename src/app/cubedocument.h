@@ -1,17 +1,23 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QToolButton>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
 class QToolBar;
 class TDockableFRM;
+class TGraphCubeFRM;
+class TGridCubeFRM;
+class TMainFRM;
 class TMemTable;
+class TPivotCubeFRM;
 class TUniCube;
 
 // An opened cube file: a button on the main toolbar that owns everything of
@@ -42,9 +48,27 @@ public:
     // Reads the cube file into Cube and Source; throws EZyrError.
     void ReadCubeFile();
 
+    // Makes the pivot, grid and chart windows (hidden), binds them to the
+    // cube and gives the cube its source, which builds it at once; the build
+    // ends in CubeAfterBuilding, which shows them. Throws what the build throws.
+    void CreateViews();
+    // After every build: the chart's summary and switch, the documents'
+    // themes, and the first layout of the views into the main window's
+    // panels whenever both panels are empty.
+    void CubeAfterBuilding(QObject *Sender);
+
     // View 0 (pivot), 1 (grid) or 2 (chart); null until made.
     TDockableFRM *View(int n) const;
     void SetView(int n, TDockableFRM *window);
+    TPivotCubeFRM *PivotWindow() const;
+    TGridCubeFRM *GridWindow() const;
+    TGraphCubeFRM *ChartWindow() const;
+
+    // Print settings (used by printing): none, empty, false, portrait at start.
+    std::optional<QFont> PrintFont;
+    QString PrintTitle;
+    bool PrintFileName = false;
+    quint8 PrintOrientation = 0;
 
     // Paints the views; Active picks the accent of the active document.
     void ApplyViewTheme(bool Active);
@@ -66,6 +90,9 @@ public:
 
 private:
     void buildMenu();
+    TMainFRM *mainWindow() const;
+    // Docks pivot on top, grid and chart on the left, and shows them.
+    void layOutViews(TMainFRM *main);
 
     QPointer<QToolBar> m_toolBar;
     QPointer<QAction> m_action; // the button's place on the toolbar

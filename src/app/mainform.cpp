@@ -68,6 +68,8 @@ TMainFRM::TMainFRM(QWidget *parent)
 
 TMainFRM::~TMainFRM()
 {
+    // The document's views leave the panels while the window still stands.
+    CloseDocument();
     // Views and hosts that float belong to this window and go with it.
     if (TDockManager::instance().ownerWindow() == this)
         TDockManager::instance().setOwnerWindow(nullptr);
@@ -287,6 +289,7 @@ void TMainFRM::OpenCube(const QString &FileName)
     try {
         document->OnActivate = [this](int index) { return ThemeCubeDocuments(index); };
         document->ReadCubeFile();
+        document->CreateViews();
     } catch (...) {
         // Whatever went wrong, the user hears one thing and no document stays.
         TDialogs::current().message(this, QMessageBox::Critical, applicationTitle(),

@@ -1,0 +1,344 @@
+#include "app/app_fixture.h"
+#include "app/cubedocument.h"
+#include "app/graphcubeform.h"
+#include "app/gridcubeform.h"
+#include "app/pivotcubeform.h"
+#include "cubedoc_fixture.h"
+
+#include "cube/unicube.h"
+#include "platform/docking/conjoinhost.h"
+#include "platform/docking/dockmanager.h"
+#include "platform/docking/dockpanel.h"
+#include "platform/docking/splitterbar.h"
+#include "platform/docking/tabhost.h"
+#include "platform/table/memtable.h"
+#include "platform/widgets/theme.h"
+#include "views/cubegrid.h"
+#include "views/cuberesultmodel.h"
+#include "views/unipivot.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+using namespace cubedoc;
+
+namespace {
+
+// A real cube document: its views made, bound, built and laid out.
+class CubeDocumentViewsTest : public MainFormTest
+{
+protected:
+    TCubeToolButton *open(const std::function<void(TUniCube &)> &tweak = {})
+    {
+        const QString path = writeSalesCube(dir.filePath(u"Πωλήσεις.qmx"_s), tweak);
+        form->OpenDocument(path);
+        settle();
+        return form->CubeDocument();
+    }
+    TDockPanel *top() const { return form->TopDockPanel(); }
+    TDockPanel *left() const { return form->LeftDockPanel(); }
+    QAction *menuItem(TCubeToolButton *document, int position) const
+    {
+        return document->DocumentMenu()->actions().at(position);
+    }
+};
+
+TEST_F(CubeDocumentViewsTest, OpeningShowsTheViewsInThePanels)
+{
+    TCubeToolButton *document = open();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.value(0).text.toStdString();
+    const QString path = dir.filePath(u"Πωλήσεις.qmx"_s);
+    EXPECT_EQ(document->text(), u"Πωλήσεις"_s);
+    EXPECT_EQ(document->toolTip(), path);
+
+    TPivotCubeFRM *pivot = document->PivotWindow();
+    TGridCubeFRM *grid = document->GridWindow();
+    TGraphCubeFRM *chart = document->ChartWindow();
+    ASSERT_TRUE(pivot && grid && chart);
+    EXPECT_EQ(pivot->windowTitle(), u"Διαχείριση - "_s + path);
+    EXPECT_EQ(grid->windowTitle(), u"Αριθμιτικά - "_s + path);
+    EXPECT_EQ(chart->windowTitle(), u"Γραφικά - "_s + path);
+    EXPECT_EQ(grid->toolTip(), grid->windowTitle());
+
+    // Pivot on top at its designed height less 20; grid and chart share the
+    // left panel, which spans the client width less 20.
+    EXPECT_EQ(pivot->HostDockSite(), top());
+    EXPECT_EQ(grid->HostDockSite(), left());
+    EXPECT_EQ(chart->HostDockSite(), left());
+    EXPECT_EQ(top()->height(), TPivotCubeFRM::DesignedSize.height() - 20);
+    EXPECT_EQ(left()->width(), form->ClientWidth() - 20);
+    EXPECT_TRUE(pivot->isVisible());
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_TRUE(form->HSplitter()->isVisible());
+    EXPECT_TRUE(form->VSplitter()->isVisible());
+
+    // The views are bound: the pivot bar has its buttons, the grid its rows.
+    EXPECT_EQ(pivot->UniPivot()->ButtonCount(), 5);
+    EXPECT_EQ(grid->CubeGrid()->DecisionCube(), document->Cube());
+    EXPECT_EQ(grid->CubeGrid()->resultModel()->rowCount(), document->Cube()->DataSet()->recordCount());
+    EXPECT_GT(grid->CubeGrid()->resultModel()->rowCount(), 12);
+    EXPECT_EQ(chart->UniCube(), document->Cube());
+}
+
+TEST_F(CubeDocumentViewsTest, DocumentMenuCarriesItsCommands)
+{
+    TCubeToolButton *document = open();
+    ASSERT_NE(document, nullptr);
+    struct Item {
+        QString caption; // empty: separator
+        int command;     // -1: none
+        bool enabled;
+    };
+    const std::vector<Item> expected = {
+        {u"Διαμόρφωση διαστάσεων"_s, 0, true}, {u"Διαμόρφωση αριθμιτικών"_s, 1, true},
+        {u"Διαμόρφωση γραφικών"_s, 2, true},   {{}, -1, true},
+        {u"Ρυθμίσεις εκτύπωσης"_s, 4, false},  {u"Εκτύπωση"_s, 3, false},
+        {{}, -1, true},                        {u"Κλείσιμο"_s, -1, true},
+    };
+    const QList<QAction *> items = document->DocumentMenu()->actions();
+    ASSERT_EQ(items.size(), qsizetype(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i]->isSeparator(), expected[i].caption.isEmpty());
+        EXPECT_EQ(items[i]->text(), expected[i].caption);
+        if (expected[i].command >= 0) {
+            EXPECT_EQ(items[i]->data().toInt(), expected[i].command);
+        }
+        EXPECT_EQ(items[i]->isEnabled(), expected[i].enabled);
+    }
+    // The grid's own menu: the order command and a print item that waits for printing.
+    QMenu *gridMenu = document->GridWindow()->CubeGrid()->PopupMenu();
+    ASSERT_NE(gridMenu, nullptr);
+    EXPECT_EQ(gridMenu->actions().at(0)->text(), u"Αλλαγή σειράς διαστάσεων"_s);
+    EXPECT_EQ(gridMenu->actions().at(2)->text(), u"Εκτύπωση"_s);
+    EXPECT_FALSE(gridMenu->actions().at(2)->isEnabled());
+}
+
+TEST_F(CubeDocumentViewsTest, ChartSummaryAfterEveryBuild)
+{
+    struct Case {
+        const char *name;
+        QString ySummary;
+        bool qtyActive;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, true, u"Amount"_s},
+        {"an active one stays", u"Qty"_s, true, u"Qty"_s},
+        {"found without case", u"qty"_s, true, u"qty"_s},
+        {"names no summary", u"Nothing"_s, true, u"Amount"_s},
+        {"inactive", u"Qty"_s, false, u"Amount"_s},
+    };
+    TCubeToolButton *document = open();
+    ASSERT_NE(document, nullptr);
+    TGraphCubeFRM *chart = document->ChartWindow();
+    EXPECT_EQ(chart->YSummary(), u"Amount"_s) << "the first build chose the first summary";
+    EXPECT_TRUE(chart->ChartActive());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        chart->SetYSummary(c.ySummary);
+        document->Cube()->FindSummary(u"Qty"_s)->SetActive(c.qtyActive);
+        document->Cube()->BuildCube();
+        EXPECT_EQ(chart->YSummary(), c.expected);
+        EXPECT_TRUE(chart->ChartActive());
+    }
+    // The first summary even when it is inactive itself.
+    chart->SetYSummary(QString());
+    document->Cube()->FindSummary(u"Amount"_s)->SetActive(false);
+    document->Cube()->BuildCube();
+    EXPECT_EQ(chart->YSummary(), u"Amount"_s);
+}
+
+TEST_F(CubeDocumentViewsTest, ACubeWithoutSummariesBuildsWithItsChartOff)
+{
+    TCubeToolButton *document = open([](TUniCube &cube) { cube.Summaries()->Clear(); });
+    ASSERT_NE(document, nullptr);
+    EXPECT_FALSE(document->ChartWindow()->ChartActive());
+    EXPECT_TRUE(document->GridWindow()->isVisible());
+}
+
+TEST_F(CubeDocumentViewsTest, AFailingFirstBuildIsNotACube)
+{
+    // A shown dimension whose column the data lacks fails the build.
+    TCubeToolButton *document = open([](TUniCube &cube) {
+        auto *d = static_cast<TDimensionField *>(cube.Dimensions()->Add());
+        d->SetCubeFieldName(u"Missing"_s);
+    });
+    EXPECT_EQ(document, nullptr);
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_EQ(dialogs->messages[0].text, u"This is not a recognizable Korvan Cube Format!"_s);
+    EXPECT_TRUE(top()->dockClients().isEmpty());
+    EXPECT_TRUE(left()->dockClients().isEmpty());
+    EXPECT_EQ(left()->width(), 0);
+}
+
+TEST_F(CubeDocumentViewsTest, ViewCommandsReopenACollapsedPanel)
+{
+    TCubeToolButton *document = open();
+    ASSERT_NE(document, nullptr);
+    TGridCubeFRM *grid = document->GridWindow();
+    TGraphCubeFRM *chart = document->ChartWindow();
+    // The chart goes first, then the grid, the last visible one: the panel collapses.
+    chart->close();
+    EXPECT_EQ(left()->width(), form->ClientWidth() - 20);
+    grid->close();
+    EXPECT_EQ(left()->width(), 0);
+    EXPECT_TRUE(form->VSplitter()->isHidden());
+    menuItem(document, 1)->trigger(); // "Διαμόρφωση αριθμιτικών"
+    EXPECT_EQ(left()->width(), form->ClientWidth() / 3);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_FALSE(chart->isVisible());
+    EXPECT_EQ(grid->HostDockSite(), left());
+
+    // A floating view is shown where it floats.
+    TDockManager::instance().floatClient(chart, QRect(200, 200, 400, 300));
+    chart->hide();
+    menuItem(document, 2)->trigger();
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_TRUE(chart->isFloating());
+}
+
+TEST_F(CubeDocumentViewsTest, ViewCommandsShowTabAndSideBySideHosts)
+{
+    TCubeToolButton *document = open();
+    ASSERT_NE(document, nullptr);
+    TDockManager &manager = TDockManager::instance();
+    TGridCubeFRM *grid = document->GridWindow();
+    TGraphCubeFRM *chart = document->ChartWindow();
+    TPivotCubeFRM *pivot = document->PivotWindow();
+    manager.floatClient(grid, QRect(100, 100, 500, 300));
+    grid->show();
+    // The chart onto the middle of the floating grid: a tab host.
+    grid->dockDrop(chart, grid->clientArea()->mapToGlobal(grid->clientArea()->rect().center()));
+    settle();
+    auto *pages = dynamic_cast<TDockPageControl *>(chart->HostDockSite());
+    ASSERT_NE(pages, nullptr);
+    pages->host()->hide();
+    menuItem(document, 2)->trigger();
+    EXPECT_TRUE(pages->host()->isVisible()) << "the whole tab host comes back";
+
+    // The pivot beside a floating view: a side-by-side host, hidden and shown again.
+    manager.floatClient(pivot, QRect(50, 400, 600, 68));
+    TPlainView *other = floatingView(u"Άλλο"_s, QSize(500, 300));
+    other->dockDrop(pivot, other->clientArea()->mapToGlobal(QPoint(3, 100)));
+    settle();
+    auto *conjoin = dynamic_cast<TConjoinDockHost *>(pivot->HostDockSite());
+    ASSERT_NE(conjoin, nullptr);
+    conjoin->hide();
+    conjoin->setWindowTitle(QString());
+    menuItem(document, 0)->trigger();
+    EXPECT_TRUE(conjoin->isVisible());
+    EXPECT_EQ(conjoin->windowTitle(), u"Άλλο "_s + pivot->windowTitle() + u' ');
+}
+
+TEST_F(CubeDocumentViewsTest, EmptiedPanelsTakeTheViewsBackAtTheNextBuild)
+{
+    TCubeToolButton *document = open();
+    ASSERT_NE(document, nullptr);
+    TDockManager &manager = TDockManager::instance();
+    manager.floatClient(document->PivotWindow(), QRect(10, 10, 598, 68));
+    manager.floatClient(document->GridWindow(), QRect(10, 100, 400, 300));
+    manager.floatClient(document->ChartWindow(), QRect(420, 100, 400, 300));
+    ASSERT_TRUE(top()->dockClients().isEmpty());
+    ASSERT_TRUE(left()->dockClients().isEmpty());
+    document->Cube()->BuildCube();
+    EXPECT_EQ(document->PivotWindow()->HostDockSite(), top());
+    EXPECT_EQ(document->GridWindow()->HostDockSite(), left());
+    EXPECT_EQ(document->ChartWindow()->HostDockSite(), left());
+    // With a view still in a panel a build leaves the others where they are.
+    manager.floatClient(document->ChartWindow(), QRect(420, 100, 400, 300));
+    document->Cube()->BuildCube();
+    EXPECT_TRUE(document->ChartWindow()->isFloating());
+}
+
+TEST_F(CubeDocumentViewsTest, CloseRemovesTheButtonAndCollapsesThePanels)
+{
+    TCubeToolButton *document = open();
+    ASSERT_NE(document, nullptr);
+    QPointer<QWidget> pivot = document->PivotWindow();
+    QPointer<QWidget> grid = document->GridWindow();
+    QPointer<QWidget> chart = document->ChartWindow();
+    QPointer<TCubeToolButton> button = document;
+    document->PrintFont = QFont();
+    menuItem(document, 7)->trigger(); // "Κλείσιμο"
+    settle();
+    EXPECT_TRUE(pivot.isNull());
+    EXPECT_TRUE(grid.isNull());
+    EXPECT_TRUE(chart.isNull());
+    EXPECT_TRUE(button.isNull());
+    EXPECT_EQ(form->CubeDocument(), nullptr);
+    EXPECT_EQ(top()->height(), 0);
+    EXPECT_EQ(left()->width(), 0);
+    EXPECT_TRUE(form->HSplitter()->isHidden());
+    EXPECT_TRUE(form->VSplitter()->isHidden());
+}
+
+TEST_F(CubeDocumentViewsTest, ViewThemesFollowTheThemeAndTheActiveDocument)
+{
+    TCubeToolButton *document = open();
+    ASSERT_NE(document, nullptr);
+    for (int theme = 1; theme <= ThemeCount; ++theme) {
+        for (const bool active : {true, false}) {
+            SCOPED_TRACE(theme * 10 + active);
+            SetCurrentTheme(theme);
+            document->ApplyViewTheme(active);
+            const TThemeColors c = themeColors(theme);
+            const QColor accent = active ? c.AccentColor : c.InactiveAccentColor;
+            TCubeGrid *grid = document->GridWindow()->CubeGrid();
+            EXPECT_EQ(grid->Color(), c.WindowColor);
+            EXPECT_EQ(grid->FixedColor(), accent);
+            TUniPivot *bar = document->PivotWindow()->UniPivot();
+            EXPECT_EQ(bar->ButtonColor(), c.WindowColor);
+            EXPECT_EQ(bar->Color(), accent);
+            EXPECT_EQ(document->ChartWindow()->GradientStartColor(), c.WindowColor);
+            EXPECT_EQ(document->ChartWindow()->GradientEndColor(), accent);
+        }
+    }
+    // Every build themes the one open document as the active one.
+    document->ApplyViewTheme(false);
+    document->Cube()->BuildCube();
+    EXPECT_EQ(document->GridWindow()->CubeGrid()->FixedColor(), themeColors(ThemeCount).AccentColor);
+}
+
+TEST_F(CubeDocumentViewsTest, GridCommandsRebuildAndTheirErrorsAreShown)
+{
+    TCubeToolButton *document = open();
+    ASSERT_NE(document, nullptr);
+    TCubeGrid *grid = document->GridWindow()->CubeGrid();
+    int builds = 0;
+    const auto after = document->Cube()->OnAfterBuilding;
+    document->Cube()->OnAfterBuilding = [&](QObject *sender) {
+        ++builds;
+        after(sender);
+    };
+    // Resize a column, switch a summary off and on: the width stays.
+    const int city = grid->FindColumn(u"City"_s);
+    grid->horizontalHeader()->resizeSection(city, 177);
+    grid->StoreColumnWidths();
+    QAction *qty = nullptr;
+    for (QAction *item : grid->SummariesMenu()->actions())
+        if (item->text() == u"Ποσότητα"_s)
+            qty = item;
+    ASSERT_NE(qty, nullptr);
+    qty->trigger();
+    EXPECT_FALSE(grid->ColumnVisible(grid->FindColumn(u"Qty"_s))) << "the pivot bar hides an inactive summary";
+    qty->trigger();
+    EXPECT_EQ(builds, 2);
+    EXPECT_TRUE(grid->ColumnVisible(grid->FindColumn(u"Qty"_s)));
+    EXPECT_EQ(grid->ColumnWidth(city), 177);
+    EXPECT_EQ(grid->ColumnTitle(city), u"Πόλη"_s);
+
+    // A build that fails: its message, and the document stays.
+    auto *bad = static_cast<TDimensionField *>(document->Cube()->Dimensions()->Add());
+    bad->SetCubeFieldName(u"Missing"_s);
+    grid->TotalsItem()->trigger();
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_TRUE(dialogs->messages[0].text.contains(u"Missing"_s));
+    EXPECT_EQ(form->CubeDocument(), document);
+}
+
+} // namespace
