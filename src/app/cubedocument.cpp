@@ -32,7 +32,7 @@ TCubeToolButton::TCubeToolButton(QToolBar *toolBar, const QString &fileName)
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
     setMinimumWidth(66);
-    setToolTip(fileName);
+    setToolTip(QFileInfo(fileName).absoluteFilePath());
     setText(QFileInfo(fileName).completeBaseName());
     buildMenu();
     m_action = toolBar->addWidget(this);

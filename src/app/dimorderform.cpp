@@ -29,9 +29,6 @@ QIcon buttonImage(bool accept)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(accept ? QColor(0x1e, 0x8c, 0x2f) : QColor(0xc6, 0x28, 0x28), 5, Qt::SolidLine, Qt::RoundCap,
-             Qt::RoundJoin);
-    p.setPen(pen);
     QPainterPath path;
     if (accept) {
         path.moveTo(6, 17);
@@ -43,6 +40,11 @@ QIcon buttonImage(bool accept)
         path.moveTo(24, 8);
         path.lineTo(8, 24);
     }
+    // A light rim under the stroke keeps it readable on every accent colour.
+    p.setPen(QPen(QColor(255, 255, 255, 210), 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+    p.setPen(QPen(accept ? QColor(0x1e, 0x8c, 0x2f) : QColor(0xc6, 0x28, 0x28), 5, Qt::SolidLine, Qt::RoundCap,
+                  Qt::RoundJoin));
     p.drawPath(path);
     return QIcon(pixmap);
 }
@@ -119,7 +121,7 @@ TDimOrderFRM::TDimOrderFRM(TCubeGrid *grid, QWidget *owner)
         b.button->setAutoRaise(true);
         b.button->setToolTip(b.hint);
         b.button->setIcon(buttonImage(b.accept));
-        b.button->setIconSize(QSize(14, 14));
+        b.button->setIconSize(QSize(16, 16));
         b.button->setFixedSize(ButtonWidth, ButtonHeight);
         b.button->setFocusPolicy(Qt::NoFocus);
     }

@@ -180,6 +180,9 @@ void TCubeGrid::applyPalette()
     p.setColor(QPalette::Text, readableTextColor(m_color, Qt::black));
     p.setColor(QPalette::Mid, m_color.darker(125));
     setPalette(p);
+    // The cells' background is the viewport's; once the grid has moved to
+    // another parent the viewport no longer follows the grid's palette.
+    viewport()->setPalette(p);
     m_titles->viewport()->update();
     m_indicator->viewport()->update();
     viewport()->update();

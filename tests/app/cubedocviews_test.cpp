@@ -290,6 +290,7 @@ TEST_F(CubeDocumentViewsTest, ViewThemesFollowTheThemeAndTheActiveDocument)
             const QColor accent = active ? c.AccentColor : c.InactiveAccentColor;
             TCubeGrid *grid = document->GridWindow()->CubeGrid();
             EXPECT_EQ(grid->Color(), c.WindowColor);
+            EXPECT_EQ(grid->viewport()->palette().color(QPalette::Base), c.WindowColor) << "what the cells show";
             EXPECT_EQ(grid->FixedColor(), accent);
             TUniPivot *bar = document->PivotWindow()->UniPivot();
             EXPECT_EQ(bar->ButtonColor(), c.WindowColor);
@@ -298,6 +299,11 @@ TEST_F(CubeDocumentViewsTest, ViewThemesFollowTheThemeAndTheActiveDocument)
             EXPECT_EQ(document->ChartWindow()->GradientEndColor(), accent);
         }
     }
+    // The theme menu repaints the cells of a docked grid.
+    form->ppColor()->actions().at(1)->trigger();
+    EXPECT_EQ(document->GridWindow()->CubeGrid()->viewport()->palette().color(QPalette::Base),
+              themeColors(2).WindowColor);
+    SetCurrentTheme(ThemeCount);
     // Every build themes the one open document as the active one.
     document->ApplyViewTheme(false);
     document->Cube()->BuildCube();
