@@ -6,11 +6,11 @@ using namespace Qt::StringLiterals;
 
 namespace cubetest {
 
-std::unique_ptr<TMemTable> makeTable(const std::vector<ColumnSpec> &columns,
+std::unique_ptr<TMemTable> makeTable(const std::vector<SourceColumn> &columns,
                                      const std::vector<std::vector<QVariant>> &rows)
 {
     auto table = std::make_unique<TMemTable>();
-    for (const ColumnSpec &c : columns)
+    for (const SourceColumn &c : columns)
         table->addField(c.name, c.type, c.size);
     table->createDataSet();
     if (!rows.empty()) {

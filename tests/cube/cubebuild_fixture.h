@@ -13,14 +13,14 @@ class TUniCube;
 
 namespace cubetest {
 
-struct ColumnSpec {
+struct SourceColumn {
     QString name;
     TFieldType type = ftString;
     int size = 0;
 };
 
 // An open table with these columns and rows (a null QVariant is a null cell).
-std::unique_ptr<TMemTable> makeTable(const std::vector<ColumnSpec> &columns,
+std::unique_ptr<TMemTable> makeTable(const std::vector<SourceColumn> &columns,
                                      const std::vector<std::vector<QVariant>> &rows);
 
 // A cell as text: null as "<null>", numbers with "." and the shortest text

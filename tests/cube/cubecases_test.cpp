@@ -38,14 +38,14 @@ using namespace cubetest;
 
 namespace {
 
-struct DimSpec {
+struct DimensionLine {
     QString name;
     bool show = true, desc = false, subTotal = true, active = true, open = true;
     QString sortBy;
     QStringList filters, values;
 };
 
-struct SumSpec {
+struct SummaryLine {
     QString name;
     TSummaryType type = stSummary;
     bool flag = true, active = true;
@@ -63,10 +63,10 @@ struct Case {
     QString file;
     int line = 0;
     QString name;
-    std::vector<ColumnSpec> columns;
+    std::vector<SourceColumn> columns;
     std::vector<QStringList> sourceRows;
-    std::vector<DimSpec> dims;
-    std::vector<SumSpec> sums;
+    std::vector<DimensionLine> dims;
+    std::vector<SummaryLine> sums;
     bool totals = false;
     QString totalString, finalString;
     TBuildMode mode = bmNormal;
@@ -177,17 +177,17 @@ std::vector<Case> readCases(const QString &path)
         const QString rest = line.mid(colon + 1).trimmed();
         block = None;
         if (key == u"source") {
-            for (const QString &spec : rest.split(u',')) {
+            for (const QString &line : rest.split(u',')) {
                 static const QRegularExpression re(u"^\\s*([^:]+):(\\w+)(?:\\((\\d+)\\))?\\s*$"_s);
-                const auto match = re.match(spec);
+                const auto match = re.match(line);
                 if (!match.hasMatch())
-                    throw EZyrError(where + u": bad column "_s + spec);
+                    throw EZyrError(where + u": bad column "_s + line);
                 c.columns.push_back({match.captured(1).trimmed(), typeNamed(match.captured(2)),
                                      match.captured(3).isEmpty() ? 0 : match.captured(3).toInt()});
             }
             block = Source;
         } else if (key == u"dimension") {
-            DimSpec d;
+            DimensionLine d;
             const auto o = options(rest, &d.name);
             d.show = !o.contains(u"hidden"_s);
             d.desc = o.contains(u"desc"_s);
@@ -199,7 +199,7 @@ std::vector<Case> readCases(const QString &path)
             d.values = splitList(o.value(u"values"_s));
             c.dims.push_back(d);
         } else if (key == u"summary") {
-            SumSpec s;
+            SummaryLine s;
             const auto o = options(rest, &s.name);
             if (o.contains(u"type"_s)) {
                 bool ok = false;
@@ -237,7 +237,7 @@ std::vector<Case> readCases(const QString &path)
     return cases;
 }
 
-QVariant sourceValue(const ColumnSpec &column, const QString &text)
+QVariant sourceValue(const SourceColumn &column, const QString &text)
 {
     if (text == u"<null>")
         return {};
@@ -263,26 +263,26 @@ QVariant sourceValue(const ColumnSpec &column, const QString &text)
 
 void define(TUniCube &cube, const Case &c)
 {
-    for (const DimSpec &spec : c.dims) {
+    for (const DimensionLine &line : c.dims) {
         auto *d = static_cast<TDimensionField *>(cube.Dimensions()->Add());
-        d->SetCubeFieldName(spec.name);
-        d->SetShow(spec.show);
-        d->SetOrderOption(spec.desc ? ooDescending : ooAscending);
-        d->SetSubTotal(spec.subTotal);
-        d->SetActive(spec.active);
-        d->SetOpenActive(spec.open);
-        d->SetSortBy(spec.sortBy);
-        d->SavedFilters().SetTexts(spec.filters);
-        d->SavedValues().SetTexts(spec.values);
+        d->SetCubeFieldName(line.name);
+        d->SetShow(line.show);
+        d->SetOrderOption(line.desc ? ooDescending : ooAscending);
+        d->SetSubTotal(line.subTotal);
+        d->SetActive(line.active);
+        d->SetOpenActive(line.open);
+        d->SetSortBy(line.sortBy);
+        d->SavedFilters().SetTexts(line.filters);
+        d->SavedValues().SetTexts(line.values);
     }
-    for (const SumSpec &spec : c.sums) {
+    for (const SummaryLine &line : c.sums) {
         auto *s = static_cast<TSummaryField *>(cube.Summaries()->Add());
-        s->SetCubeFieldName(spec.name);
-        s->SetSummaryType(spec.type);
-        s->SetSummary(spec.flag);
-        s->SetActive(spec.active);
-        s->SetDecimals(qint16(spec.decimals));
-        s->SetExpression(spec.expression);
+        s->SetCubeFieldName(line.name);
+        s->SetSummaryType(line.type);
+        s->SetSummary(line.flag);
+        s->SetActive(line.active);
+        s->SetDecimals(qint16(line.decimals));
+        s->SetExpression(line.expression);
     }
     cube.SetShowSummaries(c.totals);
     cube.SetTotalString(c.totalString);

@@ -37,7 +37,7 @@ struct Random {
 enum class Spread { Few, Wide, Huge };
 
 struct Column {
-    ColumnSpec spec;
+    SourceColumn column;
     Spread spread = Spread::Few;
 };
 
@@ -45,7 +45,7 @@ QVariant randomValue(Random &rnd, const Column &c)
 {
     if (rnd.chance(8))
         return {};
-    switch (c.spec.type) {
+    switch (c.column.type) {
     case ftString:
         return rnd.pick(textPool);
     case ftInteger:
@@ -92,19 +92,19 @@ Scenario randomScenario(Random &rnd)
     const bool wide = rnd.chance(12);
     for (int i = 0; i < s.dimensionColumns; ++i) {
         Column c;
-        c.spec = {u"D%1"_s.arg(i), wide && rnd.chance(80) ? ftInteger : rnd.pick(dimTypes), 0};
-        if (c.spec.type == ftString)
-            c.spec.size = rnd.chance(20) ? 3 : 20;
-        if (c.spec.type == ftInteger || c.spec.type == ftFloat)
+        c.column = {u"D%1"_s.arg(i), wide && rnd.chance(80) ? ftInteger : rnd.pick(dimTypes), 0};
+        if (c.column.type == ftString)
+            c.column.size = rnd.chance(20) ? 3 : 20;
+        if (c.column.type == ftInteger || c.column.type == ftFloat)
             c.spread = wide || rnd.chance(20) ? (rnd.chance(60) ? Spread::Wide : Spread::Huge) : Spread::Few;
         s.columns.push_back(c);
     }
     const int summaries = 1 + rnd.below(4);
     for (int i = 0; i < summaries; ++i) {
         Column c;
-        c.spec = {u"S%1"_s.arg(i), rnd.chance(25) ? ftInteger : ftFloat, 0};
+        c.column = {u"S%1"_s.arg(i), rnd.chance(25) ? ftInteger : ftFloat, 0};
         c.spread = Spread::Huge;
-        if (c.spec.type == ftInteger)
+        if (c.column.type == ftInteger)
             c.spread = Spread::Few;
         s.columns.push_back(c);
     }
@@ -220,10 +220,10 @@ TEST(CubeRandom, BuilderAgreesWithTheReferenceBuild)
         SCOPED_TRACE("cube seed " + std::to_string(cubeSeed) + " (iteration " + std::to_string(iteration) + ")");
 
         auto source = makeTable([&] {
-            std::vector<ColumnSpec> specs;
+            std::vector<SourceColumn> columns;
             for (const Column &c : s.columns)
-                specs.push_back(c.spec);
-            return specs;
+                columns.push_back(c.column);
+            return columns;
         }(), s.rows);
 
         TUniCube cube;
