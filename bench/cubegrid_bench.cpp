@@ -35,7 +35,7 @@ double median(std::vector<double> v)
 
 double cpuMs()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
@@ -57,8 +57,8 @@ void timeMs(Timing &timing, const std::function<void()> &work)
 
 void report(const char *what, const Timing &t)
 {
-    std::printf("%-34s wall median %8.2f ms (max %8.2f)   cpu median %8.2f ms   %zu runs\n", what, median(t.wall),
-                *std::max_element(t.wall.begin(), t.wall.end()), median(t.cpu), t.wall.size());
+    std::printf("%-34s wall median %8.2f ms (max %8.2f)   cpu median %8.2f ms   %zu runs\n", what,
+        median(t.wall), *std::max_element(t.wall.begin(), t.wall.end()), median(t.cpu), t.wall.size());
 }
 
 void fillSource(TMemTable &source, int rows)
@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     Timing build;
     timeMs(build, [&] { cube.SetDecisionDataset(&source); });
     std::printf("%d source rows, %d result rows, %d cores\n", rows, cube.DataSet()->recordCount(),
-                QThread::idealThreadCount());
+        QThread::idealThreadCount());
     report("first build (cube, not grid)", build);
 
     TCubeGrid grid;

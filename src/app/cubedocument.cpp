@@ -52,13 +52,13 @@ void TCubeToolButton::buildMenu()
         int command; // -1: separator
     };
     const Item items[] = {
-        {tr("Διαμόρφωση διαστάσεων"), vcPivot},
-        {tr("Διαμόρφωση αριθμιτικών"), vcGrid},
-        {tr("Διαμόρφωση γραφικών"), vcChart},
-        {QString(), -1},
-        {tr("Ρυθμίσεις εκτύπωσης"), vcPrintSettings},
-        {tr("Εκτύπωση"), vcPrint},
-        {QString(), -1},
+        { tr("Διαμόρφωση διαστάσεων"), vcPivot },
+        { tr("Διαμόρφωση αριθμιτικών"), vcGrid },
+        { tr("Διαμόρφωση γραφικών"), vcChart },
+        { QString(), -1 },
+        { tr("Ρυθμίσεις εκτύπωσης"), vcPrintSettings },
+        { tr("Εκτύπωση"), vcPrint },
+        { QString(), -1 },
     };
     for (const Item &item : items) {
         if (item.command < 0) {

@@ -43,8 +43,8 @@ QIcon buttonImage(bool accept)
     // A light rim under the stroke keeps it readable on every accent colour.
     p.setPen(QPen(QColor(255, 255, 255, 210), 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
-    p.setPen(QPen(accept ? QColor(0x1e, 0x8c, 0x2f) : QColor(0xc6, 0x28, 0x28), 5, Qt::SolidLine, Qt::RoundCap,
-                  Qt::RoundJoin));
+    p.setPen(QPen(accept ? QColor(0x1e, 0x8c, 0x2f) : QColor(0xc6, 0x28, 0x28), 5, Qt::SolidLine,
+        Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
     return QIcon(pixmap);
 }
@@ -70,11 +70,11 @@ void TDimOrderFRM::EditDimensionOrder(TCubeGrid *Grid)
     try {
         window.applyResult();
     } catch (const EZyrError &error) {
-        TDialogs::current().message(Grid->window(), QMessageBox::Critical, QCoreApplication::applicationName(),
-                                    error.message());
+        TDialogs::current().message(
+            Grid->window(), QMessageBox::Critical, QCoreApplication::applicationName(), error.message());
     } catch (const std::exception &error) {
-        TDialogs::current().message(Grid->window(), QMessageBox::Critical, QCoreApplication::applicationName(),
-                                    QString::fromLocal8Bit(error.what()));
+        TDialogs::current().message(Grid->window(), QMessageBox::Critical,
+            QCoreApplication::applicationName(), QString::fromLocal8Bit(error.what()));
     }
 }
 
@@ -116,7 +116,7 @@ TDimOrderFRM::TDimOrderFRM(TCubeGrid *grid, QWidget *owner)
         QToolButton *button;
         QString hint;
         bool accept;
-    } buttons[] = {{m_btnSelect, tr("Επιλογή"), true}, {m_btnCancel, tr("Ακύρωση"), false}};
+    } buttons[] = { { m_btnSelect, tr("Επιλογή"), true }, { m_btnCancel, tr("Ακύρωση"), false } };
     for (const auto &b : buttons) {
         b.button->setAutoRaise(true);
         b.button->setToolTip(b.hint);

@@ -16,7 +16,7 @@ class TDimOrderFRM : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr QSize DesignedClientSize{207, 122};
+    static constexpr QSize DesignedClientSize { 207, 122 };
 
     // The whole use of the window: made over the grid's window, shown
     // modally, applied on OK. A failed rebuild is shown in a message box.

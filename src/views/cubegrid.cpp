@@ -58,8 +58,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QFontMetrics metrics(m_grid->ColumnFont(index.column()));
-        return {metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 8,
-                option.rect.height()};
+        return { metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 8,
+            option.rect.height() };
     }
 
 private:
@@ -267,7 +267,8 @@ void TCubeGrid::applyColumn(int column)
 
 void TCubeGrid::sectionResizedByUser(int logical, int, int newSize)
 {
-    if (m_applying || logical < 0 || logical >= ColumnCount() || m_titles->isSectionHidden(logical) || newSize <= 0)
+    if (m_applying || logical < 0 || logical >= ColumnCount() || m_titles->isSectionHidden(logical)
+        || newSize <= 0)
         return;
     m_columns[size_t(logical)].width = newSize;
     m_titles->noteResize();
@@ -420,11 +421,11 @@ void TCubeGrid::runShowingErrors(const std::function<void()> &command)
     try {
         command();
     } catch (const EZyrError &error) {
-        TDialogs::current().message(window(), QMessageBox::Critical, QCoreApplication::applicationName(),
-                                    error.message());
+        TDialogs::current().message(
+            window(), QMessageBox::Critical, QCoreApplication::applicationName(), error.message());
     } catch (const std::exception &error) {
         TDialogs::current().message(window(), QMessageBox::Critical, QCoreApplication::applicationName(),
-                                    QString::fromLocal8Bit(error.what()));
+            QString::fromLocal8Bit(error.what()));
     }
 }
 

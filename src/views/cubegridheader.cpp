@@ -28,9 +28,9 @@ TCubeGridHeader::TCubeGridHeader(Qt::Orientation orientation, TCubeGrid *grid)
 QSize TCubeGridHeader::sizeHint() const
 {
     if (orientation() == Qt::Vertical)
-        return {IndicatorWidth, 0};
+        return { IndicatorWidth, 0 };
     const QFontMetrics metrics(m_grid->TitleFont());
-    return {0, metrics.height() + 6};
+    return { 0, metrics.height() + 6 };
 }
 
 void TCubeGridHeader::paintEvent(QPaintEvent *event)
@@ -74,8 +74,8 @@ void TCubeGridHeader::paintTitle(QPainter *painter, const QRect &rect, int logic
     // A title wider than its column shows its beginning, cut with an ellipsis.
     const QFontMetrics metrics(m_grid->TitleFont());
     if (metrics.horizontalAdvance(text) > area.width()) {
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(text, Qt::ElideRight, area.width()));
+        painter->drawText(
+            area, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, area.width()));
         return;
     }
     painter->drawText(area, int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), text);

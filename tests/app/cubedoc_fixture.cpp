@@ -9,7 +9,7 @@ namespace cubedoc {
 namespace {
 
 void addDimension(TUniCube &cube, const QString &name, const QString &display, bool show = true,
-                  const QString &sortBy = QString())
+    const QString &sortBy = QString())
 {
     auto *d = static_cast<TDimensionField *>(cube.Dimensions()->Add());
     d->SetCubeFieldName(name);
@@ -38,10 +38,10 @@ void fillSalesCube(TUniCube &cube, TMemTable &source)
     source.addField(u"Amount"_s, ftFloat);
     source.addField(u"Qty"_s, ftInteger);
     source.createDataSet();
-    const QStringList regions = {u"Αττική"_s, u"Κρήτη"_s};
-    const QStringList cities = {u"Αθήνα"_s, u"Χανιά"_s, u"Πειραιάς"_s};
-    const QStringList months = {u"Ιανουάριος"_s, u"Φεβρουάριος"_s, u"Μάρτιος"_s};
-    const QStringList products = {u"Βιβλία"_s, u"Ποτά"_s};
+    const QStringList regions = { u"Αττική"_s, u"Κρήτη"_s };
+    const QStringList cities = { u"Αθήνα"_s, u"Χανιά"_s, u"Πειραιάς"_s };
+    const QStringList months = { u"Ιανουάριος"_s, u"Φεβρουάριος"_s, u"Μάρτιος"_s };
+    const QStringList products = { u"Βιβλία"_s, u"Ποτά"_s };
     const int rows = 12;
     const int first = source.beginBulk(rows);
     for (int r = 0; r < rows; ++r) {

@@ -90,14 +90,18 @@ TEST_F(CubeDocumentViewsTest, DocumentMenuCarriesItsCommands)
     ASSERT_NE(document, nullptr);
     struct Item {
         QString caption; // empty: separator
-        int command;     // -1: none
+        int command; // -1: none
         bool enabled;
     };
     const std::vector<Item> expected = {
-        {u"Διαμόρφωση διαστάσεων"_s, 0, true}, {u"Διαμόρφωση αριθμιτικών"_s, 1, true},
-        {u"Διαμόρφωση γραφικών"_s, 2, true},   {{}, -1, true},
-        {u"Ρυθμίσεις εκτύπωσης"_s, 4, false},  {u"Εκτύπωση"_s, 3, false},
-        {{}, -1, true},                        {u"Κλείσιμο"_s, -1, true},
+        { u"Διαμόρφωση διαστάσεων"_s, 0, true },
+        { u"Διαμόρφωση αριθμιτικών"_s, 1, true },
+        { u"Διαμόρφωση γραφικών"_s, 2, true },
+        { {}, -1, true },
+        { u"Ρυθμίσεις εκτύπωσης"_s, 4, false },
+        { u"Εκτύπωση"_s, 3, false },
+        { {}, -1, true },
+        { u"Κλείσιμο"_s, -1, true },
     };
     const QList<QAction *> items = document->DocumentMenu()->actions();
     ASSERT_EQ(items.size(), qsizetype(expected.size()));
@@ -127,11 +131,11 @@ TEST_F(CubeDocumentViewsTest, ChartSummaryAfterEveryBuild)
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"empty", {}, true, u"Amount"_s},
-        {"an active one stays", u"Qty"_s, true, u"Qty"_s},
-        {"found without case", u"qty"_s, true, u"qty"_s},
-        {"names no summary", u"Nothing"_s, true, u"Amount"_s},
-        {"inactive", u"Qty"_s, false, u"Amount"_s},
+        { "empty", {}, true, u"Amount"_s },
+        { "an active one stays", u"Qty"_s, true, u"Qty"_s },
+        { "found without case", u"qty"_s, true, u"qty"_s },
+        { "names no summary", u"Nothing"_s, true, u"Amount"_s },
+        { "inactive", u"Qty"_s, false, u"Amount"_s },
     };
     TCubeToolButton *document = open();
     ASSERT_NE(document, nullptr);
@@ -282,7 +286,7 @@ TEST_F(CubeDocumentViewsTest, ViewThemesFollowTheThemeAndTheActiveDocument)
     TCubeToolButton *document = open();
     ASSERT_NE(document, nullptr);
     for (int theme = 1; theme <= ThemeCount; ++theme) {
-        for (const bool active : {true, false}) {
+        for (const bool active : { true, false }) {
             SCOPED_TRACE(theme * 10 + active);
             SetCurrentTheme(theme);
             document->ApplyViewTheme(active);
@@ -290,7 +294,8 @@ TEST_F(CubeDocumentViewsTest, ViewThemesFollowTheThemeAndTheActiveDocument)
             const QColor accent = active ? c.AccentColor : c.InactiveAccentColor;
             TCubeGrid *grid = document->GridWindow()->CubeGrid();
             EXPECT_EQ(grid->Color(), c.WindowColor);
-            EXPECT_EQ(grid->viewport()->palette().color(QPalette::Base), c.WindowColor) << "what the cells show";
+            EXPECT_EQ(grid->viewport()->palette().color(QPalette::Base), c.WindowColor)
+                << "what the cells show";
             EXPECT_EQ(grid->FixedColor(), accent);
             TUniPivot *bar = document->PivotWindow()->UniPivot();
             EXPECT_EQ(bar->ButtonColor(), c.WindowColor);
@@ -302,7 +307,7 @@ TEST_F(CubeDocumentViewsTest, ViewThemesFollowTheThemeAndTheActiveDocument)
     // The theme menu repaints the cells of a docked grid.
     form->ppColor()->actions().at(1)->trigger();
     EXPECT_EQ(document->GridWindow()->CubeGrid()->viewport()->palette().color(QPalette::Base),
-              themeColors(2).WindowColor);
+        themeColors(2).WindowColor);
     SetCurrentTheme(ThemeCount);
     // Every build themes the one open document as the active one.
     document->ApplyViewTheme(false);
@@ -331,7 +336,8 @@ TEST_F(CubeDocumentViewsTest, GridCommandsRebuildAndTheirErrorsAreShown)
             qty = item;
     ASSERT_NE(qty, nullptr);
     qty->trigger();
-    EXPECT_FALSE(grid->ColumnVisible(grid->FindColumn(u"Qty"_s))) << "the pivot bar hides an inactive summary";
+    EXPECT_FALSE(grid->ColumnVisible(grid->FindColumn(u"Qty"_s)))
+        << "the pivot bar hides an inactive summary";
     qty->trigger();
     EXPECT_EQ(builds, 2);
     EXPECT_TRUE(grid->ColumnVisible(grid->FindColumn(u"Qty"_s)));

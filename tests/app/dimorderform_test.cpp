@@ -62,7 +62,7 @@ protected:
     {
         QWidget *viewport = window->Dim_Fields()->viewport();
         QMouseEvent event(type, QPointF(pos), viewport->mapToGlobal(QPointF(pos)),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(viewport, &event);
     }
     void sendKey(int key)
@@ -78,7 +78,7 @@ protected:
     int builds = 0;
 };
 
-const QStringList shown = {u"Περιοχή"_s, u"Πόλη"_s, u"Έτος"_s, u"Μήνας"_s, u"Προϊόν"_s};
+const QStringList shown = { u"Περιοχή"_s, u"Πόλη"_s, u"Έτος"_s, u"Μήνας"_s, u"Προϊόν"_s };
 
 TEST_F(DimOrderTest, ListsTheShownDimensionsWithCopiesOfThem)
 {
@@ -95,18 +95,18 @@ TEST_F(DimOrderTest, DropsMoveTheItemOnePlaceAtATime)
 {
     struct Case {
         const char *name;
-        int from;   // -1: the empty area below the items
+        int from; // -1: the empty area below the items
         int target; // -1: below the last item
         QStringList expected;
         int dragIndex;
     };
     const std::vector<Case> cases = {
-        {"third onto first", 2, 0, {u"Έτος"_s, u"Περιοχή"_s, u"Πόλη"_s, u"Μήνας"_s, u"Προϊόν"_s}, 2},
-        {"first onto fourth", 0, 3, {u"Πόλη"_s, u"Έτος"_s, u"Μήνας"_s, u"Περιοχή"_s, u"Προϊόν"_s}, 0},
-        {"onto itself", 1, 1, shown, 1},
-        {"below the last goes to the end", 1, -1,
-         {u"Περιοχή"_s, u"Έτος"_s, u"Μήνας"_s, u"Προϊόν"_s, u"Πόλη"_s}, 1},
-        {"started on no item", -1, 0, shown, -1},
+        { "third onto first", 2, 0, { u"Έτος"_s, u"Περιοχή"_s, u"Πόλη"_s, u"Μήνας"_s, u"Προϊόν"_s }, 2 },
+        { "first onto fourth", 0, 3, { u"Πόλη"_s, u"Έτος"_s, u"Μήνας"_s, u"Περιοχή"_s, u"Προϊόν"_s }, 0 },
+        { "onto itself", 1, 1, shown, 1 },
+        { "below the last goes to the end", 1, -1,
+            { u"Περιοχή"_s, u"Έτος"_s, u"Μήνας"_s, u"Προϊόν"_s, u"Πόλη"_s }, 1 },
+        { "started on no item", -1, 0, shown, -1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +122,8 @@ TEST_F(DimOrderTest, DropsMoveTheItemOnePlaceAtATime)
         EXPECT_EQ(listed(), c.expected);
         EXPECT_EQ(workNames(), c.expected) << "the copies follow the list";
         if (c.from >= 0) {
-            EXPECT_EQ(window->Dim_Fields()->currentItem()->text(), shown[c.from]) << "the selection goes along";
+            EXPECT_EQ(window->Dim_Fields()->currentItem()->text(), shown[c.from])
+                << "the selection goes along";
         }
     }
 }
@@ -134,10 +135,10 @@ TEST_F(DimOrderTest, MoveSelectedStopsAtTheEnds)
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {0, -1, shown},
-        {4, +1, shown},
-        {0, +1, {u"Πόλη"_s, u"Περιοχή"_s, u"Έτος"_s, u"Μήνας"_s, u"Προϊόν"_s}},
-        {4, -1, {u"Περιοχή"_s, u"Πόλη"_s, u"Έτος"_s, u"Προϊόν"_s, u"Μήνας"_s}},
+        { 0, -1, shown },
+        { 4, +1, shown },
+        { 0, +1, { u"Πόλη"_s, u"Περιοχή"_s, u"Έτος"_s, u"Μήνας"_s, u"Προϊόν"_s } },
+        { 4, -1, { u"Περιοχή"_s, u"Πόλη"_s, u"Έτος"_s, u"Προϊόν"_s, u"Μήνας"_s } },
     };
     for (const Case &c : cases) {
         window = std::make_unique<TDimOrderFRM>(&grid);
@@ -155,7 +156,7 @@ TEST_F(DimOrderTest, TheMouseDragsAnItem)
         sendMouse(QEvent::MouseMove, QPoint(itemPoint(4).x(), y), Qt::LeftButton);
     EXPECT_EQ(window->DragIndex(), 4);
     sendMouse(QEvent::MouseButtonRelease, itemPoint(1), Qt::NoButton);
-    EXPECT_EQ(listed(), (QStringList{u"Περιοχή"_s, u"Προϊόν"_s, u"Πόλη"_s, u"Έτος"_s, u"Μήνας"_s}));
+    EXPECT_EQ(listed(), (QStringList { u"Περιοχή"_s, u"Προϊόν"_s, u"Πόλη"_s, u"Έτος"_s, u"Μήνας"_s }));
 
     // Pressing below the items and dragging is refused; the drop does nothing.
     const QStringList before = listed();
@@ -180,14 +181,14 @@ TEST_F(DimOrderTest, OkReordersAndRebuildsTheCube)
     // Listed ones first in list order, each sort key just before its
     // dimension; the hidden MonthNo is that key here.
     EXPECT_EQ(dimensionOrder(cube),
-              (QStringList{u"Product"_s, u"Region"_s, u"City"_s, u"Year"_s, u"MonthNo"_s, u"Month"_s}));
+        (QStringList { u"Product"_s, u"Region"_s, u"City"_s, u"Year"_s, u"MonthNo"_s, u"Month"_s }));
     EXPECT_EQ(cube.DataSet()->fieldNames().first(), u"Product"_s) << "the result follows";
 }
 
 TEST_F(DimOrderTest, CancelAndEscLeaveTheCubeAlone)
 {
     const QStringList order = dimensionOrder(cube);
-    for (const bool byKey : {true, false}) {
+    for (const bool byKey : { true, false }) {
         window = std::make_unique<TDimOrderFRM>(&grid);
         window->show();
         window->Dim_Fields()->setCurrentRow(3);

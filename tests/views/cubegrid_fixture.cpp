@@ -4,8 +4,8 @@ using namespace Qt::StringLiterals;
 
 namespace cubegridtest {
 
-TDimensionField *addDimension(TUniCube &cube, const QString &name, const QString &display, bool show,
-                              const QString &sortBy)
+TDimensionField *addDimension(
+    TUniCube &cube, const QString &name, const QString &display, bool show, const QString &sortBy)
 {
     auto *d = static_cast<TDimensionField *>(cube.Dimensions()->Add());
     d->SetCubeFieldName(name);
@@ -41,9 +41,11 @@ SalesCube::SalesCube()
         int qty;
     };
     const Row rows[] = {
-        {u"Αττική", u"Αθήνα", u"Ιανουάριος", 1, 100.5, 3}, {u"Αττική", u"Αθήνα", u"Φεβρουάριος", 2, 50, 1},
-        {u"Αττική", u"Πειραιάς", u"Ιανουάριος", 1, 20, 2}, {u"Κρήτη", u"Χανιά", u"Μάρτιος", 3, 75.25, 5},
-        {u"Κρήτη", u"Ηράκλειο", u"Φεβρουάριος", 2, 10, 1},
+        { u"Αττική", u"Αθήνα", u"Ιανουάριος", 1, 100.5, 3 },
+        { u"Αττική", u"Αθήνα", u"Φεβρουάριος", 2, 50, 1 },
+        { u"Αττική", u"Πειραιάς", u"Ιανουάριος", 1, 20, 2 },
+        { u"Κρήτη", u"Χανιά", u"Μάρτιος", 3, 75.25, 5 },
+        { u"Κρήτη", u"Ηράκλειο", u"Φεβρουάριος", 2, 10, 1 },
     };
     const int first = source->beginBulk(int(std::size(rows)));
     for (int r = 0; r < int(std::size(rows)); ++r) {

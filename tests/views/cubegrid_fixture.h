@@ -30,7 +30,7 @@ struct SalesCube {
 };
 
 TDimensionField *addDimension(TUniCube &cube, const QString &name, const QString &display, bool show = true,
-                              const QString &sortBy = QString());
+    const QString &sortBy = QString());
 TSummaryField *addSummary(TUniCube &cube, const QString &name, const QString &display);
 
 // CubeFieldName of every dimension in collection order.

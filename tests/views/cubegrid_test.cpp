@@ -63,7 +63,7 @@ enum Events : unsigned {
 void assignEvents(TCubeGrid &grid, unsigned events, QList<QPair<QString, QObject *>> *calls)
 {
     const auto notify = [calls](const QString &name) {
-        return [calls, name](QObject *sender) { calls->append({name, sender}); };
+        return [calls, name](QObject *sender) { calls->append({ name, sender }); };
     };
     const auto load = [](TMemField *&master, TMemField *&descr, TCubeGrid::TNotifyEvent &) {
         master = nullptr;
@@ -101,23 +101,21 @@ TEST(CubeGridMenu, ItemsFollowTheAssignedEvents)
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {"none", 0, true, {u"-"_s, u"Σύνολα"_s, sums, subs}},
-        {"print only", evPrint, true, {u"-"_s, u"Εκτύπωση"_s, u"-"_s, u"Σύνολα"_s, sums, subs}},
-        {"graphics only", evGraphics, true, {u"-"_s, u"Γραφικά"_s, u"-"_s, u"Σύνολα"_s, sums, subs}},
-        {"order and refresh",
-         evDimOrder | evRefresh,
-         true,
-         {u"Αλλαγή σειράς διαστάσεων"_s, u"Ανανέωση"_s, u"-"_s, u"Σύνολα"_s, sums, subs}},
-        {"the grid window's", evDimOrder | evPrint, true,
-         {u"Αλλαγή σειράς διαστάσεων"_s, u"-"_s, u"Εκτύπωση"_s, u"-"_s, u"Σύνολα"_s, sums, subs}},
-        {"save only", evSave, true, {u"-"_s, u"Σύνολα"_s, sums, subs, u"-"_s, u"Καταχώρηση"_s}},
-        {"all",
-         evDimOrder | evRefresh | evPrint | evGraphics | evSave | evChoose | evDelete,
-         true,
-         {u"Αλλαγή σειράς διαστάσεων"_s, u"Ανανέωση"_s, u"-"_s, u"Εκτύπωση"_s, u"Γραφικά"_s, u"-"_s,
-          u"Σύνολα"_s, sums, subs, u"-"_s, u"Καταχώρηση"_s, u"Προβολές[]"_s, u"Διαγραφή προβολών[]"_s}},
-        {"no cube", evPrint, false,
-         {u"-"_s, u"Εκτύπωση"_s, u"-"_s, u"Σύνολα"_s, u"Αθροίσματα[]"_s, u"Αθροιζόμενες διαστάσεις[]"_s}},
+        { "none", 0, true, { u"-"_s, u"Σύνολα"_s, sums, subs } },
+        { "print only", evPrint, true, { u"-"_s, u"Εκτύπωση"_s, u"-"_s, u"Σύνολα"_s, sums, subs } },
+        { "graphics only", evGraphics, true, { u"-"_s, u"Γραφικά"_s, u"-"_s, u"Σύνολα"_s, sums, subs } },
+        { "order and refresh", evDimOrder | evRefresh, true,
+            { u"Αλλαγή σειράς διαστάσεων"_s, u"Ανανέωση"_s, u"-"_s, u"Σύνολα"_s, sums, subs } },
+        { "the grid window's", evDimOrder | evPrint, true,
+            { u"Αλλαγή σειράς διαστάσεων"_s, u"-"_s, u"Εκτύπωση"_s, u"-"_s, u"Σύνολα"_s, sums, subs } },
+        { "save only", evSave, true, { u"-"_s, u"Σύνολα"_s, sums, subs, u"-"_s, u"Καταχώρηση"_s } },
+        { "all", evDimOrder | evRefresh | evPrint | evGraphics | evSave | evChoose | evDelete, true,
+            { u"Αλλαγή σειράς διαστάσεων"_s, u"Ανανέωση"_s, u"-"_s, u"Εκτύπωση"_s, u"Γραφικά"_s, u"-"_s,
+                u"Σύνολα"_s, sums, subs, u"-"_s, u"Καταχώρηση"_s, u"Προβολές[]"_s,
+                u"Διαγραφή προβολών[]"_s } },
+        { "no cube", evPrint, false,
+            { u"-"_s, u"Εκτύπωση"_s, u"-"_s, u"Σύνολα"_s, u"Αθροίσματα[]"_s,
+                u"Αθροιζόμενες διαστάσεις[]"_s } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,9 +135,11 @@ TEST(CubeGridMenu, ItemsFollowTheAssignedEvents)
 TEST(CubeGridMenu, NotifyItemsCallTheirEventWithTheItem)
 {
     const std::vector<std::pair<QString, QString>> items = {
-        {u"Αλλαγή σειράς διαστάσεων"_s, u"dimorder"_s}, {u"Ανανέωση"_s, u"refresh"_s},
-        {u"Εκτύπωση"_s, u"print"_s},  {u"Γραφικά"_s, u"graphics"_s},
-        {u"Καταχώρηση"_s, u"save"_s},
+        { u"Αλλαγή σειράς διαστάσεων"_s, u"dimorder"_s },
+        { u"Ανανέωση"_s, u"refresh"_s },
+        { u"Εκτύπωση"_s, u"print"_s },
+        { u"Γραφικά"_s, u"graphics"_s },
+        { u"Καταχώρηση"_s, u"save"_s },
     };
     SalesCube sales;
     TCubeGrid grid;
@@ -228,8 +228,8 @@ TEST(CubeGridMenu, OpeningSetsTheCheckMarks)
         bool totals, amount, qty, regionSub, citySub;
     };
     const std::vector<Case> cases = {
-        {true, true, false, false, true},
-        {false, false, true, true, false},
+        { true, true, false, false, true },
+        { false, false, true, true, false },
     };
     for (const Case &c : cases) {
         sales.cube->SetShowSummaries(c.totals);
@@ -271,11 +271,12 @@ TEST(CubeGridMenu, SavedViewsFillTheirSubmenusWhenTheMenuOpens)
     QList<QObject *> chosen;
     SalesCube sales;
     TCubeGrid grid;
-    grid.OnChooseConfiguration = [&](TMemField *&master, TMemField *&descr, TCubeGrid::TNotifyEvent &onChoose) {
-        master = views.field(0);
-        descr = views.field(1);
-        onChoose = [&](QObject *sender) { chosen << sender; };
-    };
+    grid.OnChooseConfiguration
+        = [&](TMemField *&master, TMemField *&descr, TCubeGrid::TNotifyEvent &onChoose) {
+              master = views.field(0);
+              descr = views.field(1);
+              onChoose = [&](QObject *sender) { chosen << sender; };
+          };
     grid.OnDeleteConfiguration = [&](TMemField *&master, TMemField *&descr, TCubeGrid::TNotifyEvent &) {
         master = empty.field(0);
         descr = empty.field(1);
@@ -307,8 +308,8 @@ TEST(CubeGridColumns, WithoutAPivotBarEveryColumnShowsWithItsFieldName)
     sales.attach();
     TCubeGrid grid;
     grid.SetDecisionCube(sales.cube.get());
-    const QStringList expected = {u"Region"_s, u"City"_s, u"Month"_s, u"MonthNo"_s,
-                                  u"Amount"_s, u"Qty"_s,  u"UniInternalSummaryType"_s};
+    const QStringList expected = { u"Region"_s, u"City"_s, u"Month"_s, u"MonthNo"_s, u"Amount"_s, u"Qty"_s,
+        u"UniInternalSummaryType"_s };
     ASSERT_EQ(grid.ColumnCount(), expected.size());
     for (int i = 0; i < grid.ColumnCount(); ++i) {
         EXPECT_EQ(grid.ColumnFieldName(i), expected[i]);
@@ -330,11 +331,11 @@ TEST(CubeGridColumns, FittingRuleScalesVisibleColumns)
         std::vector<int> expected;
     };
     const std::vector<Case> cases = {
-        {"two columns", {100, 200}, {true, true}, 660, {200, 400}},
-        {"all hidden", {100, 200}, {false, false}, 660, {100, 200}},
-        {"hidden kept", {100, 80, 200}, {true, false, true}, 660, {200, 80, 400}},
-        {"halves to even", {45, 15}, {true, true}, 99, {50, 16}},
-        {"narrower grid", {300, 300}, {true, true}, 315, {150, 150}},
+        { "two columns", { 100, 200 }, { true, true }, 660, { 200, 400 } },
+        { "all hidden", { 100, 200 }, { false, false }, 660, { 100, 200 } },
+        { "hidden kept", { 100, 80, 200 }, { true, false, true }, 660, { 200, 80, 400 } },
+        { "halves to even", { 45, 15 }, { true, true }, 99, { 50, 16 } },
+        { "narrower grid", { 300, 300 }, { true, true }, 315, { 150, 150 } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,7 +400,7 @@ TEST(CubeGridColumns, ResizedWidthsGoToTheCubeAndSurviveRebuilds)
     const int y = header->height() / 2;
     const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
         QMouseEvent event(type, QPointF(x, y), header->viewport()->mapToGlobal(QPointF(x, y)),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(header->viewport(), &event);
     };
     const int before = header->sectionSize(city);
@@ -410,7 +411,8 @@ TEST(CubeGridColumns, ResizedWidthsGoToTheCubeAndSurviveRebuilds)
     const int after = header->sectionSize(city);
     ASSERT_EQ(after, before + 30);
     EXPECT_EQ(sales.cube->FindDimension(u"City"_s)->CubeFieldSize(), after);
-    EXPECT_EQ(sales.cube->FindSummary(u"Amount"_s)->CubeFieldSize(), grid.ColumnWidth(grid.FindColumn(u"Amount"_s)));
+    EXPECT_EQ(sales.cube->FindSummary(u"Amount"_s)->CubeFieldSize(),
+        grid.ColumnWidth(grid.FindColumn(u"Amount"_s)));
 
     // A summary off and on again: the width stays.
     TSummaryField *qty = sales.cube->FindSummary(u"Qty"_s);
@@ -445,24 +447,26 @@ TEST(CubeGridMove, DimensionOrderFollowsTheColumns)
     struct Case {
         const char *name;
         QStringList dimensions; // initial order
-        QStringList sortBy;     // "" or the partner, per initial dimension
-        QStringList columns;    // visible columns left to right
+        QStringList sortBy; // "" or the partner, per initial dimension
+        QStringList columns; // visible columns left to right
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {"swap", {u"A"_s, u"B"_s, u"C"_s}, {{}, {}, {}}, {u"B"_s, u"A"_s, u"C"_s}, {u"B"_s, u"A"_s, u"C"_s}},
-        {"summary between", {u"A"_s, u"B"_s, u"C"_s}, {{}, {}, {}}, {u"A"_s, u"S"_s, u"C"_s, u"B"_s},
-         {u"A"_s, u"C"_s, u"B"_s}},
-        {"hidden ones keep their order behind", {u"A"_s, u"B"_s, u"C"_s, u"D"_s}, {{}, {}, {}, {}},
-         {u"D"_s, u"B"_s}, {u"D"_s, u"B"_s, u"A"_s, u"C"_s}},
-        {"sort key without a column goes just before", {u"A"_s, u"M"_s, u"N"_s}, {{}, u"N"_s, {}},
-         {u"M"_s, u"A"_s}, {u"N"_s, u"M"_s, u"A"_s}},
-        {"sort key already just before stays", {u"N"_s, u"M"_s, u"A"_s}, {{}, u"N"_s, {}},
-         {u"N"_s, u"M"_s, u"A"_s}, {u"N"_s, u"M"_s, u"A"_s}},
-        {"sort key further before moves up", {u"N"_s, u"A"_s, u"M"_s}, {{}, {}, u"N"_s},
-         {u"N"_s, u"A"_s, u"M"_s}, {u"A"_s, u"N"_s, u"M"_s}},
-        {"unknown sort key ignored", {u"A"_s, u"B"_s}, {u"X"_s, {}}, {u"B"_s, u"A"_s}, {u"B"_s, u"A"_s}},
-        {"names without case", {u"A"_s, u"B"_s}, {{}, {}}, {u"b"_s, u"a"_s}, {u"B"_s, u"A"_s}},
+        { "swap", { u"A"_s, u"B"_s, u"C"_s }, { {}, {}, {} }, { u"B"_s, u"A"_s, u"C"_s },
+            { u"B"_s, u"A"_s, u"C"_s } },
+        { "summary between", { u"A"_s, u"B"_s, u"C"_s }, { {}, {}, {} }, { u"A"_s, u"S"_s, u"C"_s, u"B"_s },
+            { u"A"_s, u"C"_s, u"B"_s } },
+        { "hidden ones keep their order behind", { u"A"_s, u"B"_s, u"C"_s, u"D"_s }, { {}, {}, {}, {} },
+            { u"D"_s, u"B"_s }, { u"D"_s, u"B"_s, u"A"_s, u"C"_s } },
+        { "sort key without a column goes just before", { u"A"_s, u"M"_s, u"N"_s }, { {}, u"N"_s, {} },
+            { u"M"_s, u"A"_s }, { u"N"_s, u"M"_s, u"A"_s } },
+        { "sort key already just before stays", { u"N"_s, u"M"_s, u"A"_s }, { {}, u"N"_s, {} },
+            { u"N"_s, u"M"_s, u"A"_s }, { u"N"_s, u"M"_s, u"A"_s } },
+        { "sort key further before moves up", { u"N"_s, u"A"_s, u"M"_s }, { {}, {}, u"N"_s },
+            { u"N"_s, u"A"_s, u"M"_s }, { u"A"_s, u"N"_s, u"M"_s } },
+        { "unknown sort key ignored", { u"A"_s, u"B"_s }, { u"X"_s, {} }, { u"B"_s, u"A"_s },
+            { u"B"_s, u"A"_s } },
+        { "names without case", { u"A"_s, u"B"_s }, { {}, {} }, { u"b"_s, u"a"_s }, { u"B"_s, u"A"_s } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -489,7 +493,7 @@ bool dragTitle(TCubeGrid &grid, int from, int to, Qt::KeyboardModifiers modifier
     const int target = header->sectionViewportPosition(to) + header->sectionSize(to) / 2 + past;
     const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
         QMouseEvent event(type, QPointF(x, y), header->viewport()->mapToGlobal(QPointF(x, y)),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, modifiers);
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, modifiers);
         QApplication::sendEvent(header->viewport(), &event);
     };
     bool moved = false;
@@ -516,15 +520,15 @@ TEST(CubeGridMove, DraggingTitlesReordersAndRebuilds)
         QStringList dimensions; // afterwards
         bool rebuilt;
     };
-    const QStringList initial = {u"Region"_s, u"City"_s, u"Month"_s, u"MonthNo"_s};
+    const QStringList initial = { u"Region"_s, u"City"_s, u"Month"_s, u"MonthNo"_s };
     const std::vector<Case> cases = {
-        {"dimension onto dimension", u"City"_s, u"Region"_s, Qt::NoModifier, true,
-         {u"City"_s, u"Region"_s, u"MonthNo"_s, u"Month"_s}, true},
-        {"with shift no build", u"City"_s, u"Region"_s, Qt::ShiftModifier, true,
-         {u"City"_s, u"Region"_s, u"MonthNo"_s, u"Month"_s}, false},
-        {"summary refused", u"Amount"_s, u"Region"_s, Qt::NoModifier, false, initial, false},
-        {"dimension among summaries", u"Region"_s, u"Amount"_s, Qt::NoModifier, true,
-         {u"City"_s, u"MonthNo"_s, u"Month"_s, u"Region"_s}, true},
+        { "dimension onto dimension", u"City"_s, u"Region"_s, Qt::NoModifier, true,
+            { u"City"_s, u"Region"_s, u"MonthNo"_s, u"Month"_s }, true },
+        { "with shift no build", u"City"_s, u"Region"_s, Qt::ShiftModifier, true,
+            { u"City"_s, u"Region"_s, u"MonthNo"_s, u"Month"_s }, false },
+        { "summary refused", u"Amount"_s, u"Region"_s, Qt::NoModifier, false, initial, false },
+        { "dimension among summaries", u"Region"_s, u"Amount"_s, Qt::NoModifier, true,
+            { u"City"_s, u"MonthNo"_s, u"Month"_s, u"Region"_s }, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -544,7 +548,7 @@ TEST(CubeGridMove, DraggingTitlesReordersAndRebuilds)
         if (c.rebuilt) {
             // The result's columns follow the new order and the grid shows them unmoved.
             EXPECT_EQ(resultColumns(*sales.cube).mid(0, 4), c.dimensions);
-            EXPECT_EQ(grid.ColumnsInViewOrder(), QList<int>({0, 1, 2, 3, 4, 5, 6}));
+            EXPECT_EQ(grid.ColumnsInViewOrder(), QList<int>({ 0, 1, 2, 3, 4, 5, 6 }));
         } else {
             EXPECT_EQ(resultColumns(*sales.cube), columnsBefore) << "the old result stays";
         }

@@ -64,7 +64,7 @@ TEST(CubeResultModel, ResetsOncePerBuildAndRemakesColumnsOnlyWhenTheyChange)
     sales.cube->BuildCube();
     EXPECT_EQ(resets.size(), 2);
     EXPECT_EQ(remade.size(), 1);
-    EXPECT_EQ(model.fieldNames().mid(0, 2), QStringList({u"City"_s, u"Region"_s}));
+    EXPECT_EQ(model.fieldNames().mid(0, 2), QStringList({ u"City"_s, u"Region"_s }));
     EXPECT_EQ(model.title(0), u"City"_s);
 
     sales.source->close();
