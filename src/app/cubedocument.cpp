@@ -13,6 +13,7 @@
 #include "platform/docking/dockpanel.h"
 #include "platform/docking/tabhost.h"
 #include "platform/table/memtable.h"
+#include "views/chartview.h"
 #include "views/cubegrid.h"
 #include "views/unipivot.h"
 
@@ -115,17 +116,19 @@ void TCubeToolButton::CreateViews()
     chart->setWindowTitle(tr("Γραφικά - ") + path);
     chart->setToolTip(chart->windowTitle());
     SetView(vcChart, chart);
-    chart->SetUniCube(m_cube.get());
+    chart->ChartView()->SetUniCube(m_cube.get());
 
     m_cube->OnAfterBuilding = [this](QObject *sender) { CubeAfterBuilding(sender); };
     // The source is open: this builds the cube, and the build ends in
     // CubeAfterBuilding.
     m_cube->SetDecisionDataset(m_source.get());
+    chart->ChartView()->SetDefSeriesStyle(gsBar);
 }
 
 void TCubeToolButton::CubeAfterBuilding(QObject *)
 {
-    if (TGraphCubeFRM *chart = ChartWindow()) {
+    if (TGraphCubeFRM *window = ChartWindow()) {
+        TChartView *chart = window->ChartView();
         const TCubeFields &summaries = *m_cube->Summaries();
         if (summaries.Count() > 0) {
             // The chart keeps its summary while that one is there and active.
@@ -133,9 +136,9 @@ void TCubeToolButton::CubeAfterBuilding(QObject *)
                 = chart->YSummary().isEmpty() ? nullptr : m_cube->FindSummary(chart->YSummary());
             if (!shown || !shown->Active())
                 chart->SetYSummary(summaries.GetCubeField(0)->CubeFieldName());
-            chart->SetChartActive(true);
+            chart->SetActive(true);
         } else {
-            chart->SetChartActive(false);
+            chart->SetActive(false);
         }
     }
     const int documents = OnActivate ? OnActivate(toolBarIndex()) : 0;

@@ -1,55 +1,49 @@
 #include "app/graphcubeform.h"
 
+#include "platform/chart/chartwidget.h"
 #include "platform/widgets/theme.h"
+#include "views/chartview.h"
 
 #include <QApplication>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-// The chart's area: its background gradient, top to bottom.
-class TChartArea : public QWidget
-{
-public:
-    TChartArea(TGraphCubeFRM *window, QWidget *parent)
-        : QWidget(parent)
-        , m_window(window)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, m_window->GradientStartColor());
-        gradient.setColorAt(1, m_window->GradientEndColor());
-        painter.fillRect(rect(), gradient);
-    }
-
-private:
-    TGraphCubeFRM *m_window;
-};
-
-} // namespace
 
 TGraphCubeFRM::TGraphCubeFRM(QWidget *owner)
     : TDockableFRM(owner)
-    , m_start(QApplication::palette().color(QPalette::Button))
-    , m_end(m_start)
+    , m_chart(new TChart(clientArea()))
+    , m_view(new TChartView(this))
 {
-    m_chart = new TChartArea(this, clientArea());
     auto *layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_chart);
+
+    TChartModel &model = m_chart->Model();
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    model.SetBackWallColor(Qt::white);
+    model.SetBackWallTransparent(true);
+    model.SetGradientStartColor(face);
+    model.SetGradientEndColor(face);
+    model.SetGradientVisible(true);
+
+    // The view starts two-dimensional, without subtotals, switched off, with
+    // lines and no automatic title. Its style is not written here: writing
+    // it redraws, and there is no cube yet.
+    m_view->SetMasterChart(m_chart);
+}
+
+QColor TGraphCubeFRM::GradientStartColor() const
+{
+    return m_chart->Model().GradientStartColor();
+}
+
+QColor TGraphCubeFRM::GradientEndColor() const
+{
+    return m_chart->Model().GradientEndColor();
 }
 
 void TGraphCubeFRM::ApplyTheme(bool Active)
 {
     const TThemeColors colors = currentThemeColors();
-    m_start = colors.WindowColor;
-    m_end = Active ? colors.AccentColor : colors.InactiveAccentColor;
-    m_chart->update();
+    TChartModel &model = m_chart->Model();
+    model.SetGradientStartColor(colors.WindowColor);
+    model.SetGradientEndColor(Active ? colors.AccentColor : colors.InactiveAccentColor);
 }

@@ -64,8 +64,10 @@ void TCubeBuilder::run()
     cleanUp();
     if (m_cube.OnGridLayout)
         m_cube.OnGridLayout(nullptr);
-    if (m_cube.OnAfterBuilding)
-        m_cube.OnAfterBuilding(&m_cube);
+    // Called through a copy: a handler may replace itself (the chart view
+    // chains itself in front of the document's handler from inside it).
+    if (const TUniCube::TNotifyEvent afterBuilding = m_cube.OnAfterBuilding)
+        afterBuilding(&m_cube);
 }
 
 void TCubeBuilder::cleanUp()

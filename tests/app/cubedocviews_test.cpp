@@ -6,6 +6,7 @@
 #include "cubedoc_fixture.h"
 
 #include "cube/unicube.h"
+#include "platform/chart/chartwidget.h"
 #include "platform/docking/conjoinhost.h"
 #include "platform/docking/dockmanager.h"
 #include "platform/docking/dockpanel.h"
@@ -15,6 +16,7 @@
 #include "platform/widgets/theme.h"
 #include "views/cubegrid.h"
 #include "views/cuberesultmodel.h"
+#include "views/chartview.h"
 #include "views/unipivot.h"
 
 #include <QHeaderView>
@@ -81,7 +83,7 @@ TEST_F(CubeDocumentViewsTest, OpeningShowsTheViewsInThePanels)
     EXPECT_EQ(grid->CubeGrid()->DecisionCube(), document->Cube());
     EXPECT_EQ(grid->CubeGrid()->resultModel()->rowCount(), document->Cube()->DataSet()->recordCount());
     EXPECT_GT(grid->CubeGrid()->resultModel()->rowCount(), 12);
-    EXPECT_EQ(chart->UniCube(), document->Cube());
+    EXPECT_EQ(chart->ChartView()->UniCube(), document->Cube());
 }
 
 TEST_F(CubeDocumentViewsTest, DocumentMenuCarriesItsCommands)
@@ -140,28 +142,28 @@ TEST_F(CubeDocumentViewsTest, ChartSummaryAfterEveryBuild)
     TCubeToolButton *document = open();
     ASSERT_NE(document, nullptr);
     TGraphCubeFRM *chart = document->ChartWindow();
-    EXPECT_EQ(chart->YSummary(), u"Amount"_s) << "the first build chose the first summary";
-    EXPECT_TRUE(chart->ChartActive());
+    EXPECT_EQ(chart->ChartView()->YSummary(), u"Amount"_s) << "the first build chose the first summary";
+    EXPECT_TRUE(chart->ChartView()->Active());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        chart->SetYSummary(c.ySummary);
+        chart->ChartView()->SetYSummary(c.ySummary);
         document->Cube()->FindSummary(u"Qty"_s)->SetActive(c.qtyActive);
         document->Cube()->BuildCube();
-        EXPECT_EQ(chart->YSummary(), c.expected);
-        EXPECT_TRUE(chart->ChartActive());
+        EXPECT_EQ(chart->ChartView()->YSummary(), c.expected);
+        EXPECT_TRUE(chart->ChartView()->Active());
     }
     // The first summary even when it is inactive itself.
-    chart->SetYSummary(QString());
+    chart->ChartView()->SetYSummary(QString());
     document->Cube()->FindSummary(u"Amount"_s)->SetActive(false);
     document->Cube()->BuildCube();
-    EXPECT_EQ(chart->YSummary(), u"Amount"_s);
+    EXPECT_EQ(chart->ChartView()->YSummary(), u"Amount"_s);
 }
 
 TEST_F(CubeDocumentViewsTest, ACubeWithoutSummariesBuildsWithItsChartOff)
 {
     TCubeToolButton *document = open([](TUniCube &cube) { cube.Summaries()->Clear(); });
     ASSERT_NE(document, nullptr);
-    EXPECT_FALSE(document->ChartWindow()->ChartActive());
+    EXPECT_FALSE(document->ChartWindow()->ChartView()->Active());
     EXPECT_TRUE(document->GridWindow()->isVisible());
 }
 
@@ -320,12 +322,10 @@ TEST_F(CubeDocumentViewsTest, GridCommandsRebuildAndTheirErrorsAreShown)
     TCubeToolButton *document = open();
     ASSERT_NE(document, nullptr);
     TCubeGrid *grid = document->GridWindow()->CubeGrid();
+    // Counted before each build: the chart view re-installs its own
+    // after-build handler on every drawing.
     int builds = 0;
-    const auto after = document->Cube()->OnAfterBuilding;
-    document->Cube()->OnAfterBuilding = [&](QObject *sender) {
-        ++builds;
-        after(sender);
-    };
+    document->Cube()->OnBeforeBuilding = [&](QObject *) { ++builds; };
     // Resize a column, switch a summary off and on: the width stays.
     const int city = grid->FindColumn(u"City"_s);
     grid->horizontalHeader()->resizeSection(city, 177);
@@ -351,6 +351,61 @@ TEST_F(CubeDocumentViewsTest, GridCommandsRebuildAndTheirErrorsAreShown)
     ASSERT_EQ(dialogs->messages.size(), 1);
     EXPECT_TRUE(dialogs->messages[0].text.contains(u"Missing"_s));
     EXPECT_EQ(form->CubeDocument(), document);
+}
+
+TEST_F(CubeDocumentViewsTest, ChartWindowDrawsTheCubeAfterEveryBuild)
+{
+    TCubeToolButton *document = open();
+    ASSERT_NE(document, nullptr);
+    TGraphCubeFRM *window = document->ChartWindow();
+    TChartView *view = window->ChartView();
+    TChart *chart = window->SDBChart();
+    EXPECT_EQ(view->MasterChart(), chart);
+    EXPECT_FALSE(view->ThreeDims());
+    EXPECT_FALSE(view->SeeSubTotals());
+    EXPECT_FALSE(view->ShowAutoTitle());
+    EXPECT_EQ(view->DefSeriesStyle(), gsBar) << "the document's style";
+    EXPECT_TRUE(chart->Model().GradientVisible());
+    EXPECT_TRUE(chart->Model().BackWallTransparent());
+
+    // One bar series per member of the first shown dimension, in its order.
+    struct Bar {
+        QString title;
+        double y;
+    };
+    const auto bars = [&] {
+        std::vector<Bar> out;
+        for (int i = 0; i < chart->SeriesCount(); ++i) {
+            const TChartSeries *s = chart->Series(i);
+            EXPECT_EQ(s->Kind(), skBar);
+            EXPECT_EQ(s->Count(), 1);
+            out.push_back({ s->Title(), s->Count() ? s->YValue(0) : -1 });
+        }
+        return out;
+    };
+    const auto expectBars = [&](const std::vector<Bar> &expected) {
+        const std::vector<Bar> got = bars();
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].title, expected[i].title);
+            EXPECT_DOUBLE_EQ(got[i].y, expected[i].y);
+        }
+    };
+    // Amount is 10.5 per row number; Αττική has the odd row numbers.
+    expectBars({ { u"Αττική"_s, 10.5 * 36 }, { u"Κρήτη"_s, 10.5 * 42 } });
+
+    // Another summary, then another first dimension: each build redraws.
+    view->SetYSummary(u"Qty"_s);
+    document->Cube()->BuildCube();
+    expectBars({ { u"Αττική"_s, 36 }, { u"Κρήτη"_s, 42 } });
+    document->Cube()->FindDimension(u"Region"_s)->SetShow(false);
+    document->Cube()->BuildCube();
+    expectBars({ { u"Αθήνα"_s, 1 + 4 + 7 + 10 }, { u"Πειραιάς"_s, 3 + 6 + 9 + 12 }, { u"Χανιά"_s, 2 + 5 + 8 + 11 } });
+
+    // A cube that loses its summaries switches the chart off; it keeps what it shows.
+    document->Cube()->Summaries()->Clear();
+    document->Cube()->BuildCube();
+    EXPECT_FALSE(view->Active());
 }
 
 } // namespace
