@@ -164,8 +164,10 @@ void TCubeToolButton::layOutViews(TMainFRM *main)
     pivot->show();
     manager.dock(grid, main->LeftDockPanel(), alNone, nullptr);
     main->SetPanelSize(main->LeftDockPanel(), main->ClientWidth() - 20);
-    manager.dock(chart, main->LeftDockPanel(), alNone, nullptr);
+    // The grid is shown before the chart docks beside it, so that the chart
+    // takes half of the grid's laid-out width rather than half of nothing.
     grid->show();
+    manager.dock(chart, main->LeftDockPanel(), alNone, nullptr);
     chart->show();
 }
 
