@@ -867,26 +867,31 @@ double TMemColumn::number(int row) const
     return 0.0;
 }
 
+QVariant TMemColumn::nullValue() const
+{
+    switch (m_kind) {
+    case TColumnKind::String:
+        return QVariant(QMetaType::fromType<QString>());
+    case TColumnKind::Integer:
+        return QVariant(QMetaType::fromType<qlonglong>());
+    case TColumnKind::Boolean:
+        return QVariant(QMetaType::fromType<bool>());
+    case TColumnKind::Real:
+        return QVariant(QMetaType::fromType<double>());
+    case TColumnKind::DateTime:
+        break;
+    }
+    if (m_def.dataType == ftDate)
+        return QVariant(QMetaType::fromType<QDate>());
+    if (m_def.dataType == ftTime)
+        return QVariant(QMetaType::fromType<QTime>());
+    return QVariant(QMetaType::fromType<QDateTime>());
+}
+
 QVariant TMemColumn::value(int row) const
 {
-    if (isNull(row)) {
-        switch (m_kind) {
-        case TColumnKind::String:
-            return QVariant(QMetaType::fromType<QString>());
-        case TColumnKind::Integer:
-            return QVariant(QMetaType::fromType<qlonglong>());
-        case TColumnKind::Boolean:
-            return QVariant(QMetaType::fromType<bool>());
-        case TColumnKind::Real:
-            return QVariant(QMetaType::fromType<double>());
-        case TColumnKind::DateTime:
-            if (m_def.dataType == ftDate)
-                return QVariant(QMetaType::fromType<QDate>());
-            if (m_def.dataType == ftTime)
-                return QVariant(QMetaType::fromType<QTime>());
-            return QVariant(QMetaType::fromType<QDateTime>());
-        }
-    }
+    if (isNull(row))
+        return nullValue();
     switch (m_kind) {
     case TColumnKind::String:
         return string(row);

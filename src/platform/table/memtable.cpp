@@ -29,27 +29,6 @@ QStringList splitNames(const QString &names)
     return result;
 }
 
-QVariant typedNull(const TMemColumn &col)
-{
-    switch (col.kind()) {
-    case TColumnKind::String:
-        return QVariant(QMetaType::fromType<QString>());
-    case TColumnKind::Integer:
-        return QVariant(QMetaType::fromType<qlonglong>());
-    case TColumnKind::Boolean:
-        return QVariant(QMetaType::fromType<bool>());
-    case TColumnKind::Real:
-        return QVariant(QMetaType::fromType<double>());
-    case TColumnKind::DateTime:
-        break;
-    }
-    if (col.dataType() == ftDate)
-        return QVariant(QMetaType::fromType<QDate>());
-    if (col.dataType() == ftTime)
-        return QVariant(QMetaType::fromType<QTime>());
-    return QVariant(QMetaType::fromType<QDateTime>());
-}
-
 template<typename T>
 int cmp(T a, T b)
 {
@@ -1286,12 +1265,12 @@ QVariant TMemField::asVariant() const
     if (m_table->m_state != dsEdit && m_table->m_state != dsInsert) {
         m_table->requireActive();
         if (m_table->m_currentRow < 0)
-            return typedNull(col);
+            return col.nullValue();
         return col.value(m_table->m_currentRow);
     }
     const QVariant stored = m_table->m_buffer[size_t(live())];
     if (stored.isNull())
-        return typedNull(col);
+        return col.nullValue();
     if (col.kind() == TColumnKind::DateTime) {
         const qint64 stamp = stored.toLongLong();
         if (col.dataType() == ftDate)

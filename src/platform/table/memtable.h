@@ -108,6 +108,8 @@ public:
     // strings QString, integers qlonglong, booleans bool, reals double,
     // ftDate QDate, ftTime QTime, other date/times QDateTime.
     QVariant value(int row) const;
+    // The null QVariant of the column's type, as value() gives for a null row.
+    QVariant nullValue() const;
     // The cell as a grid shows it: numbers through the display format,
     // dates and times in QLocale() short formats, null as empty.
     QString displayText(int row) const;

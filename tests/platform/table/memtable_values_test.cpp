@@ -124,22 +124,47 @@ TEST(FieldValues, RejectedValuesNameTheField)
 
 TEST(FieldValues, NullStaysNullAndTyped)
 {
-    auto t = makeTable({{QStringLiteral("s"), ftString, 5}, {QStringLiteral("d"), ftDate}, {QStringLiteral("n"), ftInteger}},
-                       {{QStringLiteral("x"), QDate(2024, 1, 1), 1}});
-    t->edit();
-    for (int i = 0; i < 3; ++i)
-        t->field(i)->setNull();
-    t->post();
-    const std::vector<QMetaType> types = {QMetaType::fromType<QString>(), QMetaType::fromType<QDate>(),
-                                          QMetaType::fromType<qlonglong>()};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(t->field(i)->isNull());
-        const QVariant v = t->field(i)->asVariant();
-        EXPECT_TRUE(v.isNull());
-        EXPECT_EQ(v.metaType(), types[size_t(i)]);
-        EXPECT_EQ(t->field(i)->asString(), QString());
-        EXPECT_EQ(t->field(i)->asFloat(), 0.0);
+    // Every column kind, and each date/time type, has its own typed null.
+    struct NullCase {
+        Column column;
+        QVariant value;
+        QMetaType type;
+    };
+    const std::vector<NullCase> cases = {
+        {{QStringLiteral("s"), ftString, 5}, QStringLiteral("x"), QMetaType::fromType<QString>()},
+        {{QStringLiteral("d"), ftDate}, QDate(2024, 1, 1), QMetaType::fromType<QDate>()},
+        {{QStringLiteral("n"), ftInteger}, 1, QMetaType::fromType<qlonglong>()},
+        {{QStringLiteral("b"), ftBoolean}, true, QMetaType::fromType<bool>()},
+        {{QStringLiteral("f"), ftFloat}, 1.5, QMetaType::fromType<double>()},
+        {{QStringLiteral("t"), ftTime}, QTime(10, 30), QMetaType::fromType<QTime>()},
+        {{QStringLiteral("dt"), ftDateTime}, QDateTime(QDate(2024, 1, 1), QTime(10, 30)),
+         QMetaType::fromType<QDateTime>()},
+    };
+    std::vector<Column> columns;
+    Row row;
+    for (const NullCase &c : cases) {
+        columns.push_back(c.column);
+        row.push_back(c.value);
     }
+    auto t = makeTable(columns, {row});
+    const auto expectTypedNulls = [&](const char *when) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(std::string(when) + " " + cases[i].column.name.toStdString());
+            const TMemField *f = t->field(int(i));
+            EXPECT_TRUE(f->isNull());
+            const QVariant v = f->asVariant();
+            EXPECT_TRUE(v.isNull());
+            EXPECT_EQ(v.metaType(), cases[i].type);
+            EXPECT_EQ(f->asString(), QString());
+            EXPECT_EQ(f->asFloat(), 0.0);
+        }
+    };
+    t->edit();
+    for (size_t i = 0; i < cases.size(); ++i)
+        t->field(int(i))->setNull();
+    expectTypedNulls("editing");
+    t->post();
+    expectTypedNulls("posted");
     // An empty text is a value, not null.
     t->edit();
     t->field(0)->setValue(QString(u""_s));
