@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -90,25 +89,6 @@ namespace {
 bool isTextDimensionType(TFieldType type)
 {
     return isStringType(type);
-}
-
-// What an integer column of the table holds.
-void integerRange(TFieldType type, double *low, double *high)
-{
-    switch (type) {
-    case ftSmallint:
-        *low = -32768, *high = 32767;
-        break;
-    case ftWord:
-        *low = 0, *high = 65535;
-        break;
-    case ftLargeint:
-        *low = -9.2e18, *high = 9.2e18;
-        break;
-    default:
-        *low = std::numeric_limits<qint32>::min(), *high = std::numeric_limits<qint32>::max();
-        break;
-    }
 }
 
 } // namespace
@@ -215,7 +195,11 @@ void TCubeBuilder::prepare()
         s.calculated = s.flag && !f->Expression().isEmpty();
         s.def = m_result->column(s.resultColumn).definition();
         s.kind = m_result->column(s.resultColumn).kind();
-        integerRange(s.def.dataType, &s.low, &s.high);
+        qint64 lo = 0, hi = 0;
+        tablevalues::integerRange(s.def.dataType, &lo, &hi);
+        // As doubles, only as far as the table takes a double as a whole number.
+        s.low = std::max(double(lo), -tablevalues::wholeNumberLimit);
+        s.high = std::min(double(hi), tablevalues::wholeNumberLimit);
         names << f->CubeFieldName();
         m_summaries.push_back(std::move(s));
     }
@@ -377,14 +361,7 @@ double TCubeBuilder::writeNumber(const Summary &s, double w) const
         return w;
     case TColumnKind::Integer: {
         const double d = std::nearbyint(w);
-        qint64 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
-        if (s.def.dataType == ftSmallint)
-            lo = -32768, hi = 32767;
-        else if (s.def.dataType == ftWord)
-            lo = 0, hi = 65535;
-        else if (s.def.dataType == ftLargeint)
-            lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
-        if (d >= -9.2e18 && d <= 9.2e18 && qint64(d) >= lo && qint64(d) <= hi)
+        if (d >= s.low && d <= s.high)
             return d;
         // Let the table word its own error.
         tablevalues::convertForColumn(s.def, s.kind, w);

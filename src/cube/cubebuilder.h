@@ -70,7 +70,7 @@ private:
         bool formulaValid = false;
         TFieldDef def; // the result column
         TColumnKind kind = TColumnKind::Real;
-        double low = 0, high = 0; // an integer column's range
+        double low = 0, high = 0; // an integer column's range, as far as the table takes doubles
     };
 
     // The result rows of the build, kept until they are written.

@@ -425,6 +425,8 @@ bool isTextVariant(const QVariant &v)
         || v.typeId() == QMetaType::QChar;
 }
 
+} // namespace
+
 void integerRange(TFieldType type, qint64 *lo, qint64 *hi)
 {
     switch (type) {
@@ -442,8 +444,6 @@ void integerRange(TFieldType type, qint64 *lo, qint64 *hi)
         break;
     }
 }
-
-} // namespace
 
 QVariant convertForColumn(const TFieldDef &def, TColumnKind kind, const QVariant &value)
 {
@@ -482,7 +482,7 @@ QVariant convertForColumn(const TFieldDef &def, TColumnKind kind, const QVariant
             v = value.toLongLong();
         } else if (isNumberVariant(value)) {
             const double d = std::nearbyint(value.toDouble());
-            if (!(d >= -9.2e18 && d <= 9.2e18))
+            if (!(d >= -wholeNumberLimit && d <= wholeNumberLimit))
                 conversionError(def, QStringLiteral("integer"), value);
             v = qint64(d);
         } else if (isTextVariant(value)) {

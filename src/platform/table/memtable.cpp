@@ -1337,7 +1337,7 @@ qint64 TMemField::asLargeInt() const
         return stored.toBool() ? 1 : 0;
     case TColumnKind::Real: {
         const double d = std::nearbyint(stored.toDouble());
-        if (!(d >= -9.2e18 && d <= 9.2e18))
+        if (!(d >= -wholeNumberLimit && d <= wholeNumberLimit))
             throw EZyrError(QStringLiteral("%1 is not a valid integer value").arg(realText(stored.toDouble())));
         return qint64(d);
     }

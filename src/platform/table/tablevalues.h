@@ -37,6 +37,12 @@ bool parseStamp(TFieldType type, const QString &text, qint64 *out);
 double stampToSerial(qint64 stamp);
 qint64 serialToStamp(double serial);
 
+// The whole numbers an integer column of the given type holds.
+void integerRange(TFieldType type, qint64 *lo, qint64 *hi);
+// A double is taken as a whole number only within this bound, inside which
+// its conversion to qint64 cannot overflow.
+constexpr double wholeNumberLimit = 9.2e18;
+
 // Converts a value for a column of the given definition: a null QVariant
 // for null, otherwise QString (cut to size), qlonglong (range-checked),
 // bool, double or qlonglong stamp. Raises EZyrError naming the field.
