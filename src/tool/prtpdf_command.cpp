@@ -3,7 +3,7 @@
 #include "platform/base/savefile.h"
 #include "printview/model/printfile.h"
 #include "printview/model/printpage.h"
-#include "tool/prttext_command.h"
+#include "tool/prtarguments.h"
 
 #include <QBuffer>
 #include <QFileInfo>

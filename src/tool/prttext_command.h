@@ -1,6 +1,5 @@
 #pragma once
 
-#include "printview/model/printline.h"
 #include "tool/toolcommand.h"
 
 // zyr-tool prt-text FILE.prt [--codepage 437|928] [--page N]: the text of a
@@ -13,14 +12,3 @@ public:
     QString usage() const override;
     int run(const QStringList &arguments, QTextStream &out, QTextStream &err) override;
 };
-
-// The arguments both print file commands share.
-struct TPrtArguments {
-    QString fileName;
-    QString outputName; // -o, only where allowed
-    TPrintCodePage codePage = TPrintCodePage::cp437;
-    int page = 0; // --page, 0 when not given
-};
-
-// Throws EUsageError for anything the command does not take.
-TPrtArguments parsePrtArguments(const QStringList &arguments, bool allowPage, bool allowOutput);
