@@ -232,7 +232,9 @@ QString TChartView::zDimensionName(const QString &xName) const
         const TDimensionField *d = dims->Dimension(i);
         // The caption is compared, as the chart has always done: X's own
         // caption normally differs from its name, so X can be found as Z.
-        if (d && d->Active() && d->Show() && d->CubeFieldDisplay() != xName)
+        // Only an opened dimension takes part in the build: one that is not
+        // would leave the chart table without its values.
+        if (d && d->Active() && d->Show() && d->OpenActive() && d->CubeFieldDisplay() != xName)
             return d->CubeFieldName();
     }
     return QString();
@@ -277,6 +279,14 @@ void TChartView::fillTwoDims(const QString &xName)
 {
     TChartModel &model = m_chart->Model();
     TChartSeries *pie = m_style == gsPie ? createSeries(gsPie, QString()) : nullptr;
+    // A line or an area joins its points, so all members go into one series
+    // named after the summary; a series per member would draw lone points.
+    TChartSeries *joined = nullptr;
+    if (m_style == gsLine || m_style == gsArea) {
+        joined = createSeries(m_style, QString());
+        const TSummaryField *summary = m_cube->FindSummary(m_ySummary);
+        joined->SetTitle(summary ? summary->CubeFieldDisplay() : m_ySummary);
+    }
     if (!m_table->active())
         return;
     const TMemColumn &xColumn = m_table->fieldByName(xName)->column();
@@ -290,6 +300,8 @@ void TChartView::fillTwoDims(const QString &xName)
         const QString label = pointLabel(xColumn.text(row), xName, y);
         if (pie) {
             pie->Add(y, label);
+        } else if (joined) {
+            joined->AddXY(p + 1, y, label);
         } else {
             // Every member is a series of its own, so the legend can list
             // them in their colours.

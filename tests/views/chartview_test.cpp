@@ -178,6 +178,41 @@ TEST(ChartView, TwoDimsBarsOneSeriesPerMember)
     EXPECT_EQ(f.view.ReloadCount(), 1);
 }
 
+TEST(ChartView, TwoDimsLinesAndAreasJoinTheirPoints)
+{
+    const struct {
+        TGraphStyle style;
+        TChartSeriesKind kind;
+    } cases[] = {{gsLine, skLine}, {gsArea, skArea}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.style));
+        Fixture f(fourRegions(), false);
+        f.view.SetDefSeriesStyle(c.style);
+        f.view.SetActive(true);
+        ASSERT_EQ(f.chart.SeriesCount(), 1);
+        const TChartSeries *s = f.chart.Series(0);
+        EXPECT_EQ(s->Kind(), c.kind);
+        EXPECT_EQ(s->Title(), u"Ποσό"_s) << "named after the summary";
+        expectPoints(s, {{1, 20, u"Αθήνα"_s}, {2, 2.5, u"Βόλος"_s}, {3, 37.5, u"Δράμα"_s}, {4, 30, u"Πάτρα"_s}});
+        EXPECT_EQ(f.chart.Model().LegendStyle(), lsValues);
+    }
+}
+
+TEST(ChartView, UnopenedDimensionIsNoThirdDimension)
+{
+    // Product is shown but not opened: it takes no part in the build, so the
+    // chart keeps to two dimensions rather than drawing empty Z series.
+    Fixture f(regionsByProduct());
+    f.data.cube.FindDimension(u"Product"_s)->SetOpenActive(false);
+    f.data.cube.BuildCube();
+    f.view.SetThreeDims(true);
+    f.view.SetDefSeriesStyle(gsBar);
+    f.view.SetActive(true);
+    ASSERT_EQ(f.chart.SeriesCount(), 3);
+    EXPECT_NE(f.chart.Series(0)->Name(), u"TotSeries"_s);
+    expectPoints(f.chart.Series(0), {{1, 30, u"Αθήνα"_s}});
+}
+
 TEST(ChartView, TwoDimsLabels)
 {
     struct Case {
@@ -195,6 +230,7 @@ TEST(ChartView, TwoDimsLabels)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f(fourRegions(), false);
+        f.view.SetDefSeriesStyle(gsBar);
         f.view.SetSeeSubTotals(c.seeSubTotals);
         QStringList fields;
         if (c.rewrite)
@@ -282,6 +318,7 @@ TEST(ChartView, ZValueOutsideSavedListCountsInTotalOnly)
 TEST(ChartView, SummaryChangeRedrawsFromLoadedTable)
 {
     Fixture f(fourRegions(), false);
+    f.view.SetDefSeriesStyle(gsBar);
     f.view.SetActive(true);
     ASSERT_EQ(f.view.ReloadCount(), 1);
 
@@ -373,6 +410,7 @@ TEST(ChartView, CubeBuildCallsPreviousHandlerThenReloads)
     f.data.cube.BuildCube();
     EXPECT_EQ(reloadsSeen, (std::vector<int>{0})); // not hooked before the first drawing
 
+    f.view.SetDefSeriesStyle(gsBar);
     f.view.SetActive(true);
     EXPECT_EQ(f.view.ReloadCount(), 1);
     f.data.cube.BuildCube();
@@ -529,6 +567,7 @@ TEST(ChartView, BarShapesAndLabelsInBothForms)
 TEST(ChartView, TwoDimsItemSwitchesFormAndReloads)
 {
     Fixture f(regionsByProduct());
+    f.view.SetDefSeriesStyle(gsBar);
     f.view.SetActive(true);
     EXPECT_EQ(f.chart.SeriesCount(), 3); // one per region
     trigger(f.view, u"Δύο διαστάσεις"_s);
@@ -555,6 +594,7 @@ TEST(ChartView, OneRowFixesLeftAxisForThatDrawing)
     };
     for (const Case &c : std::vector<Case>{{-5, -5, 0}, {8, 0, 8}}) {
         Fixture f({{u"Α"_s, u"x"_s, c.value, 1}}, false);
+        f.view.SetDefSeriesStyle(gsPoint);
         f.view.SetActive(true);
         const TChartModel &m = f.chart.Model();
         EXPECT_FALSE(m.LeftAxisAutomatic());
@@ -574,6 +614,7 @@ TEST(ChartView, OneRowFixesLeftAxisForThatDrawing)
 TEST(ChartView, UnknownSummaryFailsTheDrawing)
 {
     Fixture f(fourRegions(), false);
+    f.view.SetDefSeriesStyle(gsBar);
     f.view.SetYSummary(u"Missing"_s);
     EXPECT_THROW(f.view.SetActive(true), EZyrError);
     f.view.SetYSummary(u"Amount"_s);
@@ -584,6 +625,7 @@ TEST(ChartView, UnknownSummaryFailsTheDrawing)
 TEST(ChartView, InactiveViewStopsAfterClearing)
 {
     Fixture f(fourRegions(), false);
+    f.view.SetDefSeriesStyle(gsBar);
     f.view.SetActive(true);
     ASSERT_EQ(f.chart.SeriesCount(), 4);
     f.view.SetActive(false);
