@@ -21,7 +21,30 @@ TDockPageControl *pagesOf(TDockableFRM *view)
     return dynamic_cast<TDockPageControl *>(view->HostDockSite());
 }
 
-TEST_F(DockingTest, ThemesItselfOnceBeforeItIsFirstShown)
+enum class THostKind { Tabs, SideBySide };
+
+struct TDockedPair {
+    TTestView *first;
+    TTestView *second;
+};
+
+class DockHosts : public DockingTest
+{
+protected:
+    // Two floating views, the second dropped onto the first: at its centre
+    // into a tab host, at its left edge into a side-by-side host.
+    TDockedPair dockedPair(THostKind kind, const QString &first = QStringLiteral("A"),
+                           const QString &second = QStringLiteral("B"))
+    {
+        TTestView *target = floatingView(first, QRect(100, 100, 500, 300));
+        TTestView *dropped = floatingView(second, QRect(300, 300, 320, 210));
+        target->dockDrop(dropped, clientPoint(target, kind == THostKind::Tabs ? 250 : 5, 140));
+        settle();
+        return {target, dropped};
+    }
+};
+
+TEST_F(DockHosts, ThemesItselfOnceBeforeItIsFirstShown)
 {
     auto *view = new TTestView(QStringLiteral("A"));
     m_owned.append(view);
@@ -34,7 +57,7 @@ TEST_F(DockingTest, ThemesItselfOnceBeforeItIsFirstShown)
     EXPECT_EQ(view->themeCalls, 1);
 }
 
-TEST_F(DockingTest, ZoneOfAViewIsTakenInItsClientAreaAndGivenOnScreen)
+TEST_F(DockHosts, ZoneOfAViewIsTakenInItsClientAreaAndGivenOnScreen)
 {
     TTestView *view = floatingView(QStringLiteral("A"), QRect(100, 100, 400, 300));
     const QSize client = view->clientArea()->size();
@@ -50,7 +73,7 @@ TEST_F(DockingTest, ZoneOfAViewIsTakenInItsClientAreaAndGivenOnScreen)
 
 // A drop onto a floating view: the centre makes a tab host, any other zone a
 // side-by-side host, both at the target's former place and size.
-TEST_F(DockingTest, DropOntoFloatingViewMakesTheHostOfItsZone)
+TEST_F(DockHosts, DropOntoFloatingViewMakesTheHostOfItsZone)
 {
     struct Case {
         const char *name;
@@ -111,13 +134,10 @@ TEST_F(DockingTest, DropOntoFloatingViewMakesTheHostOfItsZone)
     }
 }
 
-TEST_F(DockingTest, DraggingOneOfTwoOutOfASideBySideHostFloatsTheOtherAndFreesTheHost)
+TEST_F(DockHosts, DraggingOneOfTwoOutOfASideBySideHostFloatsTheOtherAndFreesTheHost)
 {
-    TTestView *grid = floatingView(QStringLiteral("Grid"), QRect(100, 100, 500, 300));
-    TTestView *chart = floatingView(QStringLiteral("Chart"), QRect(300, 300, 320, 210));
+    const auto [grid, chart] = dockedPair(THostKind::SideBySide, QStringLiteral("Grid"), QStringLiteral("Chart"));
     grid->SetUndockSize(QSize(410, 250));
-    grid->dockDrop(chart, clientPoint(grid, 5, 100));
-    settle();
     QPointer<TConjoinDockHost> host = conjoinOf(grid);
     ASSERT_TRUE(host);
     // Once the chart has gone the grid fills the host; that is where it
@@ -137,12 +157,9 @@ TEST_F(DockingTest, DraggingOneOfTwoOutOfASideBySideHostFloatsTheOtherAndFreesTh
     EXPECT_EQ(chart->geometry(), QRect(40, 40, 320, 210));
 }
 
-TEST_F(DockingTest, ClosingViewsInASideBySideHostRenamesThenHidesIt)
+TEST_F(DockHosts, ClosingViewsInASideBySideHostRenamesThenHidesIt)
 {
-    TTestView *grid = floatingView(QStringLiteral("Grid"), QRect(100, 100, 500, 300));
-    TTestView *chart = floatingView(QStringLiteral("Chart"), QRect(300, 300, 320, 210));
-    grid->dockDrop(chart, clientPoint(grid, 5, 100));
-    settle();
+    const auto [grid, chart] = dockedPair(THostKind::SideBySide, QStringLiteral("Grid"), QStringLiteral("Chart"));
     TConjoinDockHost *host = conjoinOf(grid);
     ASSERT_NE(host, nullptr);
 
@@ -162,18 +179,15 @@ TEST_F(DockingTest, ClosingViewsInASideBySideHostRenamesThenHidesIt)
     EXPECT_EQ(host->windowTitle(), QStringLiteral("Chart "));
 }
 
-TEST_F(DockingTest, ClosingAHostWithTwoWindowsHidesItAndWithOneFloatsItAndFreesIt)
+TEST_F(DockHosts, ClosingAHostWithTwoWindowsHidesItAndWithOneFloatsItAndFreesIt)
 {
     struct Case {
         const char *name;
-        bool tabs;
+        THostKind kind;
     };
-    for (const Case &c : {Case{"tab host", true}, Case{"side-by-side host", false}}) {
+    for (const Case &c : {Case{"tab host", THostKind::Tabs}, Case{"side-by-side host", THostKind::SideBySide}}) {
         SCOPED_TRACE(c.name);
-        TTestView *a = floatingView(QStringLiteral("A"), QRect(100, 100, 500, 300));
-        TTestView *b = floatingView(QStringLiteral("B"), QRect(300, 300, 320, 210));
-        a->dockDrop(b, clientPoint(a, c.tabs ? 250 : 5, 140));
-        settle();
+        const auto [a, b] = dockedPair(c.kind);
         ASSERT_FALSE(a->isFloating());
         QPointer<QWidget> host = a->window();
         ASSERT_NE(host.data(), a);
@@ -194,13 +208,10 @@ TEST_F(DockingTest, ClosingAHostWithTwoWindowsHidesItAndWithOneFloatsItAndFreesI
     }
 }
 
-TEST_F(DockingTest, TabHostClosesWhenThePageBeforeLastLeaves)
+TEST_F(DockHosts, TabHostClosesWhenThePageBeforeLastLeaves)
 {
-    TTestView *a = floatingView(QStringLiteral("A"), QRect(100, 100, 500, 300));
-    TTestView *b = floatingView(QStringLiteral("B"), QRect(300, 300, 320, 210));
+    const auto [a, b] = dockedPair(THostKind::Tabs);
     TTestView *c = floatingView(QStringLiteral("C"), QRect(50, 400, 320, 210));
-    a->dockDrop(b, clientPoint(a, 250, 140));
-    settle();
     TDockPageControl *pages = pagesOf(a);
     ASSERT_NE(pages, nullptr);
     QPointer<TTabDockHost> host = pages->host();
@@ -220,12 +231,9 @@ TEST_F(DockingTest, TabHostClosesWhenThePageBeforeLastLeaves)
     EXPECT_TRUE(a->isVisible());
 }
 
-TEST_F(DockingTest, DraggingATabAwayFloatsItsView)
+TEST_F(DockHosts, DraggingATabAwayFloatsItsView)
 {
-    TTestView *a = floatingView(QStringLiteral("A"), QRect(100, 100, 500, 300));
-    TTestView *b = floatingView(QStringLiteral("B"), QRect(300, 300, 320, 210));
-    a->dockDrop(b, clientPoint(a, 250, 140));
-    settle();
+    const auto [a, b] = dockedPair(THostKind::Tabs);
     TDockPageControl *pages = pagesOf(a);
     ASSERT_NE(pages, nullptr);
     QPointer<TTabDockHost> host = pages->host();
@@ -251,12 +259,9 @@ TEST_F(DockingTest, DraggingATabAwayFloatsItsView)
     EXPECT_TRUE(b->isFloating());
 }
 
-TEST_F(DockingTest, MovingAPageWithinItsOwnTabHostKeepsTheHost)
+TEST_F(DockHosts, MovingAPageWithinItsOwnTabHostKeepsTheHost)
 {
-    TTestView *a = floatingView(QStringLiteral("A"), QRect(100, 100, 500, 300));
-    TTestView *b = floatingView(QStringLiteral("B"), QRect(300, 300, 320, 210));
-    a->dockDrop(b, clientPoint(a, 250, 140));
-    settle();
+    const auto [a, b] = dockedPair(THostKind::Tabs);
     TDockPageControl *pages = pagesOf(a);
     ASSERT_NE(pages, nullptr);
     QPointer<TTabDockHost> host = pages->host();
@@ -270,13 +275,10 @@ TEST_F(DockingTest, MovingAPageWithinItsOwnTabHostKeepsTheHost)
     EXPECT_EQ(pages->tabText(1), QStringLiteral("A"));
 }
 
-TEST_F(DockingTest, DropOntoAPageMakesANewHostAndTheOldOneFloatsItsLastPage)
+TEST_F(DockHosts, DropOntoAPageMakesANewHostAndTheOldOneFloatsItsLastPage)
 {
-    TTestView *a = floatingView(QStringLiteral("A"), QRect(100, 100, 500, 300));
-    TTestView *b = floatingView(QStringLiteral("B"), QRect(300, 300, 320, 210));
+    const auto [a, b] = dockedPair(THostKind::Tabs);
     TTestView *c = floatingView(QStringLiteral("C"), QRect(50, 400, 320, 210));
-    a->dockDrop(b, clientPoint(a, 250, 140));
-    settle();
     QPointer<TTabDockHost> oldHost = pagesOf(a)->host();
     // b is the current page; drop c onto its left edge.
     ASSERT_TRUE(b->isVisible());
@@ -290,7 +292,7 @@ TEST_F(DockingTest, DropOntoAPageMakesANewHostAndTheOldOneFloatsItsLastPage)
     EXPECT_EQ(host->windowTitle(), QStringLiteral("B C "));
 }
 
-TEST_F(DockingTest, DropOntoASideBySideHostPlacesBesideTheViewUnderTheMouse)
+TEST_F(DockHosts, DropOntoASideBySideHostPlacesBesideTheViewUnderTheMouse)
 {
     TTestView *a = floatingView(QStringLiteral("A"), QRect(100, 100, 600, 300));
     TTestView *b = floatingView(QStringLiteral("B"), QRect(300, 300, 320, 210));
@@ -319,13 +321,10 @@ TEST_F(DockingTest, DropOntoASideBySideHostPlacesBesideTheViewUnderTheMouse)
     EXPECT_GE(rb.height(), ra.height() + rc.height());
 }
 
-TEST_F(DockingTest, ANonDockableWindowIsRefusedEverywhere)
+TEST_F(DockHosts, ANonDockableWindowIsRefusedEverywhere)
 {
-    TTestView *a = floatingView(QStringLiteral("A"), QRect(100, 100, 500, 300));
-    TTestView *b = floatingView(QStringLiteral("B"), QRect(300, 300, 320, 210));
+    const auto [a, b] = dockedPair(THostKind::Tabs);
     TTestView *c = floatingView(QStringLiteral("C"), QRect(50, 400, 320, 210));
-    a->dockDrop(b, clientPoint(a, 250, 140)); // tab host
-    settle();
     c->dockDrop(a, clientPoint(c, 5, 50)); // a leaves the tab host (b floats); side by side with c
     settle();
     TDockPageControl *pages = nullptr;
@@ -344,14 +343,11 @@ TEST_F(DockingTest, ANonDockableWindowIsRefusedEverywhere)
     }
 }
 
-TEST_F(DockingTest, DestroyedViewsReleaseTheirHosts)
+TEST_F(DockHosts, DestroyedViewsReleaseTheirHosts)
 {
     // Side by side: the host hides when its last visible window goes, but
     // stays allocated.
-    TTestView *a = floatingView(QStringLiteral("A"), QRect(100, 100, 500, 300));
-    TTestView *b = floatingView(QStringLiteral("B"), QRect(300, 300, 320, 210));
-    a->dockDrop(b, clientPoint(a, 5, 140));
-    settle();
+    const auto [a, b] = dockedPair(THostKind::SideBySide);
     QPointer<TConjoinDockHost> conjoin = conjoinOf(a);
     delete b;
     settle();
@@ -366,10 +362,7 @@ TEST_F(DockingTest, DestroyedViewsReleaseTheirHosts)
     EXPECT_EQ(conjoin->dockClientCount(), 0);
 
     // Tabs: an emptied tab host closes.
-    TTestView *c = floatingView(QStringLiteral("C"), QRect(100, 100, 500, 300));
-    TTestView *d = floatingView(QStringLiteral("D"), QRect(300, 300, 320, 210));
-    c->dockDrop(d, clientPoint(c, 250, 140));
-    settle();
+    const auto [c, d] = dockedPair(THostKind::Tabs, QStringLiteral("C"), QStringLiteral("D"));
     QPointer<TTabDockHost> tabs = pagesOf(c)->host();
     delete c;
     settle();
@@ -380,19 +373,16 @@ TEST_F(DockingTest, DestroyedViewsReleaseTheirHosts)
     EXPECT_TRUE(tabs.isNull());
 }
 
-TEST_F(DockingTest, FreeingAHostFreesItsViewsWithoutTouchingTheDeadHost)
+TEST_F(DockHosts, FreeingAHostFreesItsViewsWithoutTouchingTheDeadHost)
 {
-    TTestView *a = floatingView(QStringLiteral("A"), QRect(100, 100, 500, 300));
-    TTestView *b = floatingView(QStringLiteral("B"), QRect(300, 300, 320, 210));
-    a->dockDrop(b, clientPoint(a, 5, 140));
-    settle();
+    const auto [a, b] = dockedPair(THostKind::SideBySide);
     QPointer<TTestView> pa = a, pb = b;
     delete conjoinOf(a);
     EXPECT_TRUE(pa.isNull());
     EXPECT_TRUE(pb.isNull());
 }
 
-TEST_F(DockingTest, FrontFloatingWindowTakesTheDropAndHidesWhatLiesBehind)
+TEST_F(DockHosts, FrontFloatingWindowTakesTheDropAndHidesWhatLiesBehind)
 {
     TTestView *back = floatingView(QStringLiteral("Back"), QRect(100, 100, 400, 300));
     TTestView *front = floatingView(QStringLiteral("Front"), QRect(200, 150, 400, 300));
@@ -413,7 +403,7 @@ TEST_F(DockingTest, FrontFloatingWindowTakesTheDropAndHidesWhatLiesBehind)
     EXPECT_EQ(manager.siteAt(overlap, dragged), nullptr);
 }
 
-TEST_F(DockingTest, AFinishedDragDocksWhereTheMouseIsOrFloats)
+TEST_F(DockHosts, AFinishedDragDocksWhereTheMouseIsOrFloats)
 {
     TTestView *target = floatingView(QStringLiteral("T"), QRect(100, 100, 400, 300));
     TTestView *dragged = floatingView(QStringLiteral("V"), QRect(550, 100, 200, 150));
@@ -444,7 +434,7 @@ TEST_F(DockingTest, AFinishedDragDocksWhereTheMouseIsOrFloats)
     EXPECT_EQ(pagesOf(dragged), pagesOf(target));
 }
 
-TEST_F(DockingTest, ACancelledDragChangesNothing)
+TEST_F(DockHosts, ACancelledDragChangesNothing)
 {
     TTestView *target = floatingView(QStringLiteral("T"), QRect(100, 100, 400, 300));
     TTestView *dragged = floatingView(QStringLiteral("V"), QRect(550, 100, 200, 150));
