@@ -62,6 +62,21 @@ void leave(QWidget *w)
     QApplication::sendEvent(w, &event);
 }
 
+enum class TShown { No, Yes };
+
+// The bar, 600 x 37 pixels, on the cube (and the grid, when given), then the
+// cube's first build, which makes the buttons.
+void attachBar(TUniPivot &bar, TestCube &cube, TShown shown, TCubeGrid *grid = nullptr)
+{
+    bar.resize(600, 37);
+    if (shown == TShown::Yes)
+        bar.show();
+    bar.SetDecisionCube(cube.cube.get());
+    if (grid)
+        bar.SetDecisionGrid(grid);
+    cube.attach();
+}
+
 QStringList trimmedCaptions(const TUniPivot &bar)
 {
     QStringList captions;
@@ -120,9 +135,7 @@ TEST(PivotBar, ButtonsSurviveRebuildsAndFollowTheTableOpeningAndClosing)
 {
     TestCube cube;
     TUniPivot bar;
-    bar.resize(600, 37);
-    bar.SetDecisionCube(cube.cube.get());
-    cube.attach();
+    attachBar(bar, cube, TShown::No);
     ASSERT_EQ(bar.ButtonCount(), 4);
     const QList<TPivotButton *> before = bar.Buttons();
 
@@ -149,10 +162,7 @@ TEST(PivotBar, ShiftClicksOnlySwitchAndTheNextPlainClickBuildsThemAll)
 {
     TestCube cube;
     TUniPivot bar;
-    bar.resize(600, 37);
-    bar.show();
-    bar.SetDecisionCube(cube.cube.get());
-    cube.attach();
+    attachBar(bar, cube, TShown::Yes);
     ASSERT_EQ(bar.ButtonCount(), 4);
     EXPECT_EQ(cube.builds, 1);
     clickButton(bar.Button(1)); // Year off
@@ -192,10 +202,7 @@ TEST(PivotBar, ClickingANeverOpenedDimensionOpensItWithAFullBuild)
         TestCube cube(
             { { u"Region"_s, u"Περιοχή"_s }, { u"Month"_s, u"Μήνας"_s, true, true, /*openActive*/ false } });
         TUniPivot bar;
-        bar.resize(600, 37);
-        bar.show();
-        bar.SetDecisionCube(cube.cube.get());
-        cube.attach();
+        attachBar(bar, cube, TShown::Yes);
         ASSERT_EQ(bar.ButtonCount(), 2);
         TDimensionField *month = cube.dimension(u"Month"_s);
         TDimensionField *region = cube.dimension(u"Region"_s);
@@ -224,10 +231,7 @@ TEST(PivotBar, DropButtonFollowsThePointerOnlyWhileItsButtonIsOn)
 {
     TestCube cube;
     TUniPivot bar;
-    bar.resize(600, 37);
-    bar.show();
-    bar.SetDecisionCube(cube.cube.get());
-    cube.attach();
+    attachBar(bar, cube, TShown::Yes);
     ASSERT_EQ(bar.ButtonCount(), 4);
     clickButton(bar.Button(0)); // Region off
     settle();
@@ -293,9 +297,7 @@ TEST(PivotBar, ResizingAndAligningLayTheButtonsOutAgain)
 {
     TestCube cube;
     TUniPivot bar;
-    bar.resize(600, 37);
-    bar.SetDecisionCube(cube.cube.get());
-    cube.attach();
+    attachBar(bar, cube, TShown::No);
     ASSERT_EQ(bar.ButtonCount(), 4);
     const std::vector<QRect> first
         = { { 2, 5, 142, 27 }, { 150, 5, 142, 27 }, { 298, 5, 142, 27 }, { 446, 5, 142, 27 } };
@@ -345,13 +347,9 @@ TEST(PivotBar, LaysOutTheGridColumnsAfterEveryBuild)
             { u"Month"_s, u"Μήνας"_s, true, true, true, 50 } });
     TCubeGrid grid;
     grid.resize(800, 300);
-    TUniPivot bar;
-    bar.resize(600, 37);
-    bar.show();
     grid.SetDecisionCube(cube.cube.get());
-    bar.SetDecisionCube(cube.cube.get());
-    bar.SetDecisionGrid(&grid);
-    cube.attach();
+    TUniPivot bar;
+    attachBar(bar, cube, TShown::Yes, &grid);
     ASSERT_EQ(bar.ButtonCount(), 3);
 
     struct Column {
@@ -396,11 +394,9 @@ TEST(PivotBar, GridLayoutEndsWithTheGridsFittingRule)
     TCubeGrid grid;
     grid.resize(800, 300);
     grid.SetDecisionCube(cube.cube.get());
+    grid.SetAutoFixColWidth(true); // no source yet: nothing to fit
     TUniPivot bar;
-    bar.SetDecisionCube(cube.cube.get());
-    bar.SetDecisionGrid(&grid);
-    grid.SetAutoFixColWidth(true);
-    cube.attach();
+    attachBar(bar, cube, TShown::No, &grid);
     // T = 30 + 100 + 200 + 70 = 400 against 800 pixels: every width doubles.
     EXPECT_EQ(grid.ColumnWidth(grid.FindColumn(u"Region"_s)), 200);
     EXPECT_EQ(grid.ColumnWidth(grid.FindColumn(u"Year"_s)), 400);
