@@ -189,6 +189,8 @@ void TChartPainter::Paint(QPainter *painter, const QRectF &rect)
     m_categories.clear();
     m_lane.assign(size_t(m_model.SeriesCount()), 0);
     m_laneCount = 1;
+    m_barSlot.assign(size_t(m_model.SeriesCount()), 0);
+    m_barLaneCount = 1;
     m_yScale = TAxisScale();
     m_labelLayout = TLabelLayout();
     m_proj = TProjection();
@@ -421,15 +423,18 @@ void TChartPainter::paintLegend()
 // Axes and layout
 
 // Series that share no X value share a lane: one series per row of values
-// then reads as one row of bars. In 3D every kind takes lanes one behind the
-// other; flat, only bars do, side by side.
-void TChartPainter::assignLanes(bool view3D)
+// then reads as one row of bars. Bars stand side by side in their slot, flat
+// and in 3D alike, so a group of bars hides none of them; in 3D the other
+// kinds take lanes one behind the other, behind the bars.
+namespace {
+
+template<typename Wanted>
+int packLanes(const TChartModel &model, Wanted wanted, std::vector<int> &lanes)
 {
-    m_lane.assign(size_t(m_model.SeriesCount()), 0);
     std::vector<std::vector<double>> laneXs;
-    for (int i = 0; i < m_model.SeriesCount(); ++i) {
-        const TChartSeries *s = m_model.Series(i);
-        if (!s->Visible() || s->Kind() == skPie || (!view3D && s->Kind() != skBar))
+    for (int i = 0; i < model.SeriesCount(); ++i) {
+        const TChartSeries *s = model.Series(i);
+        if (!s->Visible() || !wanted(*s))
             continue;
         const std::vector<double> xs = distinctX(*s);
         size_t lane = 0;
@@ -441,11 +446,30 @@ void TChartPainter::assignLanes(bool view3D)
         std::merge(laneXs[lane].begin(), laneXs[lane].end(), xs.begin(), xs.end(), std::back_inserter(merged));
         merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
         laneXs[lane] = std::move(merged);
-        m_lane[size_t(i)] = int(lane);
+        lanes[size_t(i)] = int(lane);
     }
-    const int lanes = std::max(1, int(laneXs.size()));
-    m_laneCount = view3D ? lanes : 1;
-    m_barLaneCount = view3D ? 1 : lanes;
+    return int(laneXs.size());
+}
+
+} // namespace
+
+void TChartPainter::assignLanes(bool view3D)
+{
+    const size_t count = size_t(m_model.SeriesCount());
+    m_lane.assign(count, 0);
+    m_barSlot.assign(count, 0);
+    const int barSlots = packLanes(m_model, [](const TChartSeries &s) { return s.Kind() == skBar; }, m_barSlot);
+    m_barLaneCount = std::max(1, barSlots);
+    m_laneCount = 1;
+    if (!view3D)
+        return;
+    const auto behind = [](const TChartSeries &s) { return s.Kind() != skBar && s.Kind() != skPie; };
+    const int others = packLanes(m_model, behind, m_lane);
+    const int first = barSlots > 0 ? 1 : 0;
+    for (int i = 0; i < m_model.SeriesCount(); ++i)
+        if (behind(*m_model.Series(i)))
+            m_lane[size_t(i)] += first;
+    m_laneCount = std::max(1, first + others);
 }
 
 void TChartPainter::computeXRange()
@@ -846,7 +870,7 @@ void TChartPainter::paintSeries()
         for (int i = 0; i < m_model.SeriesCount(); ++i) {
             const TChartSeries *s = m_model.Series(i);
             if (s->Visible() && s->Kind() == skBar && inLane(i))
-                paintBarSeries(*s, m_lane[size_t(i)], bars);
+                paintBarSeries(*s, m_lane[size_t(i)], m_barSlot[size_t(i)], bars);
         }
         std::stable_sort(bars.begin(), bars.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         for (auto &bar : bars)
@@ -864,24 +888,29 @@ void TChartPainter::paintSeries()
     }
 }
 
-void TChartPainter::paintBarSeries(const TChartSeries &series, int lane,
+void TChartPainter::paintBarSeries(const TChartSeries &series, int lane, int barSlot,
                                    std::vector<std::pair<double, std::function<void()>>> &items)
 {
     const double slot = slotPixels();
-    double width = 0;
-    double offset = 0;
+    // Series that share X values stand side by side in the slot; the group
+    // is kept narrower than the chart, or a lone bar would fill it.
+    const double group = std::min(slot * 0.72, m_plot.width() * 0.35);
+    const double each = group / std::max(1, m_barLaneCount);
+    const double width = each * 0.9;
+    const double offset = -group / 2 + barSlot * each + each * 0.05;
     double z0 = 0, z1 = 1;
-    if (m_proj.flat()) {
-        // Flat: series that share X values stand side by side in the slot.
-        const double group = std::min(slot * 0.72, m_plot.width() * 0.35);
-        const double each = group / std::max(1, m_barLaneCount);
-        width = each * 0.9;
-        offset = -group / 2 + lane * each + each * 0.05;
-    } else {
-        // A lone bar would otherwise fill the chart.
-        width = std::min(slot * 0.62, m_plot.width() * 0.3);
-        offset = -width / 2;
+    if (!m_proj.flat()) {
         laneDepth(lane, z0, z1);
+        // A thin bar keeps a depth near its width: a deep side would hide
+        // the bar to its right.
+        const QPointF depth = m_proj(0, 0, 1) - m_proj(0, 0, 0);
+        const double full = std::hypot(depth.x(), depth.y());
+        if (full > 0 && (z1 - z0) * full > width) {
+            const double middle = (z0 + z1) / 2;
+            const double half = width / full / 2;
+            z0 = middle - half;
+            z1 = middle + half;
+        }
     }
     const double yOrigin = originY();
     for (int i = 0; i < series.Count(); ++i) {

@@ -47,10 +47,14 @@ public:
     const TLabelLayout &BottomLabels() const { return m_labelLayout; }
     int BottomLabelsDrawn() const { return m_labelsDrawn; }
     QRectF LegendRect() const { return m_legendRect; }
-    // Series that sit one behind the other (3D) or side by side (flat bars):
-    // the lane of each series, 0 at the front.
+    // In 3D the series sit in lanes one behind the other, 0 at the front:
+    // the bars share the front lane, the other kinds stand behind them.
     const std::vector<int> &Lanes() const { return m_lane; }
     int LaneCount() const { return m_laneCount; }
+    // Bars stand side by side in their X slot, flat and in 3D: the place of
+    // each bar series in the slot, 0 at the left.
+    const std::vector<int> &BarSlots() const { return m_barSlot; }
+    int BarSlotCount() const { return m_barLaneCount; }
 
     // Data values under a device point of the front plane (zoom, panning).
     double XValueAt(double x) const;
@@ -84,7 +88,7 @@ private:
     void paintAxes();
     void paintBottomLabels();
     void paintSeries();
-    void paintBarSeries(const TChartSeries &series, int lane, std::vector<std::pair<double, std::function<void()>>> &items);
+    void paintBarSeries(const TChartSeries &series, int lane, int barSlot, std::vector<std::pair<double, std::function<void()>>> &items);
     void paintLineOrArea(const TChartSeries &series, int lane);
     void paintPoints(const TChartSeries &series, int lane);
     void paintPie(const QRectF &area);
@@ -126,6 +130,7 @@ private:
     double m_leftLabelWidth = 0;
     std::vector<int> m_lane;
     int m_laneCount = 1;
+    std::vector<int> m_barSlot;
     int m_barLaneCount = 1;
     std::vector<TLegendEntry> m_legend;
     QRectF m_legendRect;

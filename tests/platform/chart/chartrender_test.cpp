@@ -193,17 +193,20 @@ TEST(ChartRender, SeriesSharingNoXValueShareALane)
         const char *name;
         bool view3D;
         std::vector<std::pair<TChartSeriesKind, std::vector<double>>> series;
-        std::vector<int> lanes;
+        std::vector<int> lanes; // one behind the other, in 3D
         int laneCount;
+        std::vector<int> barSlots; // side by side, bars only
+        int barSlotCount;
         int percent = 15;
     };
     const std::vector<Case> cases = {
-        {"one bar per row", true, {{skBar, {1}}, {skBar, {2}}, {skBar, {3}}, {skBar, {4}}}, {0, 0, 0, 0}, 1},
-        {"same rows", true, {{skBar, {1, 2, 3}}, {skLine, {1, 2, 3}}, {skArea, {1, 2, 3}}}, {0, 1, 2}, 3},
-        {"first free lane", true, {{skBar, {1, 2}}, {skBar, {3, 4}}, {skBar, {1, 3}}}, {0, 0, 1}, 2},
-        {"totals then members", true, {{skBar, {1, 1, 2, 2}}, {skBar, {1, 2}}, {skBar, {2}}}, {0, 1, 2}, 3},
-        {"flat: bars side by side, lines on top", false, {{skBar, {1, 2}}, {skBar, {1, 2}}, {skLine, {1, 2}}}, {0, 1, 0}, 1},
-        {"too shallow to show depth: flat", true, {{skBar, {1, 2}}, {skBar, {1, 2}}, {skLine, {1, 2}}}, {0, 1, 0}, 1, 1},
+        {"one bar per row", true, {{skBar, {1}}, {skBar, {2}}, {skBar, {3}}, {skBar, {4}}}, {0, 0, 0, 0}, 1, {0, 0, 0, 0}, 1},
+        {"bars in front, other kinds behind", true, {{skBar, {1, 2, 3}}, {skLine, {1, 2, 3}}, {skArea, {1, 2, 3}}}, {0, 1, 2}, 3, {0, 0, 0}, 1},
+        {"no bars: lines from the front", true, {{skLine, {1, 2}}, {skPoint, {1, 2}}}, {0, 1}, 2, {0, 0}, 1},
+        {"first free slot", true, {{skBar, {1, 2}}, {skBar, {3, 4}}, {skBar, {1, 3}}}, {0, 0, 0}, 1, {0, 0, 1}, 2},
+        {"totals then members", true, {{skBar, {1, 1, 2, 2}}, {skBar, {1, 2}}, {skBar, {2}}}, {0, 0, 0}, 1, {0, 1, 2}, 3},
+        {"flat: bars side by side, lines on top", false, {{skBar, {1, 2}}, {skBar, {1, 2}}, {skLine, {1, 2}}}, {0, 0, 0}, 1, {0, 1, 0}, 2},
+        {"too shallow to show depth: flat", true, {{skBar, {1, 2}}, {skBar, {1, 2}}, {skLine, {1, 2}}}, {0, 0, 0}, 1, {0, 1, 0}, 2, 1},
     };
     for (const Case &c : cases) {
         TChartModel model;
@@ -218,6 +221,8 @@ TEST(ChartRender, SeriesSharingNoXValueShareALane)
         render(painter);
         EXPECT_EQ(painter.Lanes(), c.lanes) << c.name;
         EXPECT_EQ(painter.LaneCount(), c.laneCount) << c.name;
+        EXPECT_EQ(painter.BarSlots(), c.barSlots) << c.name;
+        EXPECT_EQ(painter.BarSlotCount(), c.barSlotCount) << c.name;
     }
 }
 
