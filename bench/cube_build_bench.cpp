@@ -196,6 +196,14 @@ int main(int argc, char **argv)
         rebuild.push_back(measure([&] { cube.BuildCube(); }, &peakKb));
     const double rebuildCpu = median(cpu);
     cpu.clear();
+    // Full builds again (value lists collected anew), as after opening a
+    // dimension: tells the cost of the full mode from the first build's
+    // one-time costs.
+    std::vector<double> full;
+    for (int i = 0; i < runs; ++i)
+        full.push_back(measure([&] { cube.SetBuildMode(bmFull); cube.BuildCube(); }, &peakKb));
+    const double fullCpu = median(cpu);
+    cpu.clear();
     TDimensionField *region = cube.FindDimension(u"Region"_s);
     for (int i = 0; i < runs; ++i) {
         off.push_back(measure([&] { region->SetActive(false); cube.BuildCube(); }, &peakKb));
@@ -219,6 +227,7 @@ int main(int argc, char **argv)
     std::printf("generate %.0f ms; source table %.0f MB\n", generateMs, double(sourceKb) / 1024);
     std::printf("first build (full) %.0f ms (cpu %.0f ms)\n", firstMs, firstCpu);
     std::printf("rebuild median %.0f ms (cpu %.0f ms) of %d\n", median(rebuild), rebuildCpu, runs);
+    std::printf("full rebuild median %.0f ms (cpu %.0f ms)\n", median(full), fullCpu);
     std::printf("pivot click: dimension off %.0f ms, on %.0f ms (medians; cpu median of both %.0f ms)\n",
                 median(off), median(on), pivotCpu);
     std::printf("rebuild with OnBuilding assigned: median %.0f ms (cpu %.0f ms), %lld calls\n", median(watching),
