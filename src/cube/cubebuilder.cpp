@@ -398,6 +398,7 @@ void TCubeBuilder::writeRows()
         Level &level = m_levels[j];
         const int column = level.resultColumn;
         std::vector<qint64> codes(level.ids->equalityCount(), -1);
+        m_result->reserveStrings(column, int(std::min<size_t>(codes.size(), size_t(count))));
         for (int r = 0; r < count; ++r) {
             const qint32 cell = m_out.cells[size_t(r) * n + j];
             if (cell == Rows::nullCell)
@@ -495,27 +496,10 @@ void TCubeBuilder::storeSavedValues()
         for (quint32 id : level.seenOrder)
             texts << level.ids->text(id);
         // A text the list holds already (without regard to case) is not
-        // added again; the first one met stays.
-        std::vector<int> order(size_t(texts.size()));
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = int(i);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return list.CompareStrings(texts[a], texts[b]) < 0;
-        });
-        std::vector<bool> keep(order.size(), false);
-        for (size_t i = 0; i < order.size(); ++i)
-            keep[size_t(order[i])] = i == 0 || list.CompareStrings(texts[order[i - 1]], texts[order[i]]) != 0;
-        QStringList kept;
-        if (list.Sorted()) {
-            // Added in sorted order, each lands at the end.
-            for (int i : order)
-                if (keep[size_t(i)])
-                    kept << texts[i];
-        } else {
-            for (qsizetype i = 0; i < texts.size(); ++i)
-                if (keep[size_t(i)])
-                    kept << texts[i];
-        }
-        list.SetTexts(kept);
+        // added again; the first one met stays. A sorted list does that
+        // itself; an unsorted one keeps the order met.
+        if (!list.Sorted())
+            texts = list.WithoutDuplicates(texts);
+        list.SetTexts(texts);
     }
 }

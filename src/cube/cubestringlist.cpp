@@ -62,6 +62,31 @@ void TCubeStringList::Delete(int index)
     m_texts.removeAt(index);
 }
 
+namespace {
+
+// The positions of the texts in their stable sorted order, by sort keys
+// made once per text: comparing through the collator would make them anew
+// in every comparison.
+std::vector<int> sortedOrder(const QList<QCollatorSortKey> &keys)
+{
+    std::vector<int> order(std::size_t(keys.size()));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    return order;
+}
+
+} // namespace
+
+QList<QCollatorSortKey> TCubeStringList::sortKeys(const QStringList &texts) const
+{
+    QList<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const QString &text : texts)
+        keys.append(m_collator.sortKey(text));
+    return keys;
+}
+
 void TCubeStringList::SetTexts(const QStringList &texts)
 {
     // Copy first: texts may be this list's own.
@@ -73,24 +98,31 @@ void TCubeStringList::SetTexts(const QStringList &texts)
     // The same as adding the texts one by one (the first of equal texts
     // stays), without moving the list's tail on every insert: a stable sort
     // keeps equal texts in their order, then the later ones go.
-    QList<QCollatorSortKey> keys;
-    keys.reserve(source.size());
-    for (const QString &text : source)
-        keys.append(m_collator.sortKey(text));
-    std::vector<int> order(std::size_t(source.size()));
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::stable_sort(
-        order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    const QList<QCollatorSortKey> keys = sortKeys(source);
     m_texts.clear();
     m_texts.reserve(source.size());
     int last = -1;
-    for (const int i : order) {
+    for (const int i : sortedOrder(keys)) {
         if (last >= 0 && keys[last].compare(keys[i]) == 0)
             continue;
         m_texts.append(source[i]);
         last = i;
     }
+}
+
+QStringList TCubeStringList::WithoutDuplicates(const QStringList &texts) const
+{
+    const QList<QCollatorSortKey> keys = sortKeys(texts);
+    const std::vector<int> order = sortedOrder(keys);
+    std::vector<bool> keep(order.size(), false);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        keep[std::size_t(order[i])] = i == 0 || keys[order[i - 1]].compare(keys[order[i]]) != 0;
+    QStringList kept;
+    kept.reserve(texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        if (keep[std::size_t(i)])
+            kept << texts[i];
+    return kept;
 }
 
 int TCubeStringList::CompareStrings(const QString &a, const QString &b) const

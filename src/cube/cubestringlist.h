@@ -39,11 +39,15 @@ public:
 
     // The list's ordering: negative, 0 or positive like QCollator::compare.
     int CompareStrings(const QString &a, const QString &b) const;
+    // The texts in their order without the later ones equal to an earlier
+    // one, by this list's comparison.
+    QStringList WithoutDuplicates(const QStringList &texts) const;
 
 private:
     // Binary search of a sorted list: true and the position when found,
     // otherwise false and the insertion position.
     bool find(const QString &text, int *index) const;
+    QList<QCollatorSortKey> sortKeys(const QStringList &texts) const;
 
     QStringList m_texts;
     QCollator m_collator;

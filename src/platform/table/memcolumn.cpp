@@ -790,14 +790,22 @@ quint32 TMemColumn::intern(const QString &text)
         return 0;
     if (!m_codeOfValid)
         buildCodeIndex();
-    const auto it = m_codeOf.constFind(text);
-    if (it != m_codeOf.cend())
-        return it.value();
-    const quint32 code = quint32(m_dictionary.size());
-    m_dictionary.append(text);
-    m_codeOf.insert(text, code);
-    m_ranksValid = false;
+    // One hash look-up: a new text gets its slot and then its code.
+    const qsizetype before = m_codeOf.size();
+    quint32 &code = m_codeOf[text];
+    if (m_codeOf.size() != before) {
+        code = quint32(m_dictionary.size());
+        m_dictionary.append(text);
+        m_ranksValid = false;
+    }
     return code;
+}
+
+void TMemColumn::reserveStrings(qsizetype more)
+{
+    m_dictionary.reserve(m_dictionary.size() + more);
+    if (m_codeOfValid)
+        m_codeOf.reserve(m_codeOf.size() + more);
 }
 
 qint64 TMemColumn::findCode(const QString &text) const

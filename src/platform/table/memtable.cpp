@@ -1160,6 +1160,14 @@ void TMemTable::setString(int column, int row, const QString &value)
     col.setNullFlag(row, false);
 }
 
+void TMemTable::reserveStrings(int column, int more)
+{
+    checkColumn(column);
+    TMemColumn &col = *m_columns[size_t(column)];
+    if (col.kind() == TColumnKind::String && more > 0)
+        col.reserveStrings(more);
+}
+
 quint32 TMemTable::stringCode(int column, const QString &value)
 {
     checkColumn(column);

@@ -135,6 +135,7 @@ private:
     void eraseRow(int row);
     void insertNullRow(int row);
     quint32 intern(const QString &text);   // text already cut to size
+    void reserveStrings(qsizetype more);  // room for that many more distinct texts
     void buildCodeIndex();
     QString cut(const QString &text) const;
 
@@ -343,6 +344,9 @@ public:
     void setDateTime(int column, int row, qint64 stamp);
     void setString(int column, int row, const QString &value);
     // Code of a text in a string column's dictionary, added when new (cut to size).
+    // Room for that many more distinct texts in a text column, ahead of a
+    // bulk write of many.
+    void reserveStrings(int column, int more);
     quint32 stringCode(int column, const QString &value);
     void setStringCode(int column, int row, quint32 code);
     void setCellNull(int column, int row);
