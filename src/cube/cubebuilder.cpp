@@ -330,28 +330,16 @@ void TCubeBuilder::orderRows()
 double TCubeBuilder::sourceNumber(const Summary &s, int row) const
 {
     const TMemColumn &column = m_source->column(s.sourceColumn);
-    if (column.isNull(row))
+    if (column.kind() != TColumnKind::String || column.isNull(row))
+        return columnNumber(column, row);
+    // As a text cell reads as a number: blank is 0, anything else must parse.
+    const QString &text = column.string(row);
+    double d = 0;
+    if (text.trimmed().isEmpty())
         return 0.0;
-    switch (column.kind()) {
-    case TColumnKind::Real:
-        return column.real(row);
-    case TColumnKind::Integer:
-    case TColumnKind::Boolean:
-        return double(column.integer(row));
-    case TColumnKind::DateTime:
-        return tablevalues::stampToSerial(column.dateTime(row));
-    case TColumnKind::String: {
-        // As a text cell reads as a number: blank is 0, anything else must parse.
-        const QString &text = column.string(row);
-        double d = 0;
-        if (text.trimmed().isEmpty())
-            return 0.0;
-        if (!tablevalues::parseReal(text, &d))
-            throw EZyrError(u"'%1' is not a valid floating point value"_s.arg(text));
-        return d;
-    }
-    }
-    return 0.0;
+    if (!tablevalues::parseReal(text, &d))
+        throw EZyrError(u"'%1' is not a valid floating point value"_s.arg(text));
+    return d;
 }
 
 double TCubeBuilder::writeNumber(const Summary &s, double w) const
