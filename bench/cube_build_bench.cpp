@@ -9,6 +9,7 @@
 //
 //   cube_build_bench [ROWS] [RUNS]
 
+#include "benchsupport.h"
 #include "cube/unicube.h"
 #include "platform/table/memtable.h"
 
@@ -25,45 +26,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace bench;
+
 namespace {
-
-// Kilobytes of the process: resident now, and the peak since the last reset.
-qint64 statusKb(const char *key)
-{
-    QFile file(u"/proc/self/status"_s);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-QByteArray loadAverage()
-{
-    QFile file(u"/proc/loadavg"_s);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0) : QByteArray("?");
-}
-
-void resetPeak()
-{
-    QFile file(u"/proc/self/clear_refs"_s);
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
-}
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 struct Lcg {
     quint64 state = 88172645463325252ULL;

@@ -2,6 +2,7 @@
 // has many rows, and reading a definition with long saved value lists.
 //
 //   cubefile_bench [ROWS]    (ROWS: 1000000 when absent)
+#include "benchsupport.h"
 #include "cube/componentstream.h"
 #include "cube/cubefile.h"
 #include "cube/cubefilewriter.h"
@@ -17,20 +18,9 @@
 #include <functional>
 #include <vector>
 
-namespace {
+using namespace bench;
 
-double medianMs(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+namespace {
 
 void fillSales(TMemTable &table, int rows)
 {

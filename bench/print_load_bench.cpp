@@ -1,5 +1,6 @@
 // Loading a 50 MB print file (~800,000 lines), stepping pages and drawing one.
 // Prints medians; run on an idle machine.
+#include "benchsupport.h"
 #include "printview/model/printfile.h"
 #include "printview/model/printpage.h"
 
@@ -14,24 +15,9 @@
 #include <cstdio>
 #include <vector>
 
+using namespace bench;
+
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 // A report of 66-line pages: a double-width title, a condensed table of
 // 737 Greek and box-drawing bytes, bold totals.
@@ -76,15 +62,15 @@ int main(int argc, char **argv)
     std::printf("file: %.1f MB, %lld lines\n", size / 1e6, static_cast<long long>(lines));
 
     std::vector<double> loads;
-    long grownKb = 0;
+    qint64 grownKb = 0;
     for (int run = 0; run < 7; ++run) {
-        const long before = residentKb();
+        const qint64 before = statusKb("VmRSS:");
         QElapsedTimer timer;
         timer.start();
         TPrintFile file;
         file.LoadPrintFile(path);
         loads.push_back(timer.nsecsElapsed() / 1e6);
-        grownKb = std::max(grownKb, residentKb() - before);
+        grownKb = std::max(grownKb, statusKb("VmRSS:") - before);
         if (file.LineCount() != lines) {
             std::printf("wrong line count %lld\n", static_cast<long long>(file.LineCount()));
             return 1;

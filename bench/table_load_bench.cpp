@@ -2,6 +2,7 @@
 // 3 text columns, 2 integer columns and 3 real columns.
 //   table_load_bench [rows] [repeats]
 
+#include "benchsupport.h"
 #include "platform/table/memtable.h"
 
 #include <QCoreApplication>
@@ -15,35 +16,9 @@
 #include <random>
 #include <vector>
 
+using namespace bench;
+
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct Timing {
-    std::vector<double> wall;
-    std::vector<double> cpu; // this process's CPU time: the machine is shared
-};
-
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-void timeMs(Timing &timing, const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    const double cpu0 = cpuMs();
-    timer.start();
-    work();
-    timing.wall.push_back(double(timer.nsecsElapsed()) / 1e6);
-    timing.cpu.push_back(cpuMs() - cpu0);
-}
 
 void report(const char *what, const Timing &t)
 {
