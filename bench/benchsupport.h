@@ -25,7 +25,7 @@ inline double median(std::vector<double> values)
 // This process's CPU time in milliseconds.
 inline double cpuMs()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }

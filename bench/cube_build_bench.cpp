@@ -42,9 +42,8 @@ struct Lcg {
 
 std::unique_ptr<TMemTable> makeSource(int rows)
 {
-    static const char16_t *months[] = {u"Ιανουάριος", u"Φεβρουάριος", u"Μάρτιος",    u"Απρίλιος",
-                                       u"Μάιος",      u"Ιούνιος",     u"Ιούλιος",    u"Αύγουστος",
-                                       u"Σεπτέμβριος", u"Οκτώβριος",  u"Νοέμβριος", u"Δεκέμβριος"};
+    static const char16_t *months[] = { u"Ιανουάριος", u"Φεβρουάριος", u"Μάρτιος", u"Απρίλιος", u"Μάιος",
+        u"Ιούνιος", u"Ιούλιος", u"Αύγουστος", u"Σεπτέμβριος", u"Οκτώβριος", u"Νοέμβριος", u"Δεκέμβριος" };
     auto table = std::make_unique<TMemTable>();
     table->addField(u"Year"_s, ftInteger);
     table->addField(u"MonthNo"_s, ftInteger);
@@ -126,7 +125,7 @@ int main(int argc, char **argv)
     timer.start();
     auto source = makeSource(rows);
     // The collation ranks are the table's own, computed once per column.
-    for (int c : {2, 3, 4})
+    for (int c : { 2, 3, 4 })
         source->column(c).collationRanks();
     const double generateMs = double(timer.nsecsElapsed()) / 1e6;
     const qint64 sourceKb = statusKb("VmRSS:") - before;
@@ -166,13 +165,28 @@ int main(int argc, char **argv)
     // one-time costs.
     std::vector<double> full;
     for (int i = 0; i < runs; ++i)
-        full.push_back(measure([&] { cube.SetBuildMode(bmFull); cube.BuildCube(); }, &peakKb));
+        full.push_back(measure(
+            [&] {
+                cube.SetBuildMode(bmFull);
+                cube.BuildCube();
+            },
+            &peakKb));
     const double fullCpu = median(cpu);
     cpu.clear();
     TDimensionField *region = cube.FindDimension(u"Region"_s);
     for (int i = 0; i < runs; ++i) {
-        off.push_back(measure([&] { region->SetActive(false); cube.BuildCube(); }, &peakKb));
-        on.push_back(measure([&] { region->SetActive(true); cube.BuildCube(); }, &peakKb));
+        off.push_back(measure(
+            [&] {
+                region->SetActive(false);
+                cube.BuildCube();
+            },
+            &peakKb));
+        on.push_back(measure(
+            [&] {
+                region->SetActive(true);
+                cube.BuildCube();
+            },
+            &peakKb));
     }
 
     const double pivotCpu = median(cpu);
@@ -188,17 +202,18 @@ int main(int argc, char **argv)
     cube.OnBuilding = nullptr;
 
     std::printf("rows %d, result rows %d, cores %d, load %s\n", rows, cube.DataSet()->recordCount(),
-                QThread::idealThreadCount(), loadAverage().constData());
+        QThread::idealThreadCount(), loadAverage().constData());
     std::printf("generate %.0f ms; source table %.0f MB\n", generateMs, double(sourceKb) / 1024);
     std::printf("first build (full) %.0f ms (cpu %.0f ms)\n", firstMs, firstCpu);
     std::printf("rebuild median %.0f ms (cpu %.0f ms) of %d\n", median(rebuild), rebuildCpu, runs);
     std::printf("full rebuild median %.0f ms (cpu %.0f ms)\n", median(full), fullCpu);
     std::printf("pivot click: dimension off %.0f ms, on %.0f ms (medians; cpu median of both %.0f ms)\n",
-                median(off), median(on), pivotCpu);
-    std::printf("rebuild with OnBuilding assigned: median %.0f ms (cpu %.0f ms), %lld calls\n", median(watching),
-                watchingCpu, watched);
-    std::printf("peak memory above the source during a build %.0f MB = %.2f x source; with the source %.2f x\n",
-                double(peakKb) / 1024, double(peakKb) / double(sourceKb),
-                double(peakKb + sourceKb) / double(sourceKb));
+        median(off), median(on), pivotCpu);
+    std::printf("rebuild with OnBuilding assigned: median %.0f ms (cpu %.0f ms), %lld calls\n",
+        median(watching), watchingCpu, watched);
+    std::printf(
+        "peak memory above the source during a build %.0f MB = %.2f x source; with the source %.2f x\n",
+        double(peakKb) / 1024, double(peakKb) / double(sourceKb),
+        double(peakKb + sourceKb) / double(sourceKb));
     return 0;
 }

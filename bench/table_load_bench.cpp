@@ -23,8 +23,8 @@ namespace {
 void report(const char *what, const Timing &t)
 {
     std::printf("%-28s wall median %8.1f ms (min %8.1f)   cpu median %8.1f ms (min %8.1f)   %zu runs\n", what,
-                median(t.wall), *std::min_element(t.wall.begin(), t.wall.end()), median(t.cpu),
-                *std::min_element(t.cpu.begin(), t.cpu.end()), t.wall.size());
+        median(t.wall), *std::min_element(t.wall.begin(), t.wall.end()), median(t.cpu),
+        *std::min_element(t.cpu.begin(), t.cpu.end()), t.wall.size());
 }
 
 void fill(TMemTable &t, int rows)
@@ -108,7 +108,8 @@ int main(int argc, char **argv)
         TMemTable target;
         target.setData(packet);
         timeMs(indexMs, [&] {
-            target.setIndex(QStringLiteral("First_index"), QStringLiteral("Περιοχή;Έτος;Δήμος"), QStringLiteral("Έτος"));
+            target.setIndex(
+                QStringLiteral("First_index"), QStringLiteral("Περιοχή;Έτος;Δήμος"), QStringLiteral("Έτος"));
         });
         timeMs(filterMs, [&] {
             target.setFilter(QStringLiteral("Δήμος LIKE '%7' AND Ποσό > 500"));

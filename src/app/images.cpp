@@ -5,7 +5,13 @@
 QIcon toolbarImage(int index)
 {
     static const char *const files[] = {
-        "doc-cube", "doc-bars", "doc-grid", "doc-pie", "file", "close-report", "theme",
+        "doc-cube",
+        "doc-bars",
+        "doc-grid",
+        "doc-pie",
+        "file",
+        "close-report",
+        "theme",
     };
     if (index < 0 || index >= int(std::size(files)))
         return {};

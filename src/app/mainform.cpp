@@ -106,7 +106,7 @@ void TMainFRM::createMenus()
     const struct {
         const char *caption;
         int tag;
-    } themes[] = {{"Green", 1}, {"WHeat", 2}, {"AegeanBlue", 3}, {"Ice", 4}};
+    } themes[] = { { "Green", 1 }, { "WHeat", 2 }, { "AegeanBlue", 3 }, { "Ice", 4 } };
     for (const auto &theme : themes) {
         QAction *item = m_ppColor->addAction(QLatin1String(theme.caption));
         item->setData(theme.tag);
@@ -160,14 +160,18 @@ void TMainFRM::createPanels()
     m_hSplitter->hide();
     m_vSplitter->hide();
 
-    for (TDockPanel *panel : {m_topDockPanel, m_leftDockPanel}) {
-        panel->OnGetSiteInfo = [this](TDockPanel *p, const QWidget *c) { return TopDockPanelGetSiteInfo(p, c); };
+    for (TDockPanel *panel : { m_topDockPanel, m_leftDockPanel }) {
+        panel->OnGetSiteInfo
+            = [this](TDockPanel *p, const QWidget *c) { return TopDockPanelGetSiteInfo(p, c); };
         panel->OnDockDrop = [this](TDockPanel *p, TDockableFRM *c) { TopDockPanelDockDrop(p, c); };
-        panel->OnUnDock = [this](TDockPanel *p, TDockableFRM *c, TDockSite *t) { TopDockPanelUnDock(p, c, t); };
+        panel->OnUnDock
+            = [this](TDockPanel *p, TDockableFRM *c, TDockSite *t) { TopDockPanelUnDock(p, c, t); };
         panel->OnRelease = [this](TDockPanel *p, TDockableFRM *) { ShowDockPanel(p, false, nullptr); };
     }
-    m_topDockPanel->OnDockOver = [this](TDockPanel *p, TDockableFRM *c) { return TopDockPanelDockOver(p, c); };
-    m_leftDockPanel->OnDockOver = [this](TDockPanel *p, TDockableFRM *c) { return LeftDockPanelDockOver(p, c); };
+    m_topDockPanel->OnDockOver
+        = [this](TDockPanel *p, TDockableFRM *c) { return TopDockPanelDockOver(p, c); };
+    m_leftDockPanel->OnDockOver
+        = [this](TDockPanel *p, TDockableFRM *c) { return LeftDockPanelDockOver(p, c); };
 
     // The user resizes an open panel by its splitter; the panel and the area
     // beside it keep a little room each.
@@ -179,7 +183,8 @@ void TMainFRM::createPanels()
     m_vSplitter->OnPressed = [this] { m_dragStartSize = m_leftWidth; };
     m_vSplitter->OnDragged = [this](int delta) {
         const int room = ClientWidth() - TSplitterBar::Thickness - MinPanelSize;
-        SetPanelSize(m_leftDockPanel, qBound(MinPanelSize, m_dragStartSize + delta, qMax(MinPanelSize, room)));
+        SetPanelSize(
+            m_leftDockPanel, qBound(MinPanelSize, m_dragStartSize + delta, qMax(MinPanelSize, room)));
     };
 }
 
@@ -253,7 +258,8 @@ TCubeToolButton *TMainFRM::CubeDocument() const
 void TMainFRM::OpenDocument(const QString &FileName)
 {
     const QString last4 = FileName.right(4);
-    auto is = [&last4](const char *ext) { return last4.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0; };
+    auto is
+        = [&last4](const char *ext) { return last4.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0; };
     if (is(".qmx"))
         OpenCube(FileName);
     else if (is(".pbw"))
@@ -293,8 +299,7 @@ void TMainFRM::OpenCube(const QString &FileName)
     } catch (...) {
         // Whatever went wrong, the user hears one thing and no document stays.
         TDialogs::current().message(this, QMessageBox::Critical, applicationTitle(),
-                                    QStringLiteral("This is not a recognizable Korvan Cube Format!"),
-                                    QMessageBox::Ok);
+            QStringLiteral("This is not a recognizable Korvan Cube Format!"), QMessageBox::Ok);
         document->Close();
         m_cubeDocument = nullptr;
     }
@@ -303,13 +308,15 @@ void TMainFRM::OpenCube(const QString &FileName)
 void TMainFRM::OpenBrowserReport(const QString &FileName)
 {
     CloseDocument();
-    throw EZyrError(QStringLiteral("%1: browser reports (.pbw) cannot be opened by this version").arg(FileName));
+    throw EZyrError(
+        QStringLiteral("%1: browser reports (.pbw) cannot be opened by this version").arg(FileName));
 }
 
 void TMainFRM::OpenSavedReport(const QString &FileName)
 {
     CloseDocument();
-    throw EZyrError(QStringLiteral("%1: saved reports (.rps) cannot be opened by this version").arg(FileName));
+    throw EZyrError(
+        QStringLiteral("%1: saved reports (.rps) cannot be opened by this version").arg(FileName));
 }
 
 void TMainFRM::OpenPrintFile(const QString &FileName)
@@ -325,7 +332,8 @@ void TMainFRM::OpenPrintViewer(const QString &FileName)
     const TThemeColors c = currentThemeColors();
     viewer->SetThemeColors(c.WindowColor, c.AccentColor, c.ToolbarColor, c.InactiveAccentColor);
     // Queued: the viewer's own button asks, so it must not be freed inside its click.
-    connect(viewer, &TPrtViewerFRM::closeRequested, this, [this] { CloseDocument(); }, Qt::QueuedConnection);
+    connect(
+        viewer, &TPrtViewerFRM::closeRequested, this, [this] { CloseDocument(); }, Qt::QueuedConnection);
     m_printViewer = viewer;
     setClientWidget(viewer);
     viewer->setFocus();
@@ -369,10 +377,11 @@ void TMainFRM::ApplyTheme()
     const QColor text = readableTextColor(c.ToolbarColor, BtnFace);
     paintBackground(m_toolBar, c.ToolbarColor);
     // A button that drops a menu shows no arrow: the click opens the menu.
-    m_toolBar->setStyleSheet(QStringLiteral("QToolBar { background: %1; border: none; spacing: 2px; }"
-                                            "QToolBar QToolButton { color: %2; }"
-                                            "QToolBar QToolButton::menu-indicator { image: none; width: 0px; }")
-                                 .arg(c.ToolbarColor.name(), text.name()));
+    m_toolBar->setStyleSheet(
+        QStringLiteral("QToolBar { background: %1; border: none; spacing: 2px; }"
+                       "QToolBar QToolButton { color: %2; }"
+                       "QToolBar QToolButton::menu-indicator { image: none; width: 0px; }")
+            .arg(c.ToolbarColor.name(), text.name()));
     paintBackground(m_pnlToolbar, c.ToolbarColor);
 
     paintBackground(m_topDockPanel, c.AccentColor);

@@ -29,15 +29,31 @@ struct FunctionName {
 };
 
 constexpr FunctionName functionNames[] = {
-    {"cos", OpCode::Cos},       {"sin", OpCode::Sin},         {"tg", OpCode::Tg},
-    {"ctg", OpCode::Ctg},       {"abs", OpCode::Abs},         {"sgn", OpCode::Sgn},
-    {"sign", OpCode::Sgn},      {"sqrt", OpCode::Sqrt},       {"ln", OpCode::Ln},
-    {"exp", OpCode::Exp},       {"arcsin", OpCode::ArcSin},   {"arccos", OpCode::ArcCos},
-    {"arctg", OpCode::ArcTg},   {"arctan", OpCode::ArcTg},    {"arcctg", OpCode::ArcCtg},
-    {"sh", OpCode::Sh},         {"sinh", OpCode::Sh},         {"ch", OpCode::Ch},
-    {"cosh", OpCode::Ch},       {"th", OpCode::Th},           {"tanh", OpCode::Th},
-    {"cth", OpCode::Cth},       {"coth", OpCode::Cth},        {"heaviside", OpCode::Heaviside},
-    {"h", OpCode::Heaviside},
+    { "cos", OpCode::Cos },
+    { "sin", OpCode::Sin },
+    { "tg", OpCode::Tg },
+    { "ctg", OpCode::Ctg },
+    { "abs", OpCode::Abs },
+    { "sgn", OpCode::Sgn },
+    { "sign", OpCode::Sgn },
+    { "sqrt", OpCode::Sqrt },
+    { "ln", OpCode::Ln },
+    { "exp", OpCode::Exp },
+    { "arcsin", OpCode::ArcSin },
+    { "arccos", OpCode::ArcCos },
+    { "arctg", OpCode::ArcTg },
+    { "arctan", OpCode::ArcTg },
+    { "arcctg", OpCode::ArcCtg },
+    { "sh", OpCode::Sh },
+    { "sinh", OpCode::Sh },
+    { "ch", OpCode::Ch },
+    { "cosh", OpCode::Ch },
+    { "th", OpCode::Th },
+    { "tanh", OpCode::Th },
+    { "cth", OpCode::Cth },
+    { "coth", OpCode::Cth },
+    { "heaviside", OpCode::Heaviside },
+    { "h", OpCode::Heaviside },
 };
 
 bool isDigit(QChar c)
@@ -104,12 +120,30 @@ private:
         }
         const QChar c = m_text.at(m_pos);
         switch (c.unicode()) {
-        case u'(': m_cur = Tok::LParen; ++m_pos; return;
-        case u')': m_cur = Tok::RParen; ++m_pos; return;
-        case u'+': m_cur = Tok::Plus; ++m_pos; return;
-        case u'*': m_cur = Tok::Star; ++m_pos; return;
-        case u'/': m_cur = Tok::Slash; ++m_pos; return;
-        case u'^': m_cur = Tok::Caret; ++m_pos; return;
+        case u'(':
+            m_cur = Tok::LParen;
+            ++m_pos;
+            return;
+        case u')':
+            m_cur = Tok::RParen;
+            ++m_pos;
+            return;
+        case u'+':
+            m_cur = Tok::Plus;
+            ++m_pos;
+            return;
+        case u'*':
+            m_cur = Tok::Star;
+            ++m_pos;
+            return;
+        case u'/':
+            m_cur = Tok::Slash;
+            ++m_pos;
+            return;
+        case u'^':
+            m_cur = Tok::Caret;
+            ++m_pos;
+            return;
         case u'-':
             // A minus glued to a digit at the start or after "(" is part of
             // the literal: -2^2 is (-2)^2.
@@ -422,13 +456,20 @@ long double power(long double x, long double y)
 long double apply(OpCode code, long double x)
 {
     switch (code) {
-    case OpCode::Negate: return -x;
-    case OpCode::Cos: return checked(std::cos(x));
-    case OpCode::Sin: return checked(std::sin(x));
-    case OpCode::Tg: return checked(std::tan(x));
-    case OpCode::Ctg: return divide(1, checked(std::tan(x)));
-    case OpCode::Abs: return std::fabs(x);
-    case OpCode::Sgn: return x < 0 ? -1 : (x > 0 ? 1 : 0);
+    case OpCode::Negate:
+        return -x;
+    case OpCode::Cos:
+        return checked(std::cos(x));
+    case OpCode::Sin:
+        return checked(std::sin(x));
+    case OpCode::Tg:
+        return checked(std::tan(x));
+    case OpCode::Ctg:
+        return divide(1, checked(std::tan(x)));
+    case OpCode::Abs:
+        return std::fabs(x);
+    case OpCode::Sgn:
+        return x < 0 ? -1 : (x > 0 ? 1 : 0);
     case OpCode::Sqrt:
         if (x < 0)
             evalFail(ECalcEvalError::Kind::InvalidOperation);
@@ -439,7 +480,8 @@ long double apply(OpCode code, long double x)
         if (x < 0)
             evalFail(ECalcEvalError::Kind::InvalidOperation);
         return std::log(x);
-    case OpCode::Exp: return checked(std::exp(x));
+    case OpCode::Exp:
+        return checked(std::exp(x));
     case OpCode::ArcSin:
         if (x < -1 || x > 1)
             evalFail(ECalcEvalError::Kind::InvalidOperation);
@@ -448,16 +490,24 @@ long double apply(OpCode code, long double x)
         if (x < -1 || x > 1)
             evalFail(ECalcEvalError::Kind::InvalidOperation);
         return std::acos(x);
-    case OpCode::ArcTg: return std::atan(x);
-    case OpCode::ArcCtg: return std::numbers::pi_v<long double> / 2 - std::atan(x);
-    case OpCode::Sh: return checked(std::sinh(x));
-    case OpCode::Ch: return checked(std::cosh(x));
+    case OpCode::ArcTg:
+        return std::atan(x);
+    case OpCode::ArcCtg:
+        return std::numbers::pi_v<long double> / 2 - std::atan(x);
+    case OpCode::Sh:
+        return checked(std::sinh(x));
+    case OpCode::Ch:
+        return checked(std::cosh(x));
     // tanh directly: the quotient of exponentials overflows for large |x|
     // although the value is plainly ±1.
-    case OpCode::Th: return std::tanh(x);
-    case OpCode::Cth: return divide(1, std::tanh(x));
-    case OpCode::Heaviside: return x >= 0 ? 1 : 0;
-    default: break;
+    case OpCode::Th:
+        return std::tanh(x);
+    case OpCode::Cth:
+        return divide(1, std::tanh(x));
+    case OpCode::Heaviside:
+        return x >= 0 ? 1 : 0;
+    default:
+        break;
     }
     return checked(x);
 }
@@ -485,7 +535,7 @@ long double TCalcExpress::Evaluate(const long double *values, qsizetype count) c
         case OpCode::Variable:
             if (op.variable < 0 || op.variable >= count)
                 throw ECalcEvalError(ECalcEvalError::Kind::UnknownVariable,
-                                     u"Unknown variable '%1' in expression."_s.arg(op.name));
+                    u"Unknown variable '%1' in expression."_s.arg(op.name));
             stack[top++] = values[op.variable];
             break;
         case OpCode::Add:

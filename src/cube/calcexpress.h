@@ -24,7 +24,7 @@ public:
         DivisionByZero,
         InvalidOperation, // a function outside its domain, 0/0
         Overflow,
-        UnknownVariable,  // a name that is neither a function nor a variable
+        UnknownVariable, // a name that is neither a function nor a variable
     };
     ECalcEvalError(Kind kind, QString message);
     Kind kind() const { return m_kind; }
@@ -101,9 +101,9 @@ public:
     // One step of the compiled formula, in postfix order.
     struct Op {
         OpCode code;
-        int variable = -1;      // Variable: position in Variables(), -1 when unknown
+        int variable = -1; // Variable: position in Variables(), -1 when unknown
         long double number = 0; // Number: the literal's value
-        QString name;           // Variable: the name as written, for messages
+        QString name; // Variable: the name as written, for messages
     };
 
 private:

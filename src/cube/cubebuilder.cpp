@@ -165,8 +165,7 @@ void TCubeBuilder::prepare()
         const int sourceColumn = m_source->fieldIndex(d->CubeFieldName());
         const int resultColumn = m_result->fieldIndex(d->CubeFieldName());
         m_indexIds.push_back(std::make_unique<TDimensionIds>(m_source->column(sourceColumn),
-                                                             m_result->column(resultColumn).definition(),
-                                                             d->OrderOption() == ooDescending));
+            m_result->column(resultColumn).definition(), d->OrderOption() == ooDescending));
         if (!d->Show())
             continue;
         Level level;
@@ -260,7 +259,8 @@ void TCubeBuilder::prepare()
             level.excluded.assign(count, 0);
             // Texts only of values some row holds: a wide range of numbers
             // has far more ids than values.
-            const std::vector<quint8> used = count > 4096 ? level.ids->usedIds() : std::vector<quint8>(count, 1);
+            const std::vector<quint8> used
+                = count > 4096 ? level.ids->usedIds() : std::vector<quint8>(count, 1);
             for (quint32 id = 0; id < count; ++id) {
                 if (used[id] && level.field->SavedFilters().Contains(level.ids->text(id))) {
                     level.excluded[id] = 1;

@@ -64,7 +64,7 @@ private:
         int sourceColumn = -1;
         int resultColumn = -1;
         TSummaryType type = stSummary;
-        bool flag = true;       // Summary: aggregated into subtotal and total rows
+        bool flag = true; // Summary: aggregated into subtotal and total rows
         bool calculated = false; // flagged and with an Expression
         std::unique_ptr<TCalcExpress> calc;
         bool formulaValid = false;
@@ -150,9 +150,9 @@ private:
     std::vector<double> m_runNumbers;
 
     Rows m_out;
-    std::vector<quint32> m_rowIds;  // equality ids of the row being processed
-    std::vector<quint8> m_cleared;  // its levels that repeat the previous row
-    std::vector<double> m_current;  // its summary values
+    std::vector<quint32> m_rowIds; // equality ids of the row being processed
+    std::vector<quint8> m_cleared; // its levels that repeat the previous row
+    std::vector<double> m_current; // its summary values
     std::vector<long double> m_variables;
     std::vector<double> m_levelTotals; // (levels - 1) x summaries
     std::vector<double> m_totals;

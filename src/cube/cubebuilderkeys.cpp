@@ -331,12 +331,13 @@ const QString &TDimensionIds::text(quint32 id)
             }
             code = m_codeOfId[m_descending ? m_count - 1 - id : id];
         }
-        m_texts[id] = tablevalues::convertForColumn(m_resultDef, columnKindOf(m_resultDef.dataType),
-                                                    m_column->dictionary()[qsizetype(code)])
+        m_texts[id] = tablevalues::convertForColumn(
+            m_resultDef, columnKindOf(m_resultDef.dataType), m_column->dictionary()[qsizetype(code)])
                           .toString();
     } else {
-        m_texts[id] = tablevalues::convertForColumn(m_resultDef, columnKindOf(m_resultDef.dataType), valueOf(id))
-                          .toString();
+        m_texts[id]
+            = tablevalues::convertForColumn(m_resultDef, columnKindOf(m_resultDef.dataType), valueOf(id))
+                  .toString();
     }
     return m_texts[id];
 }

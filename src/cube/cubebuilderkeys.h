@@ -56,7 +56,6 @@ public:
 private:
     enum class Mapping { Strings, Range, Hashed };
 
-
     quint32 ascendingId(int row) const;
     void buildStrings();
     void buildNumbers();

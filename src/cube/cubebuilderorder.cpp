@@ -36,7 +36,7 @@ struct KeyChunk {
     std::vector<quint64> keys = std::vector<quint64>(keyChunk);
 
     void fill(const std::vector<const TDimensionIds *> &dims, const std::vector<quint32> *order, size_t start,
-              size_t n)
+        size_t n)
     {
         for (size_t i = 0; i < n; ++i)
             rows[i] = order ? (*order)[start + i] : quint32(start + i);
@@ -127,8 +127,7 @@ void TSortedRows::release()
 }
 
 void TSortedRows::build(const std::vector<const TDimensionIds *> &dims,
-                        const std::vector<const TMemColumn *> &numbers, std::vector<quint32> &&rows, bool filtered,
-                        int rowCount)
+    const std::vector<const TMemColumn *> &numbers, std::vector<quint32> &&rows, bool filtered, int rowCount)
 {
     m_numbers = numbers;
     m_filtered = filtered;
@@ -221,7 +220,8 @@ bool TSortedRows::count(const std::vector<const TDimensionIds *> &dims, int bits
         std::vector<quint32> byKey(ordinalKeys.size());
         for (size_t o = 0; o < byKey.size(); ++o)
             byKey[o] = quint32(o);
-        std::sort(byKey.begin(), byKey.end(), [&](quint32 a, quint32 b) { return ordinalKeys[a] < ordinalKeys[b]; });
+        std::sort(byKey.begin(), byKey.end(),
+            [&](quint32 a, quint32 b) { return ordinalKeys[a] < ordinalKeys[b]; });
         std::vector<quint32> indexOf(byKey.size());
         std::vector<size_t> sortedCounts(byKey.size());
         m_denseKeys.resize(byKey.size());

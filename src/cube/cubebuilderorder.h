@@ -11,8 +11,7 @@
 // An uninitialised buffer for millions of elements. Big ones ask for huge
 // pages: touching hundreds of megabytes page by page costs more than the
 // work done in them.
-template<class T>
-class TBigBuffer
+template <class T> class TBigBuffer
 {
 public:
     TBigBuffer() = default;
@@ -53,8 +52,7 @@ private:
 
 void *allocateBig(size_t bytes);
 
-template<class T>
-void TBigBuffer<T>::allocate(size_t count)
+template <class T> void TBigBuffer<T>::allocate(size_t count)
 {
     release();
     if (count == 0)
@@ -80,7 +78,7 @@ public:
     // nullptr where the pass reads the row itself (text columns); rows: the
     // rows to order when `filtered`, otherwise all `rowCount` rows are.
     void build(const std::vector<const TDimensionIds *> &dims, const std::vector<const TMemColumn *> &numbers,
-               std::vector<quint32> &&rows, bool filtered, int rowCount);
+        std::vector<quint32> &&rows, bool filtered, int rowCount);
 
     size_t size() const { return m_count; }
     quint32 row(size_t i)
@@ -171,7 +169,7 @@ private:
     TBigBuffer<quint32> m_keyOf;
     std::vector<quint32> m_starts;
     std::vector<quint64> m_denseKeys; // the key of each index when keys are numbered
-    std::vector<size_t> m_slabKeys;   // first key index of each slab, and the end
+    std::vector<size_t> m_slabKeys; // first key index of each slab, and the end
     size_t m_stride = 1;
     TBigBuffer<quint64> m_records;
     size_t m_slab = 0, m_slabBegin = 0, m_slabEnd = 0;

@@ -54,8 +54,9 @@ void TCubeBuilder::pass()
             ++position;
 
         // A next row with the key of this one stays in every group.
-        if (showSummaries && !(m_fastRuns && position < count && !m_anyPreviousEmpty
-                               && m_order.key(position) == m_order.key(m_lastProcessed))) {
+        if (showSummaries
+            && !(m_fastRuns && position < count && !m_anyPreviousEmpty
+                && m_order.key(position) == m_order.key(m_lastProcessed))) {
             const bool atEnd = position >= count;
             // The first level whose group ends emits the subtotals of every
             // deeper level too; after it the latch stops the others.
@@ -221,9 +222,9 @@ double combineOne(TSummaryType type, double accumulator, double value)
 
 // One summary over a run: the merged cell and the accumulators, each
 // combined row after row exactly as row by row.
-template<TSummaryType Type>
-void runSummary(const double *numbers, size_t stride, size_t rows, double &cell, double *accumulators,
-                size_t count)
+template <TSummaryType Type>
+void runSummary(
+    const double *numbers, size_t stride, size_t rows, double &cell, double *accumulators, size_t count)
 {
     for (size_t i = 0; i < rows; ++i) {
         const double v = numbers[i * stride];

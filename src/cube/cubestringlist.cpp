@@ -72,7 +72,8 @@ std::vector<int> sortedOrder(const QList<QCollatorSortKey> &keys)
     std::vector<int> order(std::size_t(keys.size()));
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    std::stable_sort(
+        order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
     return order;
 }
 

@@ -14,7 +14,7 @@ namespace {
 // A value in the locale's form or with "." as the decimal point.
 bool parseValue(const QString &text, long double *value)
 {
-    for (QLocale locale : {QLocale(), QLocale::c()}) {
+    for (QLocale locale : { QLocale(), QLocale::c() }) {
         locale.setNumberOptions(QLocale::RejectGroupSeparator);
         bool ok = false;
         const double v = locale.toDouble(text.trimmed(), &ok);

@@ -18,7 +18,7 @@ public:
 
     virtual QString name() const = 0;
     virtual QString summary() const = 0; // one line for the command list
-    virtual QString usage() const = 0;   // the --help text of the command
+    virtual QString usage() const = 0; // the --help text of the command
     // True when the command draws pages and needs a QGuiApplication.
     virtual bool needsGui() const { return false; }
 

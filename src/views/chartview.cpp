@@ -36,11 +36,16 @@ bool sameName(const QString &a, const QString &b)
 TChartSeriesKind kindOf(TGraphStyle style)
 {
     switch (style) {
-    case gsLine: return skLine;
-    case gsArea: return skArea;
-    case gsBar: return skBar;
-    case gsPoint: return skPoint;
-    case gsPie: return skPie;
+    case gsLine:
+        return skLine;
+    case gsArea:
+        return skArea;
+    case gsBar:
+        return skBar;
+    case gsPoint:
+        return skPoint;
+    case gsPie:
+        return skPie;
     }
     return skLine;
 }
@@ -219,10 +224,10 @@ void TChartView::hook()
 {
     const auto *build = m_cube->OnAfterBuilding.target<TAfterBuildHook>();
     if (!build || build->view != this)
-        m_cube->OnAfterBuilding = TAfterBuildHook{this, m_savedAfterBuilding};
+        m_cube->OnAfterBuilding = TAfterBuildHook { this, m_savedAfterBuilding };
     const auto *click = m_chart->OnDblClick.target<TDblClickHook>();
     if (!click || click->view != this)
-        m_chart->OnDblClick = TDblClickHook{this, m_savedDblClick};
+        m_chart->OnDblClick = TDblClickHook { this, m_savedDblClick };
 }
 
 QString TChartView::zDimensionName(const QString &xName) const
@@ -247,7 +252,7 @@ void TChartView::loadChartTable(const QString &xName, const QString &zName)
     struct ClearFlag {
         bool &flag;
         ~ClearFlag() { flag = false; }
-    } clearFlag{m_reload};
+    } clearFlag { m_reload };
 
     auto work = std::make_unique<TUniCube>(this);
     work->SetBuildMode(bmNormal);
@@ -255,7 +260,8 @@ void TChartView::loadChartTable(const QString &xName, const QString &zName)
     work->Summaries()->Assign(*m_cube->Summaries());
     for (int i = 0; i < work->Dimensions()->Count(); ++i) {
         TDimensionField *d = work->Dimensions()->Dimension(i);
-        const bool on = sameName(d->CubeFieldName(), xName) || (!zName.isEmpty() && sameName(d->CubeFieldName(), zName));
+        const bool on = sameName(d->CubeFieldName(), xName)
+            || (!zName.isEmpty() && sameName(d->CubeFieldName(), zName));
         d->SetActive(on);
         d->SetShow(on);
     }
@@ -422,7 +428,7 @@ TChartSeries *TChartView::createSeries(TGraphStyle style, const QString &name)
     if (style == gsBar)
         series->SetBarStyle(m_barStyle);
     series->SetMarksVisible(m_labels);
-    m_seriesList.push_back({m_chart->SeriesCount() - 1, name});
+    m_seriesList.push_back({ m_chart->SeriesCount() - 1, name });
     return series;
 }
 
@@ -441,11 +447,11 @@ void TChartView::command(const std::function<void()> &action)
     try {
         action();
     } catch (const EZyrError &error) {
-        TDialogs::current().message(nullptr, QMessageBox::Critical, QCoreApplication::applicationName(),
-                                    error.message());
+        TDialogs::current().message(
+            nullptr, QMessageBox::Critical, QCoreApplication::applicationName(), error.message());
     } catch (const std::exception &error) {
         TDialogs::current().message(nullptr, QMessageBox::Critical, QCoreApplication::applicationName(),
-                                    QString::fromLocal8Bit(error.what()));
+            QString::fromLocal8Bit(error.what()));
     }
 }
 
@@ -457,7 +463,8 @@ void TChartView::buildMenu()
     auto addStyle = [this](QMenu *menu, const QString &caption, int tag, TGraphStyle style) {
         QAction *action = menu->addAction(caption);
         action->setData(tag);
-        connect(action, &QAction::triggered, this, [this, style] { command([this, style] { SetDefSeriesStyle(style); }); });
+        connect(action, &QAction::triggered, this,
+            [this, style] { command([this, style] { SetDefSeriesStyle(style); }); });
     };
     addStyle(m_styleMenu, u"Line"_s, 0, gsLine);
     addStyle(m_styleMenu, u"Area"_s, 1, gsArea);
@@ -467,8 +474,12 @@ void TChartView::buildMenu()
         const char16_t *caption;
         TBarStyle shape;
     } shapes[] = {
-        {u"Arrow", bsArrow},         {u"Cilinder", bsCylinder}, {u"Ellipse", bsEllipse},
-        {u"InvPyramid", bsInvPyramid}, {u"Pyramid", bsPyramid},   {u"Rectangle", bsRectangle},
+        { u"Arrow", bsArrow },
+        { u"Cilinder", bsCylinder },
+        { u"Ellipse", bsEllipse },
+        { u"InvPyramid", bsInvPyramid },
+        { u"Pyramid", bsPyramid },
+        { u"Rectangle", bsRectangle },
     };
     for (const auto &s : shapes) {
         QAction *action = barMenu->addAction(QString::fromUtf16(s.caption));
@@ -514,10 +525,12 @@ void TChartView::buildMenu()
         QAction *action = m_menu->addAction(caption);
         action->setCheckable(true);
         action->setChecked(checked);
-        connect(action, &QAction::triggered, this, [this, apply](bool on) { command([this, apply, on] {
-            apply(on);
-            Redraw();
-        }); });
+        connect(action, &QAction::triggered, this, [this, apply](bool on) {
+            command([this, apply, on] {
+                apply(on);
+                Redraw();
+            });
+        });
     };
     addCheck(tr("Ένδειξη %"), m_percent, [this](bool on) { m_percent = on; });
     addCheck(tr("Δύο διαστάσεις"), !m_threeDims, [this](bool on) {

@@ -18,10 +18,11 @@ TEST(Application, GuardedActionsReportTheirErrorsText)
         QString text;
     };
     const Case cases[] = {
-        {"no error", [] {}, true, QString()},
-        {"program error", [] { throw EZyrError(QStringLiteral("Αρχείο x.pbw: bad signature at offset 0")); }, false,
-         QStringLiteral("Αρχείο x.pbw: bad signature at offset 0")},
-        {"library error", [] { throw std::runtime_error("out of range"); }, false, QStringLiteral("out of range")},
+        { "no error", [] {}, true, QString() },
+        { "program error", [] { throw EZyrError(QStringLiteral("Αρχείο x.pbw: bad signature at offset 0")); },
+            false, QStringLiteral("Αρχείο x.pbw: bad signature at offset 0") },
+        { "library error", [] { throw std::runtime_error("out of range"); }, false,
+            QStringLiteral("out of range") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,9 +14,9 @@
 #include "platform/docking/tabhost.h"
 #include "platform/table/memtable.h"
 #include "platform/widgets/theme.h"
+#include "views/chartview.h"
 #include "views/cubegrid.h"
 #include "views/cuberesultmodel.h"
-#include "views/chartview.h"
 #include "views/unipivot.h"
 
 #include <QHeaderView>
@@ -400,7 +400,8 @@ TEST_F(CubeDocumentViewsTest, ChartWindowDrawsTheCubeAfterEveryBuild)
     expectBars({ { u"Αττική"_s, 36 }, { u"Κρήτη"_s, 42 } });
     document->Cube()->FindDimension(u"Region"_s)->SetShow(false);
     document->Cube()->BuildCube();
-    expectBars({ { u"Αθήνα"_s, 1 + 4 + 7 + 10 }, { u"Πειραιάς"_s, 3 + 6 + 9 + 12 }, { u"Χανιά"_s, 2 + 5 + 8 + 11 } });
+    expectBars({ { u"Αθήνα"_s, 1 + 4 + 7 + 10 }, { u"Πειραιάς"_s, 3 + 6 + 9 + 12 },
+        { u"Χανιά"_s, 2 + 5 + 8 + 11 } });
 
     // A cube that loses its summaries switches the chart off; it keeps what it shows.
     document->Cube()->Summaries()->Clear();

@@ -55,10 +55,10 @@ TEST_F(DockPanelsTest, TheFirstWindowOpensAPanelAndTheSplitterFollowsIt)
     };
     const int cw = form->ClientWidth(), ch = form->ClientHeight();
     const Case cases[] = {
-        {"grid onto the left panel", true, false, cw / 3},
-        {"pivot onto the left panel", true, true, cw / 3},
-        {"chart onto the top panel", false, false, ch / 3},
-        {"pivot onto the top panel", false, true, 68 + 20},
+        { "grid onto the left panel", true, false, cw / 3 },
+        { "pivot onto the left panel", true, true, cw / 3 },
+        { "chart onto the top panel", false, false, ch / 3 },
+        { "pivot onto the top panel", false, true, 68 + 20 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,13 +74,15 @@ TEST_F(DockPanelsTest, TheFirstWindowOpensAPanelAndTheSplitterFollowsIt)
         if (c.leftPanel) {
             EXPECT_EQ(p.width(), c.expected);
             EXPECT_FALSE(form->VSplitter()->isHidden());
-            EXPECT_EQ(form->VSplitter()->geometry(), QRect(p.right() + 1, p.top(), TSplitterBar::Thickness, p.height()));
+            EXPECT_EQ(form->VSplitter()->geometry(),
+                QRect(p.right() + 1, p.top(), TSplitterBar::Thickness, p.height()));
             EXPECT_EQ(form->clientArea()->x(), p.right() + 1 + TSplitterBar::Thickness);
         } else {
             EXPECT_EQ(p.height(), c.expected);
             EXPECT_EQ(p.top(), form->pnlToolbar()->height());
             EXPECT_FALSE(form->HSplitter()->isHidden());
-            EXPECT_EQ(form->HSplitter()->geometry(), QRect(0, p.bottom() + 1, p.width(), TSplitterBar::Thickness));
+            EXPECT_EQ(
+                form->HSplitter()->geometry(), QRect(0, p.bottom() + 1, p.width(), TSplitterBar::Thickness));
             EXPECT_EQ(left()->y(), p.bottom() + 1 + TSplitterBar::Thickness);
         }
         // Taking the only window out collapses the panel again.
@@ -137,10 +139,10 @@ TEST_F(DockPanelsTest, ShowDockPanelRules)
         bool splitterShown;
     };
     const Step steps[] = {
-        {"hiding with two visible changes nothing", false, false, false, cw / 3, true},
-        {"hiding with one visible collapses", false, true, false, 0, false},
-        {"showing reopens at a third", true, true, false, cw / 3, true},
-        {"hiding with none visible collapses", false, true, true, 0, false},
+        { "hiding with two visible changes nothing", false, false, false, cw / 3, true },
+        { "hiding with one visible collapses", false, true, false, 0, false },
+        { "showing reopens at a third", true, true, false, cw / 3, true },
+        { "hiding with none visible collapses", false, true, true, 0, false },
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.name);
@@ -160,7 +162,7 @@ TEST_F(DockPanelsTest, PanelsTakeOnlyDockableWindows)
 {
     QLabel stranger;
     TPlainView *view = floatingView(QStringLiteral("V"));
-    for (TDockPanel *panel : {top(), left()}) {
+    for (TDockPanel *panel : { top(), left() }) {
         EXPECT_FALSE(panel->canDock(&stranger));
         EXPECT_TRUE(panel->canDock(view));
     }
@@ -218,10 +220,8 @@ TEST_F(DockPanelsTest, TheUserResizesAnOpenPanelByItsSplitter)
         int width;
     };
     const Case cases[] = {
-        {60, start + 60},
-        {-100, start - 40},
-        {-5000, 30},                                  // the panel keeps a little room
-        {5000, cw - TSplitterBar::Thickness - 30},    // and so does the area beside it
+        { 60, start + 60 }, { -100, start - 40 }, { -5000, 30 }, // the panel keeps a little room
+        { 5000, cw - TSplitterBar::Thickness - 30 }, // and so does the area beside it
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dx);

@@ -56,19 +56,19 @@ TEST_F(MainFormTest, DispatchGoesByTheLastFourCharactersWithoutCase)
         Outcome outcome;
     };
     const Case cases[] = {
-        {"report.qmx", true, Outcome::CubeOpened},
-        {"report.QMX", true, Outcome::CubeOpened},
-        {"Report.QmX", false, Outcome::CubeRefused},
-        {".qmx", true, Outcome::CubeOpened},
-        {"cube", true, Outcome::Beep},
-        {"x.qm", true, Outcome::Beep},
-        {"x.qmxx", true, Outcome::Beep},
-        {"qmx", true, Outcome::Beep},
-        {"notes.txt", true, Outcome::Beep},
-        {"list.pbw", true, Outcome::Browser},
-        {"LIST.PBW", true, Outcome::Browser},
-        {"saved.rps", true, Outcome::SavedReport},
-        {"out.Prt", true, Outcome::PrintFile},
+        { "report.qmx", true, Outcome::CubeOpened },
+        { "report.QMX", true, Outcome::CubeOpened },
+        { "Report.QmX", false, Outcome::CubeRefused },
+        { ".qmx", true, Outcome::CubeOpened },
+        { "cube", true, Outcome::Beep },
+        { "x.qm", true, Outcome::Beep },
+        { "x.qmxx", true, Outcome::Beep },
+        { "qmx", true, Outcome::Beep },
+        { "notes.txt", true, Outcome::Beep },
+        { "list.pbw", true, Outcome::Browser },
+        { "LIST.PBW", true, Outcome::Browser },
+        { "saved.rps", true, Outcome::SavedReport },
+        { "out.Prt", true, Outcome::PrintFile },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +115,8 @@ TEST_F(MainFormTest, AMissingCubeFileIsRefusedLikeAnUnreadableOne)
 {
     form->OpenDocument(dir.filePath(QStringLiteral("gone.qmx")));
     ASSERT_EQ(dialogs->messages.size(), 1);
-    EXPECT_EQ(dialogs->messages.first().text, QStringLiteral("This is not a recognizable Korvan Cube Format!"));
+    EXPECT_EQ(
+        dialogs->messages.first().text, QStringLiteral("This is not a recognizable Korvan Cube Format!"));
     EXPECT_EQ(form->CubeDocument(), nullptr);
 }
 
@@ -157,15 +158,11 @@ TEST_F(MainFormTest, DocumentMenuClosesTheDocument)
     ASSERT_NE(document, nullptr);
     const QList<QAction *> items = document->DocumentMenu()->actions();
     ASSERT_EQ(items.size(), 8);
-    const QStringList captions = {QStringLiteral("Διαμόρφωση διαστάσεων"),
-                                  QStringLiteral("Διαμόρφωση αριθμιτικών"),
-                                  QStringLiteral("Διαμόρφωση γραφικών"),
-                                  QString(),
-                                  QStringLiteral("Ρυθμίσεις εκτύπωσης"),
-                                  QStringLiteral("Εκτύπωση"),
-                                  QString(),
-                                  QStringLiteral("Κλείσιμο")};
-    const QList<int> commands = {0, 1, 2, -1, 4, 3, -1, -1};
+    const QStringList captions
+        = { QStringLiteral("Διαμόρφωση διαστάσεων"), QStringLiteral("Διαμόρφωση αριθμιτικών"),
+              QStringLiteral("Διαμόρφωση γραφικών"), QString(), QStringLiteral("Ρυθμίσεις εκτύπωσης"),
+              QStringLiteral("Εκτύπωση"), QString(), QStringLiteral("Κλείσιμο") };
+    const QList<int> commands = { 0, 1, 2, -1, 4, 3, -1, -1 };
     for (int i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(items[i]->text(), captions[i]);
@@ -203,8 +200,8 @@ TEST_F(MainFormTest, FileMenuAndToolbarButtons)
         QMenu *menu;
         int index;
     };
-    for (const Button &b : {Button{form->btnOpen(), "Αρχείο", form->ppMenu(), 0},
-                            Button{form->btnColor(), "Θέματα", form->ppColor(), 2}}) {
+    for (const Button &b : { Button { form->btnOpen(), "Αρχείο", form->ppMenu(), 0 },
+             Button { form->btnColor(), "Θέματα", form->ppColor(), 2 } }) {
         SCOPED_TRACE(b.caption);
         EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption));
         EXPECT_EQ(b.button->menu(), b.menu);
@@ -231,24 +228,24 @@ TEST_F(MainFormTest, OpenDialogAsksWithItsTitleAndFilterAndOpensOnlyExistingFile
         bool opened;
     };
     const Case cases[] = {
-        {"cancelled", QString(), false},
-        {"missing file", dir.filePath(QStringLiteral("nothere.qmx")), false},
-        {"a folder", dir.path(), false},
-        {"existing cube", cube, true},
-        {"typed without extension", dir.filePath(QStringLiteral("typed")), true},
+        { "cancelled", QString(), false },
+        { "missing file", dir.filePath(QStringLiteral("nothere.qmx")), false },
+        { "a folder", dir.path(), false },
+        { "existing cube", cube, true },
+        { "typed without extension", dir.filePath(QStringLiteral("typed")), true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         form->CloseDocument();
-        dialogs->fileNames = c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen};
+        dialogs->fileNames = c.chosen.isEmpty() ? QStringList() : QStringList { c.chosen };
         dialogs->fileDialogTitles.clear();
         dialogs->fileDialogFilters.clear();
         form->mnOpenClick();
         ASSERT_EQ(dialogs->fileDialogTitles.size(), 1);
         EXPECT_EQ(dialogs->fileDialogTitles.first(), QStringLiteral("Korvan Advanced Cube"));
         EXPECT_EQ(dialogs->fileDialogFilters.first(),
-                  QStringLiteral("Korvan Advanced Cube (*.qmx);;Browser reports (*.pbw);;Browser print files "
-                                 "(*.rps);;Print files (*.prt);;Ολα τα αρχεία (*.*)"));
+            QStringLiteral("Korvan Advanced Cube (*.qmx);;Browser reports (*.pbw);;Browser print files "
+                           "(*.rps);;Print files (*.prt);;Ολα τα αρχεία (*.*)"));
         EXPECT_EQ(form->CubeDocument() != nullptr, c.opened);
         if (c.opened) {
             EXPECT_EQ(form->CubeDocument()->toolTip(), cube);
@@ -263,7 +260,7 @@ TEST_F(MainFormTest, OpenersWithoutAViewerReportTheirErrorThroughTheMenu)
     form->OpenDocument(cubeFile(QStringLiteral("first.qmx")));
     ASSERT_NE(form->CubeDocument(), nullptr);
     const QString report = cubeFile(QStringLiteral("list.pbw"));
-    dialogs->fileNames = {report};
+    dialogs->fileNames = { report };
     form->mnOpen()->trigger();
     ASSERT_EQ(dialogs->messages.size(), 1);
     EXPECT_EQ(dialogs->messages.first().icon, QMessageBox::Critical);
@@ -278,10 +275,10 @@ struct ThemeCase {
 };
 
 const ThemeCase kThemes[] = {
-    {1, "Green", QColor(211, 254, 230), QColor(0, 117, 117), QColor(0, 176, 176)},
-    {2, "WHeat", QColor(240, 239, 189), QColor(165, 143, 78), QColor(211, 200, 163)},
-    {3, "AegeanBlue", QColor(68, 147, 193), QColor(0, 63, 125), QColor(4, 102, 200)},
-    {4, "Ice", QColor(232, 232, 232), QColor(145, 153, 185), QColor(171, 190, 254)},
+    { 1, "Green", QColor(211, 254, 230), QColor(0, 117, 117), QColor(0, 176, 176) },
+    { 2, "WHeat", QColor(240, 239, 189), QColor(165, 143, 78), QColor(211, 200, 163) },
+    { 3, "AegeanBlue", QColor(68, 147, 193), QColor(0, 63, 125), QColor(4, 102, 200) },
+    { 4, "Ice", QColor(232, 232, 232), QColor(145, 153, 185), QColor(171, 190, 254) },
 };
 
 QColor background(const QWidget *w)
@@ -325,7 +322,7 @@ TEST_F(MainFormTest, ToolbarCaptionsStayReadableInEveryTheme)
         SCOPED_TRACE(c.caption);
         form->ppColor()->actions().at(c.theme - 1)->trigger();
         const QColor wanted = readableTextColor(c.toolbar, QColor(240, 240, 240));
-        for (QToolButton *button : {form->btnOpen(), form->btnColor()}) {
+        for (QToolButton *button : { form->btnOpen(), form->btnColor() }) {
             button->ensurePolished();
             EXPECT_EQ(button->palette().color(QPalette::ButtonText), wanted);
         }
@@ -343,9 +340,9 @@ TEST_F(MainFormTest, ThemeCubeDocumentsMarksTheDocumentAtTheIndexActive)
     document->SetView(1, grid);
 
     EXPECT_EQ(form->ThemeCubeDocuments(document->toolBarIndex()), 1);
-    EXPECT_EQ(pivot->themed, QList<bool>{true});
+    EXPECT_EQ(pivot->themed, QList<bool> { true });
     EXPECT_EQ(form->ThemeCubeDocuments(0), 1);
-    EXPECT_EQ(grid->themed, (QList<bool>{true, false}));
+    EXPECT_EQ(grid->themed, (QList<bool> { true, false }));
     ASSERT_TRUE(document->OnActivate);
     EXPECT_EQ(document->OnActivate(document->toolBarIndex()), 1);
     EXPECT_EQ(pivot->themed.last(), true);
@@ -388,13 +385,14 @@ TEST_F(MainFormTest, TheFirstArgumentOpensWhenItNamesAnExistingFile)
         int messages;
     };
     const Case cases[] = {
-        {"no argument", {QStringLiteral("zyr")}, false, 0},
-        {"empty argument", {QStringLiteral("zyr"), QString()}, false, 0},
-        {"missing file", {QStringLiteral("zyr"), dir.filePath(QStringLiteral("none.qmx"))}, false, 0},
-        {"a folder", {QStringLiteral("zyr"), dir.path()}, false, 0},
-        {"a cube", {QStringLiteral("zyr"), cube}, true, 0},
-        {"only the first counts", {QStringLiteral("zyr"), dir.filePath(QStringLiteral("x.qmx")), cube}, false, 0},
-        {"an opener's error is shown, the window stays", {QStringLiteral("zyr"), report}, false, 1},
+        { "no argument", { QStringLiteral("zyr") }, false, 0 },
+        { "empty argument", { QStringLiteral("zyr"), QString() }, false, 0 },
+        { "missing file", { QStringLiteral("zyr"), dir.filePath(QStringLiteral("none.qmx")) }, false, 0 },
+        { "a folder", { QStringLiteral("zyr"), dir.path() }, false, 0 },
+        { "a cube", { QStringLiteral("zyr"), cube }, true, 0 },
+        { "only the first counts", { QStringLiteral("zyr"), dir.filePath(QStringLiteral("x.qmx")), cube },
+            false, 0 },
+        { "an opener's error is shown, the window stays", { QStringLiteral("zyr"), report }, false, 1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

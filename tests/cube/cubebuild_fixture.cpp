@@ -6,8 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace cubetest {
 
-std::unique_ptr<TMemTable> makeTable(const std::vector<SourceColumn> &columns,
-                                     const std::vector<std::vector<QVariant>> &rows)
+std::unique_ptr<TMemTable> makeTable(
+    const std::vector<SourceColumn> &columns, const std::vector<std::vector<QVariant>> &rows)
 {
     auto table = std::make_unique<TMemTable>();
     for (const SourceColumn &c : columns)

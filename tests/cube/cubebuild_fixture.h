@@ -20,8 +20,8 @@ struct SourceColumn {
 };
 
 // An open table with these columns and rows (a null QVariant is a null cell).
-std::unique_ptr<TMemTable> makeTable(const std::vector<SourceColumn> &columns,
-                                     const std::vector<std::vector<QVariant>> &rows);
+std::unique_ptr<TMemTable> makeTable(
+    const std::vector<SourceColumn> &columns, const std::vector<std::vector<QVariant>> &rows);
 
 // A cell as text: null as "<null>", numbers with "." and the shortest text
 // that reads back the same double, everything else as the column's text.

@@ -29,8 +29,10 @@ TSummaryField *addSummary(TUniCube &cube, const QString &name)
 
 std::unique_ptr<TMemTable> salesTable()
 {
-    return makeTable({{u"Year"_s, ftInteger}, {u"Region"_s, ftString, 12}, {u"Sales"_s, ftFloat}, {u"Qty"_s, ftSmallint}},
-                     {{2001, u"N"_s, 1.0, 1}, {2001, u"S"_s, 2.0, 2}, {2002, u"N"_s, 4.0, 3}, {2002, u"S"_s, 8.0, 4}});
+    return makeTable({ { u"Year"_s, ftInteger }, { u"Region"_s, ftString, 12 }, { u"Sales"_s, ftFloat },
+                         { u"Qty"_s, ftSmallint } },
+        { { 2001, u"N"_s, 1.0, 1 }, { 2001, u"S"_s, 2.0, 2 }, { 2002, u"N"_s, 4.0, 3 },
+            { 2002, u"S"_s, 8.0, 4 } });
 }
 
 // Builds `cube` on `source` and the reference on a copy of the definition;
@@ -48,7 +50,8 @@ QString compareWithReference(TUniCube &cube, TMemTable &source)
     QString first;
     referenceBuild(reference, &source, expected, &first);
     cube.BuildCube();
-    const QString firstName = cube.FirstDimensionField() ? cube.FirstDimensionField()->fieldName() : QString();
+    const QString firstName
+        = cube.FirstDimensionField() ? cube.FirstDimensionField()->fieldName() : QString();
     if (firstName != first)
         return u"first dimension %1, reference %2"_s.arg(firstName, first);
     return compareTables(expected, *cube.DataSet());
@@ -60,7 +63,7 @@ TEST(CubeBuilder, EventsComeInOrderWithTheirSenders)
 {
     auto source = salesTable();
     TUniCube cube;
-    addDimension(cube, u"Region"_s)->SavedFilters().SetTexts({u"S"_s});
+    addDimension(cube, u"Region"_s)->SavedFilters().SetTexts({ u"S"_s });
     addSummary(cube, u"Sales"_s);
     cube.SetBuildMode(bmNormal);
     QStringList events;
@@ -113,19 +116,15 @@ TEST(CubeBuilder, AFailingEventStopsTheBuild)
     EXPECT_EQ(after, 0);
     ASSERT_TRUE(cube.DataSet()->active());
     EXPECT_FALSE(cube.DataSet()->controlsDisabled());
-    EXPECT_EQ(rowTexts(*cube.DataSet(), {u"Region"_s, u"Sales"_s}), QStringList{u"N | 5"_s});
+    EXPECT_EQ(rowTexts(*cube.DataSet(), { u"Region"_s, u"Sales"_s }), QStringList { u"N | 5"_s });
 }
 
 TEST(CubeBuilder, ResultColumnsHaveTheirSourceShape)
 {
-    auto source = makeTable({{u"Year"_s, ftInteger},
-                             {u"Day"_s, ftDate},
-                             {u"Region"_s, ftString, 12},
-                             {u"Note"_s, ftMemo},
-                             {u"Sales"_s, ftFloat},
-                             {u"Qty"_s, ftSmallint},
-                             {u"Spare"_s, ftInteger}},
-                            {{2001, QDate(2001, 2, 3), u"N"_s, u"x"_s, 1.0, 1, 5}});
+    auto source = makeTable({ { u"Year"_s, ftInteger }, { u"Day"_s, ftDate }, { u"Region"_s, ftString, 12 },
+                                { u"Note"_s, ftMemo }, { u"Sales"_s, ftFloat }, { u"Qty"_s, ftSmallint },
+                                { u"Spare"_s, ftInteger } },
+        { { 2001, QDate(2001, 2, 3), u"N"_s, u"x"_s, 1.0, 1, 5 } });
     TUniCube cube;
     addDimension(cube, u"year"_s);
     addDimension(cube, u"Day"_s)->SetActive(false);
@@ -145,10 +144,14 @@ TEST(CubeBuilder, ResultColumnsHaveTheirSourceShape)
         QString format;
     };
     const std::vector<Column> expected = {
-        {u"Year"_s, ftString, 255, {}},        {u"Day"_s, ftString, 255, {}},
-        {u"Region"_s, ftString, 12, {}},       {u"Note"_s, ftMemo, 0, {}},
-        {u"Sales"_s, ftFloat, 0, u"#,##0.00"_s}, {u"Qty"_s, ftSmallint, 0, u"#,##0"_s},
-        {u"Spare"_s, ftInteger, 0, u"#,##0"_s},  {u"UniInternalSummaryType"_s, ftSmallint, 0, {}},
+        { u"Year"_s, ftString, 255, {} },
+        { u"Day"_s, ftString, 255, {} },
+        { u"Region"_s, ftString, 12, {} },
+        { u"Note"_s, ftMemo, 0, {} },
+        { u"Sales"_s, ftFloat, 0, u"#,##0.00"_s },
+        { u"Qty"_s, ftSmallint, 0, u"#,##0"_s },
+        { u"Spare"_s, ftInteger, 0, u"#,##0"_s },
+        { u"UniInternalSummaryType"_s, ftSmallint, 0, {} },
     };
     ASSERT_EQ(size_t(result.fieldCount()), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -202,7 +205,7 @@ TEST(CubeBuilder, RebuildsFollowTheDefinition)
     const std::vector<std::function<void()>> changes = {
         [&] { year->SetActive(false); },
         [&] { year->SetActive(true); },
-        [&] { region->SavedFilters().SetTexts({u"N"_s}); },
+        [&] { region->SavedFilters().SetTexts({ u"N"_s }); },
         [&] { cube.Dimensions()->Move(1, 0); },
         [&] { region->SetOrderOption(ooDescending); },
         [&] { cube.SetBuildMode(bmFull); },
@@ -219,14 +222,15 @@ TEST(CubeBuilder, TextsThatCollateEqualKeepRowOrderAndStayApart)
 {
     // A precomposed and a decomposed é collate equal but are different texts.
     const QString precomposed = u"\u00e9"_s, decomposed = u"e\u0301"_s;
-    auto source = makeTable({{u"Name"_s, ftString, 5}, {u"Sales"_s, ftFloat}},
-                            {{precomposed, 1.0}, {decomposed, 2.0}, {precomposed, 4.0}, {u"a"_s, 8.0}});
+    auto source = makeTable({ { u"Name"_s, ftString, 5 }, { u"Sales"_s, ftFloat } },
+        { { precomposed, 1.0 }, { decomposed, 2.0 }, { precomposed, 4.0 }, { u"a"_s, 8.0 } });
     TUniCube cube;
     addDimension(cube, u"Name"_s);
     addSummary(cube, u"Sales"_s);
     cube.SetDecisionDataset(source.get());
-    EXPECT_EQ(rowTexts(*cube.DataSet(), {u"Name"_s, u"Sales"_s}),
-              (QStringList{u"a | 8"_s, precomposed + u" | 1"_s, decomposed + u" | 2"_s, precomposed + u" | 4"_s}));
+    EXPECT_EQ(rowTexts(*cube.DataSet(), { u"Name"_s, u"Sales"_s }),
+        (QStringList {
+            u"a | 8"_s, precomposed + u" | 1"_s, decomposed + u" | 2"_s, precomposed + u" | 4"_s }));
     EXPECT_EQ(compareWithReference(cube, *source).toStdString(), "");
 }
 
@@ -242,15 +246,11 @@ TEST(CubeBuilder, KeysWiderThanOneWordOrderLikeTheIndex)
         row.push_back(double(i % 7));
         rows.push_back(row);
     }
-    auto source = makeTable({{u"A"_s, ftInteger},
-                             {u"B"_s, ftInteger},
-                             {u"C"_s, ftInteger},
-                             {u"D"_s, ftInteger},
-                             {u"E"_s, ftInteger},
-                             {u"V"_s, ftFloat}},
-                            rows);
+    auto source = makeTable({ { u"A"_s, ftInteger }, { u"B"_s, ftInteger }, { u"C"_s, ftInteger },
+                                { u"D"_s, ftInteger }, { u"E"_s, ftInteger }, { u"V"_s, ftFloat } },
+        rows);
     TUniCube cube;
-    for (const QString &name : {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s})
+    for (const QString &name : { u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s })
         addDimension(cube, name);
     cube.FindDimension(u"B"_s)->SetOrderOption(ooDescending);
     addSummary(cube, u"V"_s);
@@ -258,7 +258,7 @@ TEST(CubeBuilder, KeysWiderThanOneWordOrderLikeTheIndex)
     cube.SetDecisionDataset(source.get());
     EXPECT_EQ(compareWithReference(cube, *source).toStdString(), "");
     // Then 42 bits of keys, few of them in use; then 22 bits.
-    for (const QStringList &off : {QStringList{u"D"_s, u"E"_s}, QStringList{u"A"_s}}) {
+    for (const QStringList &off : { QStringList { u"D"_s, u"E"_s }, QStringList { u"A"_s } }) {
         for (const QString &name : off)
             cube.FindDimension(name)->SetActive(false);
         EXPECT_EQ(compareWithReference(cube, *source).toStdString(), "");

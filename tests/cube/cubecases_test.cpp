@@ -114,10 +114,9 @@ TFieldType typeNamed(const QString &name)
 // (blanks included) until the next known word.
 QHash<QString, QString> options(const QString &text, QString *name)
 {
-    static const QStringList known = {u"hidden"_s, u"desc"_s,   u"nosub"_s,    u"inactive"_s, u"closed"_s,
-                                      u"sortby"_s, u"filters"_s, u"values"_s,  u"type"_s,     u"nosum"_s,
-                                      u"decimals"_s, u"expr"_s,  u"totals"_s,  u"total"_s,    u"final"_s,
-                                      u"mode"_s};
+    static const QStringList known = { u"hidden"_s, u"desc"_s, u"nosub"_s, u"inactive"_s, u"closed"_s,
+        u"sortby"_s, u"filters"_s, u"values"_s, u"type"_s, u"nosum"_s, u"decimals"_s, u"expr"_s, u"totals"_s,
+        u"total"_s, u"final"_s, u"mode"_s };
     QHash<QString, QString> result;
     const QStringList words = text.trimmed().split(u' ', Qt::SkipEmptyParts);
     *name = words.value(0);
@@ -182,8 +181,8 @@ std::vector<Case> readCases(const QString &path)
                 const auto match = re.match(line);
                 if (!match.hasMatch())
                     throw EZyrError(where + u": bad column "_s + line);
-                c.columns.push_back({match.captured(1).trimmed(), typeNamed(match.captured(2)),
-                                     match.captured(3).isEmpty() ? 0 : match.captured(3).toInt()});
+                c.columns.push_back({ match.captured(1).trimmed(), typeNamed(match.captured(2)),
+                    match.captured(3).isEmpty() ? 0 : match.captured(3).toInt() });
             }
             block = Source;
         } else if (key == u"dimension") {
@@ -222,7 +221,7 @@ std::vector<Case> readCases(const QString &path)
         } else if (key == u"abort-at") {
             c.abortAt = rest.toInt();
         } else if (key == u"expect" || key == u"expect-display") {
-            c.expectations.push_back({splitCells(rest), {}, key == u"expect-display"});
+            c.expectations.push_back({ splitCells(rest), {}, key == u"expect-display" });
             block = Expect;
         } else if (key == u"expect-error") {
             c.error = rest;
@@ -324,13 +323,14 @@ QStringList displayRows(const TMemTable &table, const QStringList &columns)
     return lines;
 }
 
-void checkLists(const TUniCube &cube, const std::vector<std::pair<QString, QStringList>> &expected, bool values)
+void checkLists(
+    const TUniCube &cube, const std::vector<std::pair<QString, QStringList>> &expected, bool values)
 {
     for (const auto &[name, texts] : expected) {
         const TDimensionField *d = cube.FindDimension(name);
         ASSERT_NE(d, nullptr) << name.toStdString();
         EXPECT_EQ((values ? d->SavedValues() : d->SavedFilters()).Texts().join(u"; "_s).toStdString(),
-                  texts.join(u"; "_s).toStdString())
+            texts.join(u"; "_s).toStdString())
             << (values ? "SavedValues of " : "SavedFilters of ") << name.toStdString();
     }
 }
@@ -396,14 +396,15 @@ void runCase(const Case &c)
         }
     }
     EXPECT_EQ(compareTables(referenceResult, result).toStdString(), "") << "builder and reference differ";
-    EXPECT_EQ((cube.FirstDimensionField() ? cube.FirstDimensionField()->fieldName() : QString()).toStdString(),
-              referenceFirst.toStdString());
+    EXPECT_EQ(
+        (cube.FirstDimensionField() ? cube.FirstDimensionField()->fieldName() : QString()).toStdString(),
+        referenceFirst.toStdString());
     for (int i = 0; i < cube.Dimensions()->Count(); ++i) {
         const TDimensionField *a = cube.Dimensions()->Dimension(i), *b = reference.Dimensions()->Dimension(i);
         EXPECT_EQ(a->SavedValues().Texts().join(u"; "_s).toStdString(),
-                  b->SavedValues().Texts().join(u"; "_s).toStdString());
+            b->SavedValues().Texts().join(u"; "_s).toStdString());
         EXPECT_EQ(a->SavedFilters().Texts().join(u"; "_s).toStdString(),
-                  b->SavedFilters().Texts().join(u"; "_s).toStdString());
+            b->SavedFilters().Texts().join(u"; "_s).toStdString());
     }
     checkLists(cube, c.expectValues, true);
     checkLists(cube, c.expectFilters, false);
@@ -414,7 +415,7 @@ void runCase(const Case &c)
 TEST(CubeCases, EveryCaseFileBuildsAsExpected)
 {
     const QDir dir(testsupport::sourceDir() + u"/tests/cube/cases"_s);
-    const QStringList files = dir.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
+    const QStringList files = dir.entryList({ u"*.txt"_s }, QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty()) << "no case files in " << dir.path().toStdString();
     int count = 0;
     for (const QString &name : files) {

@@ -20,18 +20,16 @@ namespace {
 
 // Texts that collate in interesting ways: case pairs, an empty text, a
 // precomposed and a decomposed letter that collate equal.
-const QStringList textPool = {u"a"_s, u"A"_s, u"b"_s, u"B"_s, u""_s, u"ab"_s, u"Άλφα"_s, u"άλφα"_s,
-                              u"\u00e9"_s, u"e\u0301"_s, u"z"_s};
-const QStringList formulaPool = {u"S0+S1"_s,  u"S0/S1"_s,      u"S1*2"_s,   u"sqrt(S0)"_s, u"ln(S1)"_s,
-                                 u"S0^2"_s,   u"(S0"_s,        u"Nope+1"_s, u"S0*S0-S2"_s, u"-S2/(S0-S1)"_s,
-                                 u"S3+1"_s,   u"abs(S2)^0,5"_s};
+const QStringList textPool = { u"a"_s, u"A"_s, u"b"_s, u"B"_s, u""_s, u"ab"_s, u"Άλφα"_s, u"άλφα"_s,
+    u"\u00e9"_s, u"e\u0301"_s, u"z"_s };
+const QStringList formulaPool = { u"S0+S1"_s, u"S0/S1"_s, u"S1*2"_s, u"sqrt(S0)"_s, u"ln(S1)"_s, u"S0^2"_s,
+    u"(S0"_s, u"Nope+1"_s, u"S0*S0-S2"_s, u"-S2/(S0-S1)"_s, u"S3+1"_s, u"abs(S2)^0,5"_s };
 
 struct Random {
     std::mt19937 engine;
     int below(int n) { return int(engine() % unsigned(n)); }
     bool chance(int percent) { return below(100) < percent; }
-    template<class T>
-    const T &pick(const QList<T> &list) { return list[below(int(list.size()))]; }
+    template <class T> const T &pick(const QList<T> &list) { return list[below(int(list.size()))]; }
 };
 
 enum class Spread { Few, Wide, Huge };
@@ -65,7 +63,7 @@ QVariant randomValue(Random &rnd, const Column &c)
     case ftFloat: {
         if (c.spread == Spread::Huge)
             return double(rnd.below(1000000)) / 7.0 - 50000;
-        static const double values[] = {0.0, -0.0, 1.5, -2.25, 3.0, 0.1, 1e6, 7.0};
+        static const double values[] = { 0.0, -0.0, 1.5, -2.25, 3.0, 0.1, 1e6, 7.0 };
         return values[rnd.below(8)];
     }
     default:
@@ -84,15 +82,15 @@ struct Scenario {
 Scenario randomScenario(Random &rnd)
 {
     Scenario s;
-    static const QList<TFieldType> dimTypes = {ftString, ftString, ftString, ftInteger, ftInteger,
-                                               ftFloat,  ftDate,   ftBoolean, ftLargeint, ftDateTime};
+    static const QList<TFieldType> dimTypes = { ftString, ftString, ftString, ftInteger, ftInteger, ftFloat,
+        ftDate, ftBoolean, ftLargeint, ftDateTime };
     s.dimensionColumns = 1 + rnd.below(5);
     // Some cubes have numbers spread so wide that their keys need more than
     // 32 or 64 bits.
     const bool wide = rnd.chance(12);
     for (int i = 0; i < s.dimensionColumns; ++i) {
         Column c;
-        c.column = {u"D%1"_s.arg(i), wide && rnd.chance(80) ? ftInteger : rnd.pick(dimTypes), 0};
+        c.column = { u"D%1"_s.arg(i), wide && rnd.chance(80) ? ftInteger : rnd.pick(dimTypes), 0 };
         if (c.column.type == ftString)
             c.column.size = rnd.chance(20) ? 3 : 20;
         if (c.column.type == ftInteger || c.column.type == ftFloat)
@@ -102,7 +100,7 @@ Scenario randomScenario(Random &rnd)
     const int summaries = 1 + rnd.below(4);
     for (int i = 0; i < summaries; ++i) {
         Column c;
-        c.column = {u"S%1"_s.arg(i), rnd.chance(25) ? ftInteger : ftFloat, 0};
+        c.column = { u"S%1"_s.arg(i), rnd.chance(25) ? ftInteger : ftFloat, 0 };
         c.spread = Spread::Huge;
         if (c.column.type == ftInteger)
             c.spread = Spread::Few;
@@ -124,7 +122,7 @@ Scenario randomScenario(Random &rnd)
 // The same random definition into both cubes: the generator is replayed.
 void defineCube(TUniCube &cube, const Scenario &s, std::uint32_t seed)
 {
-    Random rnd{std::mt19937(seed)};
+    Random rnd { std::mt19937(seed) };
     std::vector<int> order;
     for (int i = 0; i < s.dimensionColumns; ++i)
         order.push_back(i);
@@ -142,14 +140,14 @@ void defineCube(TUniCube &cube, const Scenario &s, std::uint32_t seed)
         if (k > 0 && rnd.chance(25))
             d->SetSortBy(cube.Dimensions()->GetCubeField(k - 1)->CubeFieldName());
         QStringList filters;
-        static const QStringList filterTexts = {u"a"_s, u"b"_s, u"1"_s,     u"0"_s, u"1,5"_s, u"True"_s,
-                                                u""_s,  u"A"_s, u"\u00e9"_s, u"ab"_s};
+        static const QStringList filterTexts
+            = { u"a"_s, u"b"_s, u"1"_s, u"0"_s, u"1,5"_s, u"True"_s, u""_s, u"A"_s, u"\u00e9"_s, u"ab"_s };
         if (rnd.chance(40))
             for (int f = rnd.below(3); f >= 0; --f)
                 filters << rnd.pick(filterTexts);
         d->SavedFilters().SetTexts(filters);
         if (rnd.chance(30))
-            d->SavedValues().SetTexts({u"old"_s, u"Old"_s, u"x"_s});
+            d->SavedValues().SetTexts({ u"old"_s, u"Old"_s, u"x"_s });
     }
     const int summaryColumns = int(s.columns.size()) - s.dimensionColumns;
     for (int i = 0; i < summaryColumns; ++i) {
@@ -165,7 +163,8 @@ void defineCube(TUniCube &cube, const Scenario &s, std::uint32_t seed)
             f->SetExpression(rnd.pick(formulaPool));
     }
     cube.SetShowSummaries(rnd.chance(70));
-    static const QStringList labels = {u""_s, u"Σύνολο"_s, u"Total of"_s, u"a very long label for a column"_s};
+    static const QStringList labels
+        = { u""_s, u"Σύνολο"_s, u"Total of"_s, u"a very long label for a column"_s };
     cube.SetTotalString(rnd.pick(labels));
     cube.SetFinalTotalString(rnd.pick(labels));
     cube.SetBuildMode(rnd.chance(40) ? bmFull : bmNormal);
@@ -195,8 +194,8 @@ QString listTexts(const TUniCube &cube)
     QString text;
     for (int i = 0; i < cube.Dimensions()->Count(); ++i) {
         const TDimensionField *d = cube.Dimensions()->Dimension(i);
-        text += u"%1 values [%2] filters [%3]\n"_s.arg(d->CubeFieldName(), d->SavedValues().Texts().join(u';'),
-                                                        d->SavedFilters().Texts().join(u';'));
+        text += u"%1 values [%2] filters [%3]\n"_s.arg(
+            d->CubeFieldName(), d->SavedValues().Texts().join(u';'), d->SavedFilters().Texts().join(u';'));
     }
     return text;
 }
@@ -208,23 +207,26 @@ TEST(CubeRandom, BuilderAgreesWithTheReferenceBuild)
     const std::uint32_t seed = qEnvironmentVariableIsSet("ZYR_CUBE_SEED")
         ? std::uint32_t(qEnvironmentVariableIntValue("ZYR_CUBE_SEED"))
         : 20240611u;
-    const int count = qEnvironmentVariableIsSet("ZYR_CUBE_COUNT") ? qEnvironmentVariableIntValue("ZYR_CUBE_COUNT")
-                                                                  : 1500;
-    Random rnd{std::mt19937(seed)};
+    const int count
+        = qEnvironmentVariableIsSet("ZYR_CUBE_COUNT") ? qEnvironmentVariableIntValue("ZYR_CUBE_COUNT") : 1500;
+    Random rnd { std::mt19937(seed) };
     int built = 0, failed = 0;
     for (int iteration = 0; iteration < count; ++iteration) {
         const std::uint32_t cubeSeed = rnd.engine();
-        Random local{std::mt19937(cubeSeed)};
+        Random local { std::mt19937(cubeSeed) };
         const Scenario s = randomScenario(local);
         const std::uint32_t definitionSeed = local.engine();
-        SCOPED_TRACE("cube seed " + std::to_string(cubeSeed) + " (iteration " + std::to_string(iteration) + ")");
+        SCOPED_TRACE(
+            "cube seed " + std::to_string(cubeSeed) + " (iteration " + std::to_string(iteration) + ")");
 
-        auto source = makeTable([&] {
-            std::vector<SourceColumn> columns;
-            for (const Column &c : s.columns)
-                columns.push_back(c.column);
-            return columns;
-        }(), s.rows);
+        auto source = makeTable(
+            [&] {
+                std::vector<SourceColumn> columns;
+                for (const Column &c : s.columns)
+                    columns.push_back(c.column);
+                return columns;
+            }(),
+            s.rows);
 
         TUniCube cube;
         defineCube(cube, s, definitionSeed);
@@ -255,8 +257,9 @@ TEST(CubeRandom, BuilderAgreesWithTheReferenceBuild)
         ASSERT_EQ(error.toStdString(), referenceError.toStdString());
         ASSERT_EQ(compareTables(referenceResult, *cube.DataSet()).toStdString(), "");
         ASSERT_EQ(listTexts(cube).toStdString(), listTexts(reference).toStdString());
-        ASSERT_EQ((cube.FirstDimensionField() ? cube.FirstDimensionField()->fieldName() : QString()).toStdString(),
-                  referenceFirst.toStdString());
+        ASSERT_EQ(
+            (cube.FirstDimensionField() ? cube.FirstDimensionField()->fieldName() : QString()).toStdString(),
+            referenceFirst.toStdString());
         ASSERT_EQ(events.positions, referenceEvents.positions);
         ASSERT_EQ(events.before, referenceEvents.before);
         ASSERT_EQ(events.layout, referenceEvents.layout);

@@ -55,7 +55,12 @@ double combine(TSummaryType type, double accumulator, double value)
 }
 
 struct Pass {
-    Pass(TUniCube &c, TMemTable &r, TMemTable &w) : cube(c), result(r), working(w) {}
+    Pass(TUniCube &c, TMemTable &r, TMemTable &w)
+        : cube(c)
+        , result(r)
+        , working(w)
+    {
+    }
     TUniCube &cube;
     TMemTable &result;
     TMemTable &working;
@@ -149,8 +154,8 @@ struct Pass {
             result.append();
             const QString previousText = previous[b].isNull()
                 ? QString()
-                : tablevalues::convertForColumn(resultDims[qsizetype(b)]->column().definition(),
-                                                TColumnKind::String, previous[b])
+                : tablevalues::convertForColumn(
+                    resultDims[qsizetype(b)]->column().definition(), TColumnKind::String, previous[b])
                       .toString();
             resultDims[qsizetype(b)]->setAsString(u"%1 %2"_s.arg(cube.TotalString(), previousText));
             for (size_t r = 0; r < m(); ++r) {

@@ -49,31 +49,31 @@ TEST(CalcCommand, PrintsTheValueOrTheError)
         QStringList arguments;
         QString lang;
         int code;
-        QString out;     // exact standard output
+        QString out; // exact standard output
         QString message; // contained in standard error
     };
     const std::vector<Case> cases = {
-        {{u"2+3*4"_s}, u"C.UTF-8"_s, 0, u"14\n"_s, {}},
-        {{u"-2^2"_s}, u"C.UTF-8"_s, 0, u"4\n"_s, {}},
-        {{u"Sales/Qty"_s, u"Sales=10"_s, u"qty=4"_s}, u"C.UTF-8"_s, 0, u"2.5\n"_s, {}},
-        {{u"x*2"_s, u"x=0.1"_s}, u"C.UTF-8"_s, 0, u"0.2\n"_s, {}},
-        {{u"1/3"_s}, u"C.UTF-8"_s, 0, u"0.3333333333333333\n"_s, {}},
+        { { u"2+3*4"_s }, u"C.UTF-8"_s, 0, u"14\n"_s, {} },
+        { { u"-2^2"_s }, u"C.UTF-8"_s, 0, u"4\n"_s, {} },
+        { { u"Sales/Qty"_s, u"Sales=10"_s, u"qty=4"_s }, u"C.UTF-8"_s, 0, u"2.5\n"_s, {} },
+        { { u"x*2"_s, u"x=0.1"_s }, u"C.UTF-8"_s, 0, u"0.2\n"_s, {} },
+        { { u"1/3"_s }, u"C.UTF-8"_s, 0, u"0.3333333333333333\n"_s, {} },
         // The formula's decimal separator is the locale's; a value may use either.
-        {{u"1,5*x"_s, u"x=2,5"_s}, u"el_GR.UTF-8"_s, 0, u"3.75\n"_s, {}},
-        {{u"x+1"_s, u"x=0.5"_s}, u"el_GR.UTF-8"_s, 0, u"1.5\n"_s, {}},
-        {{u"1.5"_s}, u"el_GR.UTF-8"_s, 1, {}, u"Error in Expression."_s},
-        {{u"(2+3"_s}, u"C.UTF-8"_s, 1, {}, u"Error in Expression."_s},
-        {{u"2*-3"_s}, u"C.UTF-8"_s, 1, {}, u"Error in Expression."_s},
-        {{u"1/x"_s, u"x=0"_s}, u"C.UTF-8"_s, 1, {}, u"division by zero"_s},
-        {{u"sqrt(x)"_s, u"x=-1"_s}, u"C.UTF-8"_s, 1, {}, u"Invalid floating point operation"_s},
-        {{u"y+1"_s}, u"C.UTF-8"_s, 1, {}, u"Unknown variable 'y'"_s},
-        {{u"x"_s, u"x"_s}, u"C.UTF-8"_s, 2, {}, u"NAME=VALUE"_s},
-        {{u"x"_s, u"x=abc"_s}, u"C.UTF-8"_s, 2, {}, u"NAME=VALUE"_s},
-        {{}, u"C.UTF-8"_s, 2, {}, u"expected a formula"_s},
+        { { u"1,5*x"_s, u"x=2,5"_s }, u"el_GR.UTF-8"_s, 0, u"3.75\n"_s, {} },
+        { { u"x+1"_s, u"x=0.5"_s }, u"el_GR.UTF-8"_s, 0, u"1.5\n"_s, {} },
+        { { u"1.5"_s }, u"el_GR.UTF-8"_s, 1, {}, u"Error in Expression."_s },
+        { { u"(2+3"_s }, u"C.UTF-8"_s, 1, {}, u"Error in Expression."_s },
+        { { u"2*-3"_s }, u"C.UTF-8"_s, 1, {}, u"Error in Expression."_s },
+        { { u"1/x"_s, u"x=0"_s }, u"C.UTF-8"_s, 1, {}, u"division by zero"_s },
+        { { u"sqrt(x)"_s, u"x=-1"_s }, u"C.UTF-8"_s, 1, {}, u"Invalid floating point operation"_s },
+        { { u"y+1"_s }, u"C.UTF-8"_s, 1, {}, u"Unknown variable 'y'"_s },
+        { { u"x"_s, u"x"_s }, u"C.UTF-8"_s, 2, {}, u"NAME=VALUE"_s },
+        { { u"x"_s, u"x=abc"_s }, u"C.UTF-8"_s, 2, {}, u"NAME=VALUE"_s },
+        { {}, u"C.UTF-8"_s, 2, {}, u"expected a formula"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString() + " in " + c.lang.toStdString());
-        const ToolOutcome run = tool(QStringList{u"calc"_s} + c.arguments, c.lang);
+        const ToolOutcome run = tool(QStringList { u"calc"_s } + c.arguments, c.lang);
         EXPECT_EQ(run.code, c.code) << run.err.toStdString();
         if (c.code == 0)
             EXPECT_EQ(run.out.toStdString(), c.out.toStdString());
@@ -88,24 +88,18 @@ namespace {
 // calculated summary.
 void writeCube(const QString &path, bool brokenSummary = false)
 {
-    auto source = makeTable({{u"Year"_s, ftInteger},
-                             {u"Region"_s, ftString, 20},
-                             {u"Sales"_s, ftFloat},
-                             {u"Qty"_s, ftInteger},
-                             {u"Price"_s, ftFloat}},
-                            {{2001, u"Ήπειρος"_s, 1234.5, 2, 0.0},
-                             {2001, u"Αττική"_s, 0.1, 3, 0.0},
-                             {2001, u"Αττική"_s, 0.2, 1, 0.0},
-                             {2002, u"Κρήτη, νότια"_s, 7.0, 0, 0.0},
-                             {2002, u"Σάμος"_s, 1.0, 1, 0.0},
-                             {QVariant(), u"Ήπειρος"_s, 5.0, 5, 0.0}});
+    auto source = makeTable({ { u"Year"_s, ftInteger }, { u"Region"_s, ftString, 20 },
+                                { u"Sales"_s, ftFloat }, { u"Qty"_s, ftInteger }, { u"Price"_s, ftFloat } },
+        { { 2001, u"Ήπειρος"_s, 1234.5, 2, 0.0 }, { 2001, u"Αττική"_s, 0.1, 3, 0.0 },
+            { 2001, u"Αττική"_s, 0.2, 1, 0.0 }, { 2002, u"Κρήτη, νότια"_s, 7.0, 0, 0.0 },
+            { 2002, u"Σάμος"_s, 1.0, 1, 0.0 }, { QVariant(), u"Ήπειρος"_s, 5.0, 5, 0.0 } });
     TUniCube cube;
     auto *year = static_cast<TDimensionField *>(cube.Dimensions()->Add());
     year->SetCubeFieldName(u"Year"_s);
     auto *region = static_cast<TDimensionField *>(cube.Dimensions()->Add());
     region->SetCubeFieldName(u"Region"_s);
-    region->SavedFilters().SetTexts({u"Σάμος"_s});
-    for (const QString &name : {u"Sales"_s, u"Qty"_s, u"Price"_s}) {
+    region->SavedFilters().SetTexts({ u"Σάμος"_s });
+    for (const QString &name : { u"Sales"_s, u"Qty"_s, u"Price"_s }) {
         auto *s = static_cast<TSummaryField *>(cube.Summaries()->Add());
         s->SetCubeFieldName(name);
         s->SetDecimals(2);
@@ -127,19 +121,19 @@ TEST(DumpCubeCommand, PrintsTheResultRowsAsData)
     const QString path = dir.filePath(u"sales.qmx"_s);
     writeCube(path);
     // Greek collation orders the regions; numbers stay data, with ".".
-    const ToolOutcome run = tool({u"dump-cube"_s, path}, u"el_GR.UTF-8"_s);
+    const ToolOutcome run = tool({ u"dump-cube"_s, path }, u"el_GR.UTF-8"_s);
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     // The filtered region is gone; 0.1 + 0.2 reads back as the double it is.
     EXPECT_EQ(run.out.toStdString(),
-              "Year,Region,Sales,Qty,Price,UniInternalSummaryType\n"
-              ",Ήπειρος,5,5,0,0\n"
-              "Σύνολο ,,5,5,1,1\n"
-              "2001,Αττική,0.30000000000000004,4,0.07500000000000001,0\n"
-              ",Ήπειρος,1234.5,2,0,0\n"
-              "Σύνολο 2001,,1234.8,6,205.79999999999998,1\n"
-              "2002,\"Κρήτη, νότια\",7,0,0,0\n"
-              "Σύνολο 2002,,7,0,0,1\n"
-              "Γενικό,,1246.8,11,113.34545454545454,2\n");
+        "Year,Region,Sales,Qty,Price,UniInternalSummaryType\n"
+        ",Ήπειρος,5,5,0,0\n"
+        "Σύνολο ,,5,5,1,1\n"
+        "2001,Αττική,0.30000000000000004,4,0.07500000000000001,0\n"
+        ",Ήπειρος,1234.5,2,0,0\n"
+        "Σύνολο 2001,,1234.8,6,205.79999999999998,1\n"
+        "2002,\"Κρήτη, νότια\",7,0,0,0\n"
+        "Σύνολο 2002,,7,0,0,1\n"
+        "Γενικό,,1246.8,11,113.34545454545454,2\n");
 }
 
 TEST(DumpCubeCommand, DisplayJsonAndStats)
@@ -148,13 +142,14 @@ TEST(DumpCubeCommand, DisplayJsonAndStats)
     const QString path = dir.filePath(u"sales.qmx"_s);
     writeCube(path);
 
-    const ToolOutcome display = tool({u"dump-cube"_s, path, u"--display"_s}, u"el_GR.UTF-8"_s);
+    const ToolOutcome display = tool({ u"dump-cube"_s, path, u"--display"_s }, u"el_GR.UTF-8"_s);
     ASSERT_EQ(display.code, 0) << display.err.toStdString();
     const QStringList lines = display.out.split(u'\n');
     ASSERT_GE(lines.size(), 5);
     EXPECT_EQ(lines[4].toStdString(), ",Ήπειρος,\"1.234,50\",\"2,00\",\"0,00\",0");
 
-    const ToolOutcome json = tool({u"dump-cube"_s, path, u"--format"_s, u"json"_s, u"--stats"_s}, u"el_GR.UTF-8"_s);
+    const ToolOutcome json
+        = tool({ u"dump-cube"_s, path, u"--format"_s, u"json"_s, u"--stats"_s }, u"el_GR.UTF-8"_s);
     ASSERT_EQ(json.code, 0) << json.err.toStdString();
     const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
     EXPECT_EQ(document.value(u"columns"_s).toArray().size(), 6);
@@ -178,17 +173,17 @@ TEST(DumpCubeCommand, FailuresAndUsage)
         QString message;
     };
     const std::vector<Case> cases = {
-        {{broken}, 1, u"Field 'Nope' not found"_s},
-        {{dir.filePath(u"missing.qmx"_s)}, 1, u"missing.qmx"_s},
-        {{}, 2, u"expected a cube file"_s},
-        {{broken, u"--format"_s, u"xml"_s}, 2, u"unknown format"_s},
-        {{broken, u"--format"_s}, 2, u"--format needs"_s},
-        {{broken, u"--wide"_s}, 2, u"unknown option"_s},
-        {{broken, broken}, 2, u"expected one cube file"_s},
+        { { broken }, 1, u"Field 'Nope' not found"_s },
+        { { dir.filePath(u"missing.qmx"_s) }, 1, u"missing.qmx"_s },
+        { {}, 2, u"expected a cube file"_s },
+        { { broken, u"--format"_s, u"xml"_s }, 2, u"unknown format"_s },
+        { { broken, u"--format"_s }, 2, u"--format needs"_s },
+        { { broken, u"--wide"_s }, 2, u"unknown option"_s },
+        { { broken, broken }, 2, u"expected one cube file"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
-        const ToolOutcome run = tool(QStringList{u"dump-cube"_s} + c.arguments);
+        const ToolOutcome run = tool(QStringList { u"dump-cube"_s } + c.arguments);
         EXPECT_EQ(run.code, c.code);
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     }

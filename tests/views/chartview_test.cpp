@@ -76,11 +76,11 @@ struct ChartCube {
 std::vector<SaleRow> fourRegions()
 {
     return {
-        {u"Πάτρα"_s, u"Λάδι"_s, 30, 3},
-        {u"Αθήνα"_s, u"Λάδι"_s, 10, 1},
-        {u"Βόλος"_s, u"Κρασί"_s, 2.5, 7},
-        {u"Αθήνα"_s, u"Κρασί"_s, 10, 2},
-        {u"Δράμα"_s, u"Λάδι"_s, 37.5, 4},
+        { u"Πάτρα"_s, u"Λάδι"_s, 30, 3 },
+        { u"Αθήνα"_s, u"Λάδι"_s, 10, 1 },
+        { u"Βόλος"_s, u"Κρασί"_s, 2.5, 7 },
+        { u"Αθήνα"_s, u"Κρασί"_s, 10, 2 },
+        { u"Δράμα"_s, u"Λάδι"_s, 37.5, 4 },
     };
 }
 
@@ -88,11 +88,11 @@ std::vector<SaleRow> fourRegions()
 std::vector<SaleRow> regionsByProduct()
 {
     return {
-        {u"Αθήνα"_s, u"Λάδι"_s, 10, 1},
-        {u"Αθήνα"_s, u"Κρασί"_s, 20, 2},
-        {u"Βόλος"_s, u"Κρασί"_s, 5, 3},
-        {u"Βόλος"_s, u"Λάδι"_s, 1.5, 4},
-        {u"Πάτρα"_s, u"Λάδι"_s, 7, 5},
+        { u"Αθήνα"_s, u"Λάδι"_s, 10, 1 },
+        { u"Αθήνα"_s, u"Κρασί"_s, 20, 2 },
+        { u"Βόλος"_s, u"Κρασί"_s, 5, 3 },
+        { u"Βόλος"_s, u"Λάδι"_s, 1.5, 4 },
+        { u"Πάτρα"_s, u"Λάδι"_s, 7, 5 },
     };
 }
 
@@ -106,7 +106,7 @@ std::vector<Point> pointsOf(const TChartSeries *series)
 {
     std::vector<Point> points;
     for (const TChartPoint &p : series->Points())
-        points.push_back({p.x, p.y, p.label});
+        points.push_back({ p.x, p.y, p.label });
     return points;
 }
 
@@ -163,14 +163,14 @@ TEST(ChartView, TwoDimsBarsOneSeriesPerMember)
     f.view.SetActive(true);
 
     const TChartModel &m = f.chart.Model();
-    const std::vector<Point> expected = {
-        {1, 20, u"Αθήνα"_s}, {2, 2.5, u"Βόλος"_s}, {3, 37.5, u"Δράμα"_s}, {4, 30, u"Πάτρα"_s}};
+    const std::vector<Point> expected
+        = { { 1, 20, u"Αθήνα"_s }, { 2, 2.5, u"Βόλος"_s }, { 3, 37.5, u"Δράμα"_s }, { 4, 30, u"Πάτρα"_s } };
     ASSERT_EQ(m.SeriesCount(), 4);
     for (int i = 0; i < 4; ++i) {
         const TChartSeries *s = m.Series(i);
         EXPECT_EQ(s->Kind(), skBar);
         EXPECT_EQ(s->Title(), expected[size_t(i)].label);
-        expectPoints(s, {expected[size_t(i)]});
+        expectPoints(s, { expected[size_t(i)] });
     }
     EXPECT_EQ(m.LegendStyle(), lsValues);
     EXPECT_FALSE(m.LegendVisible());
@@ -183,7 +183,7 @@ TEST(ChartView, TwoDimsLinesAndAreasJoinTheirPoints)
     const struct {
         TGraphStyle style;
         TChartSeriesKind kind;
-    } cases[] = {{gsLine, skLine}, {gsArea, skArea}};
+    } cases[] = { { gsLine, skLine }, { gsArea, skArea } };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.style));
         Fixture f(fourRegions(), false);
@@ -193,7 +193,9 @@ TEST(ChartView, TwoDimsLinesAndAreasJoinTheirPoints)
         const TChartSeries *s = f.chart.Series(0);
         EXPECT_EQ(s->Kind(), c.kind);
         EXPECT_EQ(s->Title(), u"Ποσό"_s) << "named after the summary";
-        expectPoints(s, {{1, 20, u"Αθήνα"_s}, {2, 2.5, u"Βόλος"_s}, {3, 37.5, u"Δράμα"_s}, {4, 30, u"Πάτρα"_s}});
+        expectPoints(s,
+            { { 1, 20, u"Αθήνα"_s }, { 2, 2.5, u"Βόλος"_s }, { 3, 37.5, u"Δράμα"_s },
+                { 4, 30, u"Πάτρα"_s } });
         EXPECT_EQ(f.chart.Model().LegendStyle(), lsValues);
     }
 }
@@ -210,7 +212,7 @@ TEST(ChartView, UnopenedDimensionIsNoThirdDimension)
     f.view.SetActive(true);
     ASSERT_EQ(f.chart.SeriesCount(), 3);
     EXPECT_NE(f.chart.Series(0)->Name(), u"TotSeries"_s);
-    expectPoints(f.chart.Series(0), {{1, 30, u"Αθήνα"_s}});
+    expectPoints(f.chart.Series(0), { { 1, 30, u"Αθήνα"_s } });
 }
 
 TEST(ChartView, TwoDimsLabels)
@@ -222,10 +224,10 @@ TEST(ChartView, TwoDimsLabels)
         std::vector<QString> labels;
     };
     const std::vector<Case> cases = {
-        {"plain", false, false, {u"Αθήνα"_s, u"Βόλος"_s, u"Δράμα"_s, u"Πάτρα"_s}},
-        {"subtotals", true, false, {u"Αθήνα :20"_s, u"Βόλος :2,5"_s, u"Δράμα :37,5"_s, u"Πάτρα :30"_s}},
-        {"rewritten then subtotals", true, true,
-         {u"<Αθήνα> :20"_s, u"<Βόλος> :2,5"_s, u"<Δράμα> :37,5"_s, u"<Πάτρα> :30"_s}},
+        { "plain", false, false, { u"Αθήνα"_s, u"Βόλος"_s, u"Δράμα"_s, u"Πάτρα"_s } },
+        { "subtotals", true, false, { u"Αθήνα :20"_s, u"Βόλος :2,5"_s, u"Δράμα :37,5"_s, u"Πάτρα :30"_s } },
+        { "rewritten then subtotals", true, true,
+            { u"<Αθήνα> :20"_s, u"<Βόλος> :2,5"_s, u"<Δράμα> :37,5"_s, u"<Πάτρα> :30"_s } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +254,8 @@ TEST(ChartView, TwoDimsLabels)
 
 TEST(ChartView, PieInThreeDimsDrawsTwoDimsWithPercentages)
 {
-    Fixture f({{u"Α"_s, u"x"_s, 10, 1}, {u"Β"_s, u"x"_s, 20, 1}, {u"Γ"_s, u"y"_s, 30, 1}, {u"Δ"_s, u"y"_s, 30, 1}});
+    Fixture f({ { u"Α"_s, u"x"_s, 10, 1 }, { u"Β"_s, u"x"_s, 20, 1 }, { u"Γ"_s, u"y"_s, 30, 1 },
+        { u"Δ"_s, u"y"_s, 30, 1 } });
     f.view.SetThreeDims(true);
     f.view.SetActive(true);
     f.view.SetDefSeriesStyle(gsPie);
@@ -262,7 +265,9 @@ TEST(ChartView, PieInThreeDimsDrawsTwoDimsWithPercentages)
     ASSERT_EQ(f.chart.SeriesCount(), 1);
     const TChartSeries *pie = f.chart.Series(0);
     EXPECT_EQ(pie->Kind(), skPie);
-    expectPoints(pie, {{0, 10, u"Α 11,11%"_s}, {1, 20, u"Β 22,22%"_s}, {2, 30, u"Γ 33,33%"_s}, {3, 30, u"Δ 33,33%"_s}});
+    expectPoints(pie,
+        { { 0, 10, u"Α 11,11%"_s }, { 1, 20, u"Β 22,22%"_s }, { 2, 30, u"Γ 33,33%"_s },
+            { 3, 30, u"Δ 33,33%"_s } });
 }
 
 TEST(ChartView, ThreeDimsTotalsAndZSeries)
@@ -279,18 +284,19 @@ TEST(ChartView, ThreeDimsTotalsAndZSeries)
     EXPECT_EQ(total->Kind(), skBar);
     EXPECT_EQ(total->BarStyle(), bsArrow);
     EXPECT_EQ(total->Title(), u"Σύνολο: "_s);
-    expectPoints(total, {{1, 0, u"Αθήνα"_s}, {2, 0, u"Βόλος"_s}, {3, 0, u"Πάτρα"_s},
-                            {1, 30, u"Σύνολο: 30"_s}, {2, 6.5, u"Σύνολο: 6,5"_s}, {3, 7, u"Total 7"_s}});
+    expectPoints(total,
+        { { 1, 0, u"Αθήνα"_s }, { 2, 0, u"Βόλος"_s }, { 3, 0, u"Πάτρα"_s }, { 1, 30, u"Σύνολο: 30"_s },
+            { 2, 6.5, u"Σύνολο: 6,5"_s }, { 3, 7, u"Total 7"_s } });
 
     // Z series follow the saved values of Product, in their order.
     const QStringList saved = f.data.cube.FindDimension(u"Product"_s)->SavedValues().Texts();
-    ASSERT_EQ(saved, (QStringList{u"Κρασί"_s, u"Λάδι"_s}));
+    ASSERT_EQ(saved, (QStringList { u"Κρασί"_s, u"Λάδι"_s }));
     const TChartSeries *wine = f.chart.Series(1);
     const TChartSeries *oil = f.chart.Series(2);
     EXPECT_EQ(wine->Name(), u"Κρασί"_s);
     EXPECT_EQ(oil->Name(), u"Λάδι"_s);
-    expectPoints(wine, {{1, 20, u"Κρασί"_s}, {2, 5, u"Κρασί"_s}});
-    expectPoints(oil, {{1, 10, u"Λάδι"_s}, {2, 1.5, u"Λάδι"_s}, {3, 7, u"Λάδι"_s}});
+    expectPoints(wine, { { 1, 20, u"Κρασί"_s }, { 2, 5, u"Κρασί"_s } });
+    expectPoints(oil, { { 1, 10, u"Λάδι"_s }, { 2, 1.5, u"Λάδι"_s }, { 3, 7, u"Λάδι"_s } });
     EXPECT_EQ(f.chart.Model().LegendStyle(), lsSeries);
 
     EXPECT_EQ(f.chart.Model().TitleText(), u"X: Περιοχή Y: Ποσό Z: Προϊόν"_s);
@@ -307,7 +313,7 @@ TEST(ChartView, ZValueOutsideSavedListCountsInTotalOnly)
 
     ASSERT_EQ(f.chart.SeriesCount(), 2);
     EXPECT_EQ(f.chart.Series(1)->Name(), u"Λάδι"_s);
-    expectPoints(f.chart.Series(1), {{1, 10, u"Λάδι"_s}, {2, 1.5, u"Λάδι"_s}, {3, 7, u"Λάδι"_s}});
+    expectPoints(f.chart.Series(1), { { 1, 10, u"Λάδι"_s }, { 2, 1.5, u"Λάδι"_s }, { 3, 7, u"Λάδι"_s } });
     const TChartSeries *total = f.chart.Series(0);
     ASSERT_EQ(total->Count(), 6);
     EXPECT_DOUBLE_EQ(total->YValue(3), 30);
@@ -337,19 +343,19 @@ TEST(ChartView, SummaryChangeRedrawsFromLoadedTable)
     };
     trigger(f.view, u"Τεμάχια"_s);
     EXPECT_EQ(f.view.YSummary(), u"Qty"_s);
-    EXPECT_EQ(ys(), (std::vector<double>{3, 7, 4, 3}));
+    EXPECT_EQ(ys(), (std::vector<double> { 3, 7, 4, 3 }));
     trigger(f.view, u"Ποσό"_s);
-    EXPECT_EQ(ys(), (std::vector<double>{20, 2.5, 37.5, 30}));
+    EXPECT_EQ(ys(), (std::vector<double> { 20, 2.5, 37.5, 30 }));
     EXPECT_EQ(f.view.ReloadCount(), 1);
 
     // Writing YSummary alone neither reloads nor redraws.
     f.view.SetYSummary(u"Qty"_s);
-    EXPECT_EQ(ys(), (std::vector<double>{20, 2.5, 37.5, 30}));
+    EXPECT_EQ(ys(), (std::vector<double> { 20, 2.5, 37.5, 30 }));
 
     f.view.SetActive(false);
     f.view.SetActive(true);
     EXPECT_EQ(f.view.ReloadCount(), 2);
-    EXPECT_EQ(ys(), (std::vector<double>{3, 7, 4, 100}));
+    EXPECT_EQ(ys(), (std::vector<double> { 3, 7, 4, 100 }));
 }
 
 TEST(ChartView, DrawingNeedsChartAndCube)
@@ -360,9 +366,9 @@ TEST(ChartView, DrawingNeedsChartAndCube)
         QString message;
     };
     const std::vector<Case> cases = {
-        {false, true, u"***You must set Chart***"_s},
-        {true, false, u"***You must set UniCube***"_s},
-        {false, false, u"***You must set Chart***"_s},
+        { false, true, u"***You must set Chart***"_s },
+        { true, false, u"***You must set UniCube***"_s },
+        { false, false, u"***You must set Chart***"_s },
     };
     for (const Case &c : cases) {
         Fixture f(fourRegions(), false);
@@ -408,13 +414,13 @@ TEST(ChartView, CubeBuildCallsPreviousHandlerThenReloads)
         reloadsSeen.push_back(f.view.ReloadCount());
     };
     f.data.cube.BuildCube();
-    EXPECT_EQ(reloadsSeen, (std::vector<int>{0})); // not hooked before the first drawing
+    EXPECT_EQ(reloadsSeen, (std::vector<int> { 0 })); // not hooked before the first drawing
 
     f.view.SetDefSeriesStyle(gsBar);
     f.view.SetActive(true);
     EXPECT_EQ(f.view.ReloadCount(), 1);
     f.data.cube.BuildCube();
-    EXPECT_EQ(reloadsSeen, (std::vector<int>{0, 1}));
+    EXPECT_EQ(reloadsSeen, (std::vector<int> { 0, 1 }));
     EXPECT_EQ(f.view.ReloadCount(), 2);
     EXPECT_EQ(f.chart.SeriesCount(), 4);
 
@@ -427,10 +433,10 @@ TEST(ChartView, CubeBuildCallsPreviousHandlerThenReloads)
         other.SetActive(true);
     }
     f.data.cube.BuildCube();
-    EXPECT_EQ(reloadsSeen, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(reloadsSeen, (std::vector<int> { 0, 1, 2 }));
     EXPECT_EQ(f.view.ReloadCount(), 3);
     f.data.cube.BuildCube();
-    EXPECT_EQ(reloadsSeen, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(reloadsSeen, (std::vector<int> { 0, 1, 2, 3 }));
     EXPECT_EQ(f.view.ReloadCount(), 4);
 }
 
@@ -463,19 +469,16 @@ TEST(ChartView, MenuItems)
     QStringList top;
     for (QAction *a : menu->actions())
         top << (a->isSeparator() ? u"-"_s : a->text());
-    EXPECT_EQ(top, (QStringList{u"Τύποι γραφήματος"_s, u"Πεδίο συνόλου"_s, u"Ρύθμιση 3D"_s, u"-"_s,
-                        u"Ένδειξη %"_s, u"Δύο διαστάσεις"_s, u"Ετικέτες"_s, u"Σύνολα τρίτης διάστασης"_s,
-                        u"Λεζάντα"_s, u"Εκτύπωση"_s}));
+    EXPECT_EQ(top,
+        (QStringList { u"Τύποι γραφήματος"_s, u"Πεδίο συνόλου"_s, u"Ρύθμιση 3D"_s, u"-"_s, u"Ένδειξη %"_s,
+            u"Δύο διαστάσεις"_s, u"Ετικέτες"_s, u"Σύνολα τρίτης διάστασης"_s, u"Λεζάντα"_s, u"Εκτύπωση"_s }));
 
     struct Check {
         QString text;
         bool checked;
     };
-    for (const Check &c : std::vector<Check>{{u"Ένδειξη %"_s, false},
-                                              {u"Δύο διαστάσεις"_s, true},
-                                              {u"Ετικέτες"_s, false},
-                                              {u"Σύνολα τρίτης διάστασης"_s, false},
-                                              {u"Λεζάντα"_s, false}}) {
+    for (const Check &c : std::vector<Check> { { u"Ένδειξη %"_s, false }, { u"Δύο διαστάσεις"_s, true },
+             { u"Ετικέτες"_s, false }, { u"Σύνολα τρίτης διάστασης"_s, false }, { u"Λεζάντα"_s, false } }) {
         QAction *a = findAction(menu, c.text);
         ASSERT_NE(a, nullptr);
         EXPECT_TRUE(a->isCheckable()) << c.text.toStdString();
@@ -486,10 +489,9 @@ TEST(ChartView, MenuItems)
         QString text;
         int tag;
     };
-    for (const Tagged &t : std::vector<Tagged>{{u"Line"_s, 0}, {u"Area"_s, 1}, {u"Bar"_s, 2}, {u"Point"_s, 3},
-                                               {u"Pie"_s, 4}, {u"Arrow"_s, 5}, {u"Cilinder"_s, 3},
-                                               {u"Ellipse"_s, 4}, {u"InvPyramid"_s, 2}, {u"Pyramid"_s, 1},
-                                               {u"Rectangle"_s, 0}}) {
+    for (const Tagged &t : std::vector<Tagged> { { u"Line"_s, 0 }, { u"Area"_s, 1 }, { u"Bar"_s, 2 },
+             { u"Point"_s, 3 }, { u"Pie"_s, 4 }, { u"Arrow"_s, 5 }, { u"Cilinder"_s, 3 }, { u"Ellipse"_s, 4 },
+             { u"InvPyramid"_s, 2 }, { u"Pyramid"_s, 1 }, { u"Rectangle"_s, 0 } }) {
         QAction *a = findAction(menu, t.text);
         ASSERT_NE(a, nullptr) << t.text.toStdString();
         EXPECT_EQ(a->data().toInt(), t.tag) << t.text.toStdString();
@@ -499,7 +501,7 @@ TEST(ChartView, MenuItems)
     QStringList names;
     for (QAction *a : summaries->menu()->actions())
         names << a->text();
-    EXPECT_EQ(names, (QStringList{u"Ποσό"_s, u"Τεμάχια"_s}));
+    EXPECT_EQ(names, (QStringList { u"Ποσό"_s, u"Τεμάχια"_s }));
     f.view.Redraw();
     EXPECT_EQ(summaries->menu()->actions().size(), 2);
 
@@ -528,7 +530,8 @@ TEST(ChartView, DepthItems)
         QString text;
         int percent;
     };
-    for (const Case &c : std::vector<Case>{{u"50%"_s, 50}, {u"0%"_s, 1}, {u"100%"_s, 100}, {u"10%"_s, 10}}) {
+    for (const Case &c :
+        std::vector<Case> { { u"50%"_s, 50 }, { u"0%"_s, 1 }, { u"100%"_s, 100 }, { u"10%"_s, 10 } }) {
         trigger(f.view, c.text);
         EXPECT_EQ(f.chart.Model().Chart3DPercent(), c.percent) << c.text.toStdString();
     }
@@ -536,7 +539,7 @@ TEST(ChartView, DepthItems)
 
 TEST(ChartView, BarShapesAndLabelsInBothForms)
 {
-    for (bool threeDims : {false, true}) {
+    for (bool threeDims : { false, true }) {
         SCOPED_TRACE(threeDims ? "three dims" : "two dims");
         Fixture f(regionsByProduct());
         f.view.SetThreeDims(threeDims);
@@ -592,8 +595,8 @@ TEST(ChartView, OneRowFixesLeftAxisForThatDrawing)
         double minimum;
         double maximum;
     };
-    for (const Case &c : std::vector<Case>{{-5, -5, 0}, {8, 0, 8}}) {
-        Fixture f({{u"Α"_s, u"x"_s, c.value, 1}}, false);
+    for (const Case &c : std::vector<Case> { { -5, -5, 0 }, { 8, 0, 8 } }) {
+        Fixture f({ { u"Α"_s, u"x"_s, c.value, 1 } }, false);
         f.view.SetDefSeriesStyle(gsPoint);
         f.view.SetActive(true);
         const TChartModel &m = f.chart.Model();

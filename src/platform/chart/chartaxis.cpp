@@ -148,8 +148,8 @@ int labelStep(double spacing, double extent)
     return std::max(1, int(steps));
 }
 
-TLabelLayout bottomLabelLayout(double spacing, double widest, double textHeight, double gap,
-                               double maxTurnedLength)
+TLabelLayout bottomLabelLayout(
+    double spacing, double widest, double textHeight, double gap, double maxTurnedLength)
 {
     TLabelLayout layout;
     if (widest + gap <= spacing) {
@@ -162,13 +162,13 @@ TLabelLayout bottomLabelLayout(double spacing, double widest, double textHeight,
     const double need45 = (textHeight + gap) * M_SQRT2;
     const double need90 = textHeight + gap;
     if (spacing >= need45)
-        return {45, 1, turnedLength};
+        return { 45, 1, turnedLength };
     if (spacing >= need90)
-        return {90, 1, turnedLength};
+        return { 90, 1, turnedLength };
     const int flatStep = labelStep(spacing, widest + gap);
     const int turnedStep = labelStep(spacing, need45);
     // Short labels (numbers, codes) read better flat even if fewer are shown.
     if (flatStep <= 2 * turnedStep)
-        return {0, flatStep, widest};
-    return {45, turnedStep, turnedLength};
+        return { 0, flatStep, widest };
+    return { 45, turnedStep, turnedLength };
 }

@@ -42,5 +42,5 @@ struct TLabelLayout {
 // and turned for long ones. widest is the widest label, textHeight the line
 // height, gap the room kept between labels, maxTurnedLength the longest a
 // turned label may be before it is elided.
-TLabelLayout bottomLabelLayout(double spacing, double widest, double textHeight, double gap,
-                               double maxTurnedLength);
+TLabelLayout bottomLabelLayout(
+    double spacing, double widest, double textHeight, double gap, double maxTurnedLength);

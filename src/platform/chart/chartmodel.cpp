@@ -128,7 +128,7 @@ void TChartSeries::SetColorEachPoint(bool each)
 
 int TChartSeries::AddXY(double x, double y, const QString &label, const QColor &color)
 {
-    m_points.push_back(TChartPoint{x, y, label, color});
+    m_points.push_back(TChartPoint { x, y, label, color });
     changed();
     return Count() - 1;
 }
@@ -192,7 +192,7 @@ double TChartSeries::YAbsTotal() const
 }
 
 namespace {
-template<typename Get, typename Pick>
+template <typename Get, typename Pick>
 double extreme(const std::vector<TChartPoint> &points, Get get, Pick pick)
 {
     double result = std::numeric_limits<double>::quiet_NaN();
@@ -208,26 +208,30 @@ double extreme(const std::vector<TChartPoint> &points, Get get, Pick pick)
 
 double TChartSeries::MinY() const
 {
-    return extreme(m_points, [](const TChartPoint &p) { return p.y; },
-                   [](double a, double b) { return std::min(a, b); });
+    return extreme(
+        m_points, [](const TChartPoint &p) { return p.y; },
+        [](double a, double b) { return std::min(a, b); });
 }
 
 double TChartSeries::MaxY() const
 {
-    return extreme(m_points, [](const TChartPoint &p) { return p.y; },
-                   [](double a, double b) { return std::max(a, b); });
+    return extreme(
+        m_points, [](const TChartPoint &p) { return p.y; },
+        [](double a, double b) { return std::max(a, b); });
 }
 
 double TChartSeries::MinX() const
 {
-    return extreme(m_points, [](const TChartPoint &p) { return p.x; },
-                   [](double a, double b) { return std::min(a, b); });
+    return extreme(
+        m_points, [](const TChartPoint &p) { return p.x; },
+        [](double a, double b) { return std::min(a, b); });
 }
 
 double TChartSeries::MaxX() const
 {
-    return extreme(m_points, [](const TChartPoint &p) { return p.x; },
-                   [](double a, double b) { return std::max(a, b); });
+    return extreme(
+        m_points, [](const TChartPoint &p) { return p.x; },
+        [](double a, double b) { return std::max(a, b); });
 }
 
 QColor TChartSeries::PointColor(int index) const
@@ -265,9 +269,8 @@ QColor TChartModel::freeSeriesColor() const
 {
     const QList<QColor> &palette = chartPalette();
     for (const QColor &candidate : palette) {
-        const bool used = std::any_of(m_series.begin(), m_series.end(), [&](const auto &s) {
-            return s->SeriesColor() == candidate;
-        });
+        const bool used = std::any_of(
+            m_series.begin(), m_series.end(), [&](const auto &s) { return s->SeriesColor() == candidate; });
         if (!used)
             return candidate;
     }
@@ -343,9 +346,8 @@ void TChartModel::SetLeftAxisAutomatic(bool automatic)
 void TChartModel::SetLeftAxisMinMax(double minimum, double maximum)
 {
     if (!std::isfinite(minimum) || !std::isfinite(maximum))
-        throw EZyrError(u"Chart left axis: the range %1 to %2 is not a pair of numbers"_s
-                            .arg(minimum)
-                            .arg(maximum));
+        throw EZyrError(
+            u"Chart left axis: the range %1 to %2 is not a pair of numbers"_s.arg(minimum).arg(maximum));
     m_leftMin = std::min(minimum, maximum);
     m_leftMax = std::max(minimum, maximum);
     m_leftAutomatic = false;
@@ -464,6 +466,6 @@ void TChartModel::SetPrintMargins(const QMarginsF &margins)
 {
     auto clampPercent = [](qreal v) { return std::clamp<qreal>(v, 0, 40); };
     m_printMargins = QMarginsF(clampPercent(margins.left()), clampPercent(margins.top()),
-                               clampPercent(margins.right()), clampPercent(margins.bottom()));
+        clampPercent(margins.right()), clampPercent(margins.bottom()));
     Changed();
 }

@@ -17,7 +17,14 @@
 enum TChartSeriesKind { skLine, skArea, skBar, skPoint, skPie };
 
 // Numbered as the bar-shape menu of the chart view tags its items.
-enum TBarStyle { bsRectangle = 0, bsPyramid = 1, bsInvPyramid = 2, bsCylinder = 3, bsEllipse = 4, bsArrow = 5 };
+enum TBarStyle {
+    bsRectangle = 0,
+    bsPyramid = 1,
+    bsInvPyramid = 2,
+    bsCylinder = 3,
+    bsEllipse = 4,
+    bsArrow = 5
+};
 
 // By series: one entry per series (its title). By values: one entry per
 // point (its label and colour), for every series in turn, so that a chart
@@ -249,5 +256,5 @@ private:
     int m_chart3DPercent = 15;
     bool m_allowZoom = true;
     TPanningMode m_panning = pmBoth;
-    QMarginsF m_printMargins{10, 10, 10, 10};
+    QMarginsF m_printMargins { 10, 10, 10, 10 };
 };

@@ -72,9 +72,8 @@ std::vector<int> pointsByX(const TChartSeries &series)
     for (int i = 0; i < series.Count(); ++i)
         if (isNumber(series.Points()[size_t(i)].x))
             order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return series.Points()[size_t(a)].x < series.Points()[size_t(b)].x;
-    });
+    std::stable_sort(order.begin(), order.end(),
+        [&](int a, int b) { return series.Points()[size_t(a)].x < series.Points()[size_t(b)].x; });
     return order;
 }
 
@@ -98,7 +97,7 @@ QPolygonF thinOut(const QPolygonF &line, double pixelsWide)
                 high = end;
             ++end;
         }
-        qsizetype keep[] = {i, std::min(low, high), std::max(low, high), end - 1};
+        qsizetype keep[] = { i, std::min(low, high), std::max(low, high), end - 1 };
         for (size_t k = 0; k < 4; ++k)
             if (k == 0 || keep[k] != keep[k - 1])
                 result << line.at(keep[k]);
@@ -200,7 +199,8 @@ void TChartPainter::Paint(QPainter *painter, const QRectF &rect)
     m_rect = rect;
 
     painter->save();
-    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter->setRenderHints(
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     painter->setClipRect(rect, Qt::IntersectClip);
     const QPaintDevice *device = painter->device();
     m_unit = device && device->logicalDpiY() > 0 ? device->logicalDpiY() / 96.0 : 1.0;
@@ -209,7 +209,8 @@ void TChartPainter::Paint(QPainter *painter, const QRectF &rect)
     m_font = QGuiApplication::font();
     if (m_font.pointSizeF() <= 0)
         m_font.setPointSizeF(m_font.pixelSize() > 0 ? m_font.pixelSize() * 0.75 : 9);
-    const double scale = std::clamp(std::min(rect.width() / (460 * m_unit), rect.height() / (280 * m_unit)), 0.8, 1.0);
+    const double scale
+        = std::clamp(std::min(rect.width() / (460 * m_unit), rect.height() / (280 * m_unit)), 0.8, 1.0);
     m_font.setPointSizeF(m_font.pointSizeF() * scale);
     m_markFont = m_font;
     m_markFont.setPointSizeF(m_font.pointSizeF() * 0.9);
@@ -228,7 +229,8 @@ void TChartPainter::Paint(QPainter *painter, const QRectF &rect)
         } else {
             // A depth of a few pixels would only stack the series on top of
             // each other: below that the chart is drawn flat.
-            const double depth = m_model.Chart3DPercent() / 100.0 * std::min(area.width(), area.height()) * 0.5;
+            const double depth
+                = m_model.Chart3DPercent() / 100.0 * std::min(area.width(), area.height()) * 0.5;
             m_view3D = m_model.View3D() && depth >= 4 * m_unit;
             assignLanes(m_view3D);
             computeXRange();
@@ -323,7 +325,8 @@ QRectF TChartPainter::paintTitle(const QRectF &area)
         if (y + fm.height() > area.bottom())
             break;
         const QString shown = fm.elidedText(line, Qt::ElideRight, area.width());
-        m_painter->drawText(QRectF(area.left(), y, area.width(), fm.height()), align | Qt::AlignVCenter, shown);
+        m_painter->drawText(
+            QRectF(area.left(), y, area.width(), fm.height()), align | Qt::AlignVCenter, shown);
         y += fm.lineSpacing();
     }
     m_painter->restore();
@@ -342,17 +345,17 @@ QRectF TChartPainter::placeLegend(const QRectF &area)
     for (const TChartSeries *s : visibleSeries()) {
         if (m_model.LegendStyle() == lsSeries) {
             const QString text = s->LegendText().isEmpty()
-                                     ? QCoreApplication::translate("TChartPainter", "Σειρά %1")
-                                           .arg(m_model.IndexOfSeries(s) + 1)
-                                     : s->LegendText();
-            m_legend.push_back({s->ColorEachPoint() && s->Count() > 0 ? s->PointColor(0) : s->SeriesColor(), text});
+                ? QCoreApplication::translate("TChartPainter", "Σειρά %1").arg(m_model.IndexOfSeries(s) + 1)
+                : s->LegendText();
+            m_legend.push_back(
+                { s->ColorEachPoint() && s->Count() > 0 ? s->PointColor(0) : s->SeriesColor(), text });
             continue;
         }
         for (int i = 0; i < s->Count(); ++i) {
             const TChartPoint &p = s->Points()[size_t(i)];
             if (!isNumber(p.y))
                 continue;
-            m_legend.push_back({s->PointColor(i), p.label.isEmpty() ? formatChartValue(p.y) : p.label});
+            m_legend.push_back({ s->PointColor(i), p.label.isEmpty() ? formatChartValue(p.y) : p.label });
         }
     }
     if (m_legend.empty())
@@ -378,7 +381,7 @@ QRectF TChartPainter::placeLegend(const QRectF &area)
     }
     if (int(m_legend.size()) > maxRows) {
         m_legend.resize(size_t(std::max(0, maxRows - 1)));
-        m_legend.push_back({QColor(), QString(QChar(0x2026))});
+        m_legend.push_back({ QColor(), QString(QChar(0x2026)) });
     }
     const double width = 2 * pad + swatch + 5 * m_unit + textWidth;
     const double height = 2 * pad + rowHeight * double(m_legend.size());
@@ -413,7 +416,7 @@ void TChartPainter::paintLegend()
         }
         m_painter->setPen(QColor(0x33, 0x33, 0x33));
         m_painter->drawText(QRectF(textLeft, y, textWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                            fm.elidedText(e.text, Qt::ElideRight, textWidth));
+            fm.elidedText(e.text, Qt::ElideRight, textWidth));
         y += rowHeight;
     }
     m_painter->restore();
@@ -428,8 +431,7 @@ void TChartPainter::paintLegend()
 // kinds take lanes one behind the other, behind the bars.
 namespace {
 
-template<typename Wanted>
-int packLanes(const TChartModel &model, Wanted wanted, std::vector<int> &lanes)
+template <typename Wanted> int packLanes(const TChartModel &model, Wanted wanted, std::vector<int> &lanes)
 {
     std::vector<std::vector<double>> laneXs;
     for (int i = 0; i < model.SeriesCount(); ++i) {
@@ -443,7 +445,8 @@ int packLanes(const TChartModel &model, Wanted wanted, std::vector<int> &lanes)
         if (lane == laneXs.size())
             laneXs.emplace_back();
         std::vector<double> merged;
-        std::merge(laneXs[lane].begin(), laneXs[lane].end(), xs.begin(), xs.end(), std::back_inserter(merged));
+        std::merge(
+            laneXs[lane].begin(), laneXs[lane].end(), xs.begin(), xs.end(), std::back_inserter(merged));
         merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
         laneXs[lane] = std::move(merged);
         lanes[size_t(i)] = int(lane);
@@ -458,7 +461,8 @@ void TChartPainter::assignLanes(bool view3D)
     const size_t count = size_t(m_model.SeriesCount());
     m_lane.assign(count, 0);
     m_barSlot.assign(count, 0);
-    const int barSlots = packLanes(m_model, [](const TChartSeries &s) { return s.Kind() == skBar; }, m_barSlot);
+    const int barSlots = packLanes(
+        m_model, [](const TChartSeries &s) { return s.Kind() == skBar; }, m_barSlot);
     m_barLaneCount = std::max(1, barSlots);
     m_laneCount = 1;
     if (!view3D)
@@ -515,9 +519,10 @@ void TChartPainter::computeXRange()
     m_categories.clear();
     if (anyLabel)
         for (const auto &[x, label] : labels)
-            m_categories.push_back({x, label});
+            m_categories.push_back({ x, label });
     else if (!labels.empty())
-        m_categories.push_back({std::numeric_limits<double>::quiet_NaN(), QString()}); // numeric axis, filled by layout
+        m_categories.push_back(
+            { std::numeric_limits<double>::quiet_NaN(), QString() }); // numeric axis, filled by layout
 }
 
 void TChartPainter::layoutAxes(const QRectF &area)
@@ -564,7 +569,7 @@ void TChartPainter::layoutAxes(const QRectF &area)
     }
 
     const bool numericX = m_categories.size() == 1 && std::isnan(m_categories.front().x);
-    std::vector<TCategory> categories = numericX ? std::vector<TCategory>{} : m_categories;
+    std::vector<TCategory> categories = numericX ? std::vector<TCategory> {} : m_categories;
     double bottomHeight = axes ? h + tick + gap : 2 * m_unit;
     double leftWidth = axes && m_hasData ? fm.horizontalAdvance(u"0000"_s) + tick + gap : 2 * m_unit;
     double dx = 0, dy = 0, plotW = 0, plotH = 0, top = 0;
@@ -601,26 +606,26 @@ void TChartPainter::layoutAxes(const QRectF &area)
             continue;
         }
         if (numericX) {
-            const double sample = std::max(fm.horizontalAdvance(axisLabel(dataMinX, 2)),
-                                           fm.horizontalAdvance(axisLabel(dataMaxX, 2)));
+            const double sample = std::max(
+                fm.horizontalAdvance(axisLabel(dataMinX, 2)), fm.horizontalAdvance(axisLabel(dataMaxX, 2)));
             const int ticks = std::max(1, int(plotW / (sample * 1.6 + gap)));
             const TAxisScale xs = automaticAxisScale(dataMinX, dataMaxX, ticks);
             categories.clear();
             for (double t : xs.ticks)
                 if (t >= m_xMin - 1e-9 && t <= m_xMax + 1e-9)
-                    categories.push_back({t, axisLabel(t, xs.decimals)});
+                    categories.push_back({ t, axisLabel(t, xs.decimals) });
             m_slot = std::max(m_slot, xs.step);
         }
         if (numericX || widestCategory < 0)
             widestCategory = widestLabel(fm, categories);
         const double widest = widestCategory;
         const double span = m_xMax - m_xMin;
-        const double spacing = span > 0 ? (numericX && categories.size() > 1
-                                               ? (categories[1].x - categories[0].x) / span * plotW
-                                               : m_slot / span * plotW)
-                                        : plotW;
+        const double spacing = span > 0
+            ? (numericX && categories.size() > 1 ? (categories[1].x - categories[0].x) / span * plotW
+                                                 : m_slot / span * plotW)
+            : plotW;
         if (categories.size() <= 1) {
-            m_labelLayout = {0, 1, std::min(widest, plotW)};
+            m_labelLayout = { 0, 1, std::min(widest, plotW) };
         } else {
             // Turned labels take at most a quarter of the height; longer
             // ones are elided.
@@ -630,7 +635,8 @@ void TChartPainter::layoutAxes(const QRectF &area)
             if (m_labelLayout.angle == 90)
                 m_labelLayout.maxLength = std::min(m_labelLayout.maxLength, std::max(3 * h, room));
             if (m_labelLayout.angle == 0)
-                m_labelLayout.maxLength = std::min(m_labelLayout.maxLength, std::max(h, spacing * m_labelLayout.step - gap));
+                m_labelLayout.maxLength
+                    = std::min(m_labelLayout.maxLength, std::max(h, spacing * m_labelLayout.step - gap));
         }
         double labelsHeight = h;
         if (m_labelLayout.angle == 45)
@@ -657,7 +663,7 @@ void TChartPainter::layoutAxes(const QRectF &area)
         m_categories = categories;
     plotW = std::max(1.0, area.width() - leftWidth - dx);
     m_leftLabelWidth = leftWidth;
-    m_proj = TProjection{dx, dy};
+    m_proj = TProjection { dx, dy };
     m_plot = QRectF(area.left() + leftWidth, area.top() + top, plotW, plotH);
 }
 
@@ -672,7 +678,7 @@ double TChartPainter::widestLabel(const QFontMetricsF &fm, const std::vector<TCa
     constexpr size_t kMeasured = 64;
     if (labels.size() > kMeasured) {
         std::nth_element(labels.begin(), labels.begin() + kMeasured, labels.end(),
-                         [](const QString *a, const QString *b) { return a->size() > b->size(); });
+            [](const QString *a, const QString *b) { return a->size() > b->size(); });
         labels.resize(kMeasured);
     }
     double widest = 0;
@@ -687,7 +693,8 @@ QPolygonF TChartPainter::plotSilhouette() const
     const double dx = m_proj.dx, dy = m_proj.dy;
     QPolygonF polygon;
     polygon << p.bottomLeft() << p.topLeft() << QPointF(p.left() + dx, p.top() - dy)
-            << QPointF(p.right() + dx, p.top() - dy) << QPointF(p.right() + dx, p.bottom() - dy) << p.bottomRight();
+            << QPointF(p.right() + dx, p.top() - dy) << QPointF(p.right() + dx, p.bottom() - dy)
+            << p.bottomRight();
     return polygon;
 }
 
@@ -785,9 +792,10 @@ void TChartPainter::paintAxes()
             lastY = y;
             const double width = m_leftLabelWidth - tick - gap;
             m_painter->setPen(text);
-            m_painter->drawText(QRectF(p.left() - tick - gap - width, y - fm.height() / 2, width, fm.height()),
-                                Qt::AlignRight | Qt::AlignVCenter,
-                                fm.elidedText(axisLabel(t, m_yScale.decimals), Qt::ElideLeft, width));
+            m_painter->drawText(
+                QRectF(p.left() - tick - gap - width, y - fm.height() / 2, width, fm.height()),
+                Qt::AlignRight | Qt::AlignVCenter,
+                fm.elidedText(axisLabel(t, m_yScale.decimals), Qt::ElideLeft, width));
         }
     }
     m_painter->restore();
@@ -803,9 +811,8 @@ void TChartPainter::paintBottomLabels()
     const double gap = 4 * m_unit;
     const QRectF p = m_plot;
     const int step = std::max(1, m_labelLayout.step);
-    const double slot = m_categories.size() > 1
-                            ? std::abs(mapX(m_categories[1].x) - mapX(m_categories[0].x))
-                            : m_plot.width();
+    const double slot = m_categories.size() > 1 ? std::abs(mapX(m_categories[1].x) - mapX(m_categories[0].x))
+                                                : m_plot.width();
     m_painter->save();
     m_painter->setFont(m_font);
     const QPen axisPen(QColor(0x70, 0x70, 0x70), 1 * m_unit);
@@ -830,7 +837,8 @@ void TChartPainter::paintBottomLabels()
         m_painter->setPen(text);
         if (m_labelLayout.angle == 0) {
             double left = x - width / 2;
-            left = std::clamp(left, m_rect.left() + 2 * m_unit, std::max(m_rect.left(), m_rect.right() - width - 2 * m_unit));
+            left = std::clamp(left, m_rect.left() + 2 * m_unit,
+                std::max(m_rect.left(), m_rect.right() - width - 2 * m_unit));
             m_painter->drawText(QRectF(left, y, width, h), Qt::AlignCenter, label);
         } else {
             m_painter->save();
@@ -872,7 +880,8 @@ void TChartPainter::paintSeries()
             if (s->Visible() && s->Kind() == skBar && inLane(i))
                 paintBarSeries(*s, m_lane[size_t(i)], m_barSlot[size_t(i)], bars);
         }
-        std::stable_sort(bars.begin(), bars.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::stable_sort(
+            bars.begin(), bars.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         for (auto &bar : bars)
             bar.second();
         for (int i = 0; i < m_model.SeriesCount(); ++i) {
@@ -889,7 +898,7 @@ void TChartPainter::paintSeries()
 }
 
 void TChartPainter::paintBarSeries(const TChartSeries &series, int lane, int barSlot,
-                                   std::vector<std::pair<double, std::function<void()>>> &items)
+    std::vector<std::pair<double, std::function<void()>>> &items)
 {
     const double slot = slotPixels();
     // Series that share X values stand side by side in the slot; the group
@@ -969,7 +978,8 @@ void TChartPainter::paintLineOrArea(const TChartSeries &series, int lane)
             // A lone value fills its slot, like a step.
             if (run.size() == 1) {
                 const QPointF only = run.first();
-                run = QPolygonF() << QPointF(only.x() - slot / 2, only.y()) << QPointF(only.x() + slot / 2, only.y());
+                run = QPolygonF() << QPointF(only.x() - slot / 2, only.y())
+                                  << QPointF(only.x() + slot / 2, only.y());
             }
             if (flat) {
                 QPolygonF shape = run;
@@ -1013,7 +1023,8 @@ void TChartPainter::paintLineOrArea(const TChartSeries &series, int lane)
                 }
             }
         } else if (run.size() == 1) {
-            drawMarker(m_painter, m_proj(run.first().x(), run.first().y(), zMid), markerRadius(), color, true, m_unit);
+            drawMarker(m_painter, m_proj(run.first().x(), run.first().y(), zMid), markerRadius(), color, true,
+                m_unit);
         } else {
             drawRibbon(m_painter, m_proj, run, z0, z1, color, m_unit);
         }
@@ -1072,7 +1083,7 @@ QString TChartPainter::markText(const TChartSeries &series, int index) const
 
 void TChartPainter::collectMark(const TChartSeries &series, int index, const QPointF &anchor, bool below)
 {
-    m_marks.push_back({anchor, &series, index, below});
+    m_marks.push_back({ anchor, &series, index, below });
 }
 
 // Marks go above their point (below a negative bar), inside the chart, and
@@ -1097,8 +1108,8 @@ void TChartPainter::paintMarks()
     for (const TMark &mark : m_marks) {
         // Dense points: most marks have no room, found before making their text.
         const double h0 = fm.height() + 2 * padY;
-        if (taken(QRectF(mark.anchor.x() - smallest / 2, mark.below ? mark.anchor.y() + lift : mark.anchor.y() - lift - h0,
-                         smallest, h0)))
+        if (taken(QRectF(mark.anchor.x() - smallest / 2,
+                mark.below ? mark.anchor.y() + lift : mark.anchor.y() - lift - h0, smallest, h0)))
             continue;
         const QString full = markText(*mark.series, mark.index);
         if (full.isEmpty())
@@ -1106,7 +1117,8 @@ void TChartPainter::paintMarks()
         const QString text = fm.elidedText(full, Qt::ElideRight, maxWidth);
         const double w = fm.horizontalAdvance(text) + 2 * padX;
         const double h = fm.height() + 2 * padY;
-        QRectF box(mark.anchor.x() - w / 2, mark.below ? mark.anchor.y() + lift : mark.anchor.y() - lift - h, w, h);
+        QRectF box(
+            mark.anchor.x() - w / 2, mark.below ? mark.anchor.y() + lift : mark.anchor.y() - lift - h, w, h);
         box.moveLeft(std::clamp(box.left(), m_rect.left(), std::max(m_rect.left(), m_rect.right() - w)));
         box.moveTop(std::clamp(box.top(), m_rect.top(), std::max(m_rect.top(), m_rect.bottom() - h)));
         if (taken(box))
@@ -1161,7 +1173,7 @@ void TChartPainter::paintPie(const QRectF &area)
     const double rim = rx * rimFactor;
     const QPointF c(area.center().x(), area.center().y() - rim / 2);
     m_plot = QRectF(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry + rim);
-    m_proj = TProjection{0, rim};
+    m_proj = TProjection { 0, rim };
 
     auto at = [&](double degrees, double dropBy = 0) {
         const double r = qDegreesToRadians(degrees);
@@ -1203,7 +1215,7 @@ void TChartPainter::paintPie(const QRectF &area)
         if (values[size_t(i)] <= 0)
             continue;
         const double sweep = values[size_t(i)] / total * 360;
-        slices.push_back({i, angle, angle - sweep});
+        slices.push_back({ i, angle, angle - sweep });
         angle -= sweep;
     }
 
@@ -1230,7 +1242,8 @@ void TChartPainter::paintPie(const QRectF &area)
     for (const TSlice &s : slices) {
         QPolygonF sector;
         sector << c << arc(s.from, s.to, 0);
-        m_painter->setPen(QPen(QColor(255, 255, 255, 200), 1.2 * u, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+        m_painter->setPen(
+            QPen(QColor(255, 255, 255, 200), 1.2 * u, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
         m_painter->setBrush(series->PointColor(s.index));
         m_painter->drawPolygon(sector);
     }
@@ -1259,8 +1272,10 @@ void TChartPainter::paintPie(const QRectF &area)
             const double r = qDegreesToRadians(mid);
             const double drop = std::sin(r) < 0 ? rim : 0;
             const QPointF edge = at(mid, drop);
-            const QPointF elbow(c.x() + (rx + 10 * u) * std::cos(r), c.y() - (ry + 10 * u) * std::sin(r) + drop);
-            (std::cos(r) >= 0 ? right : left).push_back({edge, elbow, elbow.y(), text, values[size_t(s.index)]});
+            const QPointF elbow(
+                c.x() + (rx + 10 * u) * std::cos(r), c.y() - (ry + 10 * u) * std::sin(r) + drop);
+            (std::cos(r) >= 0 ? right : left)
+                .push_back({ edge, elbow, elbow.y(), text, values[size_t(s.index)] });
         }
         const double lineHeight = fm.height() + 2 * u;
         auto settle = [&](std::vector<TLabel> &side) {
@@ -1268,7 +1283,8 @@ void TChartPainter::paintPie(const QRectF &area)
             const size_t room = size_t(std::max(0.0, area.height() / lineHeight));
             if (side.size() > room) {
                 std::vector<TLabel> kept = side;
-                std::sort(kept.begin(), kept.end(), [](const TLabel &a, const TLabel &b) { return a.value > b.value; });
+                std::sort(kept.begin(), kept.end(),
+                    [](const TLabel &a, const TLabel &b) { return a.value > b.value; });
                 kept.resize(room);
                 side = std::move(kept);
             }
@@ -1297,10 +1313,12 @@ void TChartPainter::paintPie(const QRectF &area)
                 m_painter->drawPolyline(leaderLine);
                 const double width = std::max(labelWidth, fm.averageCharWidth() * 4);
                 const QString shown = fm.elidedText(l.text, Qt::ElideRight, width);
-                const QRectF box = onRight ? QRectF(column, l.y - fm.height() / 2, width, fm.height())
-                                           : QRectF(column - width, l.y - fm.height() / 2, width, fm.height());
+                const QRectF box = onRight
+                    ? QRectF(column, l.y - fm.height() / 2, width, fm.height())
+                    : QRectF(column - width, l.y - fm.height() / 2, width, fm.height());
                 m_painter->setPen(text);
-                m_painter->drawText(box, (onRight ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, shown);
+                m_painter->drawText(
+                    box, (onRight ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, shown);
             }
         };
         draw(left, false);

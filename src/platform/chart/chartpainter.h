@@ -40,7 +40,7 @@ public:
     // The layout of the last Paint.
     bool PieMode() const { return m_pieMode; }
     QRectF PlotRect() const { return m_plot; } // the front plane of the plot
-    QPointF DepthOffset() const { return {m_proj.dx, -m_proj.dy}; } // where the back wall is
+    QPointF DepthOffset() const { return { m_proj.dx, -m_proj.dy }; } // where the back wall is
     const TAxisScale &LeftScale() const { return m_yScale; }
     double XMinimum() const { return m_xMin; }
     double XMaximum() const { return m_xMax; }
@@ -88,7 +88,8 @@ private:
     void paintAxes();
     void paintBottomLabels();
     void paintSeries();
-    void paintBarSeries(const TChartSeries &series, int lane, int barSlot, std::vector<std::pair<double, std::function<void()>>> &items);
+    void paintBarSeries(const TChartSeries &series, int lane, int barSlot,
+        std::vector<std::pair<double, std::function<void()>>> &items);
     void paintLineOrArea(const TChartSeries &series, int lane);
     void paintPoints(const TChartSeries &series, int lane);
     void paintPie(const QRectF &area);

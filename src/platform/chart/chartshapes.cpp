@@ -32,7 +32,7 @@ double depthLength(const TProjection &proj)
 
 TVec world(const TPoint3 &p, double length)
 {
-    return {p.x, -p.y, p.z * length};
+    return { p.x, -p.y, p.z * length };
 }
 
 // The direction along which the projection sees: a face is turned to the
@@ -40,7 +40,7 @@ TVec world(const TPoint3 &p, double length)
 TVec viewDirection(const TProjection &proj)
 {
     const double length = depthLength(proj);
-    return {-proj.dx / length, -proj.dy / length, 1};
+    return { -proj.dx / length, -proj.dy / length, 1 };
 }
 
 TVec newellNormal(const std::vector<TVec> &points)
@@ -77,12 +77,12 @@ QPen edgePen(const QColor &fill, double unit)
 // Paints one face turned towards the viewer, shaded by its normal. Faces
 // seen edge-on (no area) are left out.
 void paintFace(QPainter *painter, const QPolygonF &polygon, TVec normal, const TProjection &proj,
-               const QColor &color, double unit, bool frontGradient, double contrast = 1.0)
+    const QColor &color, double unit, bool frontGradient, double contrast = 1.0)
 {
     if (std::abs(polygonArea(polygon)) < 0.25)
         return;
     if (dot(normal, viewDirection(proj)) > 0)
-        normal = {-normal.x, -normal.y, -normal.z};
+        normal = { -normal.x, -normal.y, -normal.z };
     const double light = 1 + (lightFactor(normal.x, normal.y, normal.z) - 1) * contrast;
     const QColor fill = shadeColor(color, light);
     painter->setPen(edgePen(fill, unit));
@@ -107,42 +107,44 @@ QPolygonF project(const TProjection &proj, const std::vector<TPoint3> &points)
     return polygon;
 }
 
-std::vector<std::vector<TPoint3>> boxFaces(double x0, double x1, double top, double bottom, double z0, double z1)
+std::vector<std::vector<TPoint3>> boxFaces(
+    double x0, double x1, double top, double bottom, double z0, double z1)
 {
     return {
-        {{x0, top, z0}, {x1, top, z0}, {x1, bottom, z0}, {x0, bottom, z0}}, // front
-        {{x0, top, z1}, {x1, top, z1}, {x1, bottom, z1}, {x0, bottom, z1}}, // back
-        {{x0, top, z0}, {x1, top, z0}, {x1, top, z1}, {x0, top, z1}}, // top
-        {{x0, bottom, z0}, {x1, bottom, z0}, {x1, bottom, z1}, {x0, bottom, z1}}, // bottom
-        {{x0, top, z0}, {x0, bottom, z0}, {x0, bottom, z1}, {x0, top, z1}}, // left
-        {{x1, top, z0}, {x1, bottom, z0}, {x1, bottom, z1}, {x1, top, z1}}, // right
+        { { x0, top, z0 }, { x1, top, z0 }, { x1, bottom, z0 }, { x0, bottom, z0 } }, // front
+        { { x0, top, z1 }, { x1, top, z1 }, { x1, bottom, z1 }, { x0, bottom, z1 } }, // back
+        { { x0, top, z0 }, { x1, top, z0 }, { x1, top, z1 }, { x0, top, z1 } }, // top
+        { { x0, bottom, z0 }, { x1, bottom, z0 }, { x1, bottom, z1 }, { x0, bottom, z1 } }, // bottom
+        { { x0, top, z0 }, { x0, bottom, z0 }, { x0, bottom, z1 }, { x0, top, z1 } }, // left
+        { { x1, top, z0 }, { x1, bottom, z0 }, { x1, bottom, z1 }, { x1, top, z1 } }, // right
     };
 }
 
 // A pyramid with its base rectangle at yBase and its apex at yApex.
-std::vector<std::vector<TPoint3>> pyramidFaces(double x0, double x1, double yBase, double yApex, double z0,
-                                               double z1)
+std::vector<std::vector<TPoint3>> pyramidFaces(
+    double x0, double x1, double yBase, double yApex, double z0, double z1)
 {
-    const TPoint3 apex{(x0 + x1) / 2, yApex, (z0 + z1) / 2};
-    const TPoint3 a{x0, yBase, z0}, b{x1, yBase, z0}, c{x1, yBase, z1}, d{x0, yBase, z1};
-    return {{a, b, c, d}, {a, b, apex}, {b, c, apex}, {c, d, apex}, {d, a, apex}};
+    const TPoint3 apex { (x0 + x1) / 2, yApex, (z0 + z1) / 2 };
+    const TPoint3 a { x0, yBase, z0 }, b { x1, yBase, z0 }, c { x1, yBase, z1 }, d { x0, yBase, z1 };
+    return { { a, b, c, d }, { a, b, apex }, { b, c, apex }, { c, d, apex }, { d, a, apex } };
 }
 
 // A triangle from the base line at yBase to the tip, pushed back from z0 to z1.
-std::vector<std::vector<TPoint3>> prismFaces(double x0, double x1, double yBase, double yTip, double z0, double z1)
+std::vector<std::vector<TPoint3>> prismFaces(
+    double x0, double x1, double yBase, double yTip, double z0, double z1)
 {
     const double xc = (x0 + x1) / 2;
     return {
-        {{x0, yBase, z0}, {x1, yBase, z0}, {xc, yTip, z0}},
-        {{x0, yBase, z1}, {x1, yBase, z1}, {xc, yTip, z1}},
-        {{x0, yBase, z0}, {x1, yBase, z0}, {x1, yBase, z1}, {x0, yBase, z1}},
-        {{x0, yBase, z0}, {xc, yTip, z0}, {xc, yTip, z1}, {x0, yBase, z1}},
-        {{x1, yBase, z0}, {xc, yTip, z0}, {xc, yTip, z1}, {x1, yBase, z1}},
+        { { x0, yBase, z0 }, { x1, yBase, z0 }, { xc, yTip, z0 } },
+        { { x0, yBase, z1 }, { x1, yBase, z1 }, { xc, yTip, z1 } },
+        { { x0, yBase, z0 }, { x1, yBase, z0 }, { x1, yBase, z1 }, { x0, yBase, z1 } },
+        { { x0, yBase, z0 }, { xc, yTip, z0 }, { xc, yTip, z1 }, { x0, yBase, z1 } },
+        { { x1, yBase, z0 }, { xc, yTip, z0 }, { xc, yTip, z1 }, { x1, yBase, z1 } },
     };
 }
 
 void drawCylinder(QPainter *painter, const TProjection &proj, double x0, double x1, double top, double bottom,
-                  double z0, double z1, const QColor &color, double unit)
+    double z0, double z1, const QColor &color, double unit)
 {
     const double xc = (x0 + x1) / 2;
     const double rx = (x1 - x0) / 2;
@@ -188,12 +190,12 @@ void drawCylinder(QPainter *painter, const TProjection &proj, double x0, double 
 }
 
 void drawEllipseShape(QPainter *painter, const TProjection &proj, double x0, double x1, double top,
-                      double bottom, double z0, double z1, const QColor &color, double unit)
+    double bottom, double z0, double z1, const QColor &color, double unit)
 {
     const QPointF shift = proj(0, 0, (z0 + z1) / 2);
     const QRectF box = QRectF(QPointF(x0, top), QPointF(x1, bottom)).translated(shift);
     QRadialGradient gradient(box.center(), std::max(box.width(), box.height()) / 2,
-                             box.center() - QPointF(box.width() * 0.2, box.height() * 0.25));
+        box.center() - QPointF(box.width() * 0.2, box.height() * 0.25));
     gradient.setColorAt(0, shadeColor(color, 1.45));
     gradient.setColorAt(0.55, color);
     gradient.setColorAt(1, shadeColor(color, 0.72));
@@ -203,7 +205,7 @@ void drawEllipseShape(QPainter *painter, const TProjection &proj, double x0, dou
 }
 
 void drawArrow(QPainter *painter, const TProjection &proj, double x0, double x1, double yValue,
-               double yOrigin, double z0, double z1, const QColor &color, double unit)
+    double yOrigin, double z0, double z1, const QColor &color, double unit)
 {
     const double width = x1 - x0;
     const double height = std::abs(yOrigin - yValue);
@@ -219,9 +221,9 @@ void drawArrow(QPainter *painter, const TProjection &proj, double x0, double x1,
     auto shaftSolid = [&] {
         if (std::abs(neck - yOrigin) > 0.5)
             drawConvexSolid(painter, proj,
-                            boxFaces(xc - shaft, xc + shaft, std::min(neck, yOrigin), std::max(neck, yOrigin),
-                                     zc - zh, zc + zh),
-                            color, unit);
+                boxFaces(xc - shaft, xc + shaft, std::min(neck, yOrigin), std::max(neck, yOrigin), zc - zh,
+                    zc + zh),
+                color, unit);
     };
     auto headSolid = [&] {
         drawConvexSolid(painter, proj, prismFaces(x0, x1, neck, yValue, zc - zh, zc + zh), color, unit);
@@ -259,8 +261,8 @@ double lightFactor(double nx, double ny, double nz)
     return 0.78 + 0.42 * std::max(d, 0.0) - 0.12 * std::max(-d, 0.0);
 }
 
-void drawConvexSolid(QPainter *painter, const TProjection &proj, const std::vector<std::vector<TPoint3>> &faces,
-                     const QColor &color, double unit)
+void drawConvexSolid(QPainter *painter, const TProjection &proj,
+    const std::vector<std::vector<TPoint3>> &faces, const QColor &color, double unit)
 {
     const double length = depthLength(proj);
     TVec centre;
@@ -275,7 +277,7 @@ void drawConvexSolid(QPainter *painter, const TProjection &proj, const std::vect
         }
     if (count == 0)
         return;
-    centre = {centre.x / count, centre.y / count, centre.z / count};
+    centre = { centre.x / count, centre.y / count, centre.z / count };
     const TVec view = viewDirection(proj);
 
     for (const auto &face : faces) {
@@ -285,9 +287,9 @@ void drawConvexSolid(QPainter *painter, const TProjection &proj, const std::vect
         for (const TPoint3 &p : face)
             points.push_back(world(p, length));
         TVec n = newellNormal(points);
-        const TVec out{points[0].x - centre.x, points[0].y - centre.y, points[0].z - centre.z};
+        const TVec out { points[0].x - centre.x, points[0].y - centre.y, points[0].z - centre.z };
         if (dot(n, out) < 0)
-            n = {-n.x, -n.y, -n.z};
+            n = { -n.x, -n.y, -n.z };
         if (dot(n, view) >= -1e-9)
             continue;
         const bool front = std::abs(n.x) < 1e-9 && std::abs(n.y) < 1e-9;
@@ -296,7 +298,7 @@ void drawConvexSolid(QPainter *painter, const TProjection &proj, const std::vect
 }
 
 void drawBarShape(QPainter *painter, const TProjection &proj, TBarStyle style, double x0, double x1,
-                  double yValue, double yOrigin, double z0, double z1, const QColor &color, double unit)
+    double yValue, double yOrigin, double z0, double z1, const QColor &color, double unit)
 {
     if (!(x1 > x0) || std::abs(yValue - yOrigin) < 0.5 || !std::isfinite(yValue))
         return;
@@ -326,13 +328,14 @@ void drawBarShape(QPainter *painter, const TProjection &proj, TBarStyle style, d
 }
 
 void drawRibbon(QPainter *painter, const TProjection &proj, const QPolygonF &line, double z0, double z1,
-                const QColor &color, double unit)
+    const QColor &color, double unit)
 {
     const double length = depthLength(proj);
     for (qsizetype i = 0; i + 1 < line.size(); ++i) {
         const QPointF a = line.at(i);
         const QPointF b = line.at(i + 1);
-        const std::vector<TPoint3> quad = {{a.x(), a.y(), z0}, {b.x(), b.y(), z0}, {b.x(), b.y(), z1}, {a.x(), a.y(), z1}};
+        const std::vector<TPoint3> quad
+            = { { a.x(), a.y(), z0 }, { b.x(), b.y(), z0 }, { b.x(), b.y(), z1 }, { a.x(), a.y(), z1 } };
         std::vector<TVec> points;
         for (const TPoint3 &p : quad)
             points.push_back(world(p, length));
@@ -352,7 +355,7 @@ void drawRibbon(QPainter *painter, const TProjection &proj, const QPolygonF &lin
 }
 
 void drawArea3D(QPainter *painter, const TProjection &proj, const QPolygonF &line, double yBase, double z0,
-                double z1, const QColor &color, double unit)
+    double z1, const QColor &color, double unit)
 {
     if (line.isEmpty())
         return;
@@ -366,14 +369,15 @@ void drawArea3D(QPainter *painter, const TProjection &proj, const QPolygonF &lin
     // Below the base line the top of the solid is the base itself.
     const bool below = std::any_of(line.begin(), line.end(), [&](const QPointF &p) { return p.y() > yBase; });
     if (below)
-        face({{line.first().x(), yBase, z0}, {line.last().x(), yBase, z0}, {line.last().x(), yBase, z1},
-              {line.first().x(), yBase, z1}});
+        face({ { line.first().x(), yBase, z0 }, { line.last().x(), yBase, z0 },
+            { line.last().x(), yBase, z1 }, { line.first().x(), yBase, z1 } });
     const QPointF last = line.last();
-    face({{last.x(), yBase, z0}, {last.x(), last.y(), z0}, {last.x(), last.y(), z1}, {last.x(), yBase, z1}});
+    face({ { last.x(), yBase, z0 }, { last.x(), last.y(), z0 }, { last.x(), last.y(), z1 },
+        { last.x(), yBase, z1 } });
     for (qsizetype i = 0; i + 1 < line.size(); ++i) {
         const QPointF a = line.at(i);
         const QPointF b = line.at(i + 1);
-        face({{a.x(), a.y(), z0}, {b.x(), b.y(), z0}, {b.x(), b.y(), z1}, {a.x(), a.y(), z1}});
+        face({ { a.x(), a.y(), z0 }, { b.x(), b.y(), z0 }, { b.x(), b.y(), z1 }, { a.x(), a.y(), z1 } });
     }
     QPolygonF front;
     for (const QPointF &p : line)
@@ -393,8 +397,8 @@ void drawArea3D(QPainter *painter, const TProjection &proj, const QPolygonF &lin
     painter->drawPolyline(front.mid(0, line.size()));
 }
 
-void drawMarker(QPainter *painter, const QPointF &centre, double radius, const QColor &color, bool ball,
-                double unit)
+void drawMarker(
+    QPainter *painter, const QPointF &centre, double radius, const QColor &color, bool ball, double unit)
 {
     if (ball) {
         QRadialGradient gradient(centre, radius, centre - QPointF(radius * 0.35, radius * 0.4));

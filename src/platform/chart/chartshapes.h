@@ -26,7 +26,7 @@ struct TProjection {
     double dx = 0;
     double dy = 0;
 
-    QPointF operator()(double x, double y, double z) const { return {x + z * dx, y - z * dy}; }
+    QPointF operator()(double x, double y, double z) const { return { x + z * dx, y - z * dy }; }
     QPointF operator()(const TPoint3 &p) const { return (*this)(p.x, p.y, p.z); }
     bool flat() const { return dx == 0 && dy == 0; }
 };
@@ -41,23 +41,23 @@ double lightFactor(double nx, double ny, double nz);
 // A convex solid given by its faces (any winding); only the faces turned to
 // the viewer are painted, each shaded by its slant. `unit` is the pixel size
 // of a hairline on the device.
-void drawConvexSolid(QPainter *painter, const TProjection &proj, const std::vector<std::vector<TPoint3>> &faces,
-                     const QColor &color, double unit);
+void drawConvexSolid(QPainter *painter, const TProjection &proj,
+    const std::vector<std::vector<TPoint3>> &faces, const QColor &color, double unit);
 
 // One bar from yOrigin to yValue (front-plane pixels), between x0 and x1
 // and depths z0 and z1, in the given shape.
 void drawBarShape(QPainter *painter, const TProjection &proj, TBarStyle style, double x0, double x1,
-                  double yValue, double yOrigin, double z0, double z1, const QColor &color, double unit);
+    double yValue, double yOrigin, double z0, double z1, const QColor &color, double unit);
 
 // A ribbon along a polyline (front-plane pixels) from depth z0 to z1: the 3D
 // form of a line.
 void drawRibbon(QPainter *painter, const TProjection &proj, const QPolygonF &line, double z0, double z1,
-                const QColor &color, double unit);
+    const QColor &color, double unit);
 
 // An area under a polyline down to yBase, with its top ribbon and end face.
 void drawArea3D(QPainter *painter, const TProjection &proj, const QPolygonF &line, double yBase, double z0,
-                double z1, const QColor &color, double unit);
+    double z1, const QColor &color, double unit);
 
 // A point marker: a disc when flat, a shaded ball in 3D.
-void drawMarker(QPainter *painter, const QPointF &centre, double radius, const QColor &color, bool ball,
-                double unit);
+void drawMarker(
+    QPainter *painter, const QPointF &centre, double radius, const QColor &color, bool ball, double unit);

@@ -26,12 +26,12 @@ TChart::~TChart()
 
 QSize TChart::sizeHint() const
 {
-    return {480, 320};
+    return { 480, 320 };
 }
 
 QSize TChart::minimumSizeHint() const
 {
-    return {120, 80};
+    return { 120, 80 };
 }
 
 void TChart::Repaint()
@@ -66,14 +66,14 @@ void TChart::PrintTo(QPrinter *printer) const
         return;
     QPainter painter;
     if (!painter.begin(printer))
-        throw EZyrError(QStringLiteral("Cannot print the chart: the printer \"%1\" could not be started")
-                            .arg(printer->printerName().isEmpty() ? printer->outputFileName()
-                                                                  : printer->printerName()));
+        throw EZyrError(
+            QStringLiteral("Cannot print the chart: the printer \"%1\" could not be started")
+                .arg(printer->printerName().isEmpty() ? printer->outputFileName() : printer->printerName()));
     const QRect page(QPoint(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size());
     const QMarginsF m = m_model.PrintMargins();
-    const QRect inner = QRectF(page.left() + page.width() * m.left() / 100, page.top() + page.height() * m.top() / 100,
-                               page.width() * (100 - m.left() - m.right()) / 100,
-                               page.height() * (100 - m.top() - m.bottom()) / 100)
+    const QRect inner = QRectF(page.left() + page.width() * m.left() / 100,
+        page.top() + page.height() * m.top() / 100, page.width() * (100 - m.left() - m.right()) / 100,
+        page.height() * (100 - m.top() - m.bottom()) / 100)
                             .toRect();
     Draw(&painter, inner);
     painter.end();
@@ -89,7 +89,7 @@ void TChart::ZoomTo(double xMin, double xMax, double yMin, double yMax)
         std::swap(yMin, yMax);
     if (xMax - xMin <= 0 || yMax - yMin <= 0)
         return;
-    m_viewport = {true, xMin, xMax, yMin, yMax};
+    m_viewport = { true, xMin, xMax, yMin, yMax };
     update();
 }
 
@@ -131,8 +131,8 @@ void TChart::mousePressEvent(QMouseEvent *event)
         m_drag = dgZoom;
     else if (event->button() == Qt::RightButton && m_model.AllowPanning() != pmNone) {
         m_drag = dgPan;
-        m_panStart = {true, m_painter.XMinimum(), m_painter.XMaximum(), m_painter.LeftScale().minimum,
-                      m_painter.LeftScale().maximum};
+        m_panStart = { true, m_painter.XMinimum(), m_painter.XMaximum(), m_painter.LeftScale().minimum,
+            m_painter.LeftScale().maximum };
     }
     m_dragStart = m_dragNow = event->position().toPoint();
 }
@@ -183,5 +183,5 @@ void TChart::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     ZoomTo(m_painter.XValueAt(m_dragStart.x()), m_painter.XValueAt(end.x()), m_painter.YValueAt(end.y()),
-           m_painter.YValueAt(m_dragStart.y()));
+        m_painter.YValueAt(m_dragStart.y()));
 }

@@ -26,7 +26,10 @@ public:
     const TChartModel &Model() const { return m_model; }
 
     // Shorthands for the model's series list.
-    TChartSeries *AddSeries(TChartSeriesKind kind, const QString &name = {}) { return m_model.AddSeries(kind, name); }
+    TChartSeries *AddSeries(TChartSeriesKind kind, const QString &name = {})
+    {
+        return m_model.AddSeries(kind, name);
+    }
     int SeriesCount() const { return m_model.SeriesCount(); }
     TChartSeries *Series(int index) const { return m_model.Series(index); }
     void RemoveAllSeries() { m_model.RemoveAllSeries(); }

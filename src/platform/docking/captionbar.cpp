@@ -220,8 +220,9 @@ bool TFrameResizer::eventFilter(QObject *watched, QEvent *event)
         if (!(me->buttons() & Qt::LeftButton) || !m_edges) {
             const Qt::Edges e = edgesAt(me->position().toPoint());
             if ((e & (Qt::LeftEdge | Qt::RightEdge)) && (e & (Qt::TopEdge | Qt::BottomEdge)))
-                m_window->setCursor((e.testFlag(Qt::LeftEdge) == e.testFlag(Qt::TopEdge)) ? Qt::SizeFDiagCursor
-                                                                                          : Qt::SizeBDiagCursor);
+                m_window->setCursor((e.testFlag(Qt::LeftEdge) == e.testFlag(Qt::TopEdge))
+                        ? Qt::SizeFDiagCursor
+                        : Qt::SizeBDiagCursor);
             else if (e & (Qt::LeftEdge | Qt::RightEdge))
                 m_window->setCursor(Qt::SizeHorCursor);
             else if (e)

@@ -35,7 +35,8 @@ void TConjoinDockHost::UpdateCaption(TDockableFRM *Exclude)
 
 void TConjoinDockHost::FloatClient(TDockableFRM *Client)
 {
-    TDockManager::instance().floatClient(Client, QRect(Client->mapToGlobal(QPoint(0, 0)), Client->UndockSize()));
+    TDockManager::instance().floatClient(
+        Client, QRect(Client->mapToGlobal(QPoint(0, 0)), Client->UndockSize()));
 }
 
 TDockAlign TConjoinDockHost::resolve(TDockAlign align, TDockableFRM *relativeTo) const

@@ -12,7 +12,7 @@ class TConjoinDockHost : public TDockHostWindow, public TDockHost
 {
     Q_OBJECT
 public:
-    static constexpr QSize DesignedSize{606, 337};
+    static constexpr QSize DesignedSize { 606, 337 };
     explicit TConjoinDockHost(QWidget *owner = nullptr);
     ~TConjoinDockHost() override;
 

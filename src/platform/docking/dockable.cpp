@@ -24,11 +24,13 @@ TDockableFRM::TDockableFRM(QWidget *owner)
     resize(DesignedSize);
 
     m_captionBar->OnClose = [this] { close(); };
-    m_captionBar->OnDragStart = [this](const QPoint &press) { TDockManager::instance().beginDrag(this, press); };
+    m_captionBar->OnDragStart
+        = [this](const QPoint &press) { TDockManager::instance().beginDrag(this, press); };
     m_captionBar->OnDragMove = [](const QPoint &pos) { TDockManager::instance().dragTo(pos); };
     m_captionBar->OnDragEnd = [](const QPoint &pos) { TDockManager::instance().endDrag(pos); };
     m_captionBar->OnDragCancel = [] { TDockManager::instance().cancelDrag(); };
-    connect(&TThemeNotifier::instance(), &TThemeNotifier::themeChanged, this, [this] { updateChromeColors(); });
+    connect(
+        &TThemeNotifier::instance(), &TThemeNotifier::themeChanged, this, [this] { updateChromeColors(); });
     updateChrome();
 }
 

@@ -19,7 +19,7 @@ class TDockableFRM : public QWidget, public TDockSite
 {
     Q_OBJECT
 public:
-    static constexpr QSize DesignedSize{397, 241};
+    static constexpr QSize DesignedSize { 397, 241 };
 
     // Created floating (hidden), as a tool window above the owner's window.
     explicit TDockableFRM(QWidget *owner = nullptr);

@@ -55,8 +55,8 @@ TDockSite *TDockManager::siteAt(const QPoint &globalPos, TDockableFRM *client) c
     return innermostAt(globalPos, client, nullptr, true);
 }
 
-TDockSite *TDockManager::innermostAt(const QPoint &pos, TDockableFRM *client, QWidget *window,
-                                     bool untrackedOnly) const
+TDockSite *TDockManager::innermostAt(
+    const QPoint &pos, TDockableFRM *client, QWidget *window, bool untrackedOnly) const
 {
     QList<TDockSite *> candidates;
     for (TDockSite *site : m_sites) {
@@ -150,7 +150,7 @@ void TDockManager::beginDrag(TDockableFRM *client, const QPoint &globalPress)
         m_dragSize = client->UndockSize();
         const QPoint offset = globalPress - topLeft;
         m_dragOffset = QPoint(qBound(0, offset.x(), qMax(0, m_dragSize.width() - 24)),
-                              qBound(0, offset.y(), qMax(0, m_dragSize.height() - 24)));
+            qBound(0, offset.y(), qMax(0, m_dragSize.height() - 24)));
     }
     m_dragTarget = nullptr;
     m_dragRect = QRect(topLeft, client->size());

@@ -75,7 +75,8 @@ public:
 
 private:
     TDockManager() = default;
-    TDockSite *innermostAt(const QPoint &pos, TDockableFRM *client, QWidget *window, bool untrackedOnly) const;
+    TDockSite *innermostAt(
+        const QPoint &pos, TDockableFRM *client, QWidget *window, bool untrackedOnly) const;
     bool isTracked(const QWidget *window) const;
     void showPreview(const QRect &rect);
 

@@ -37,11 +37,11 @@ int TDockHost::visibleDockClientCount() const
     return n;
 }
 
-void TDockHost::unDock(TDockableFRM *, TDockSite *) {}
-void TDockHost::dockDropped(TDockableFRM *) {}
-void TDockHost::releaseClient(TDockableFRM *) {}
-void TDockHost::clientShown(TDockableFRM *) {}
-void TDockHost::clientCaptionChanged(TDockableFRM *) {}
+void TDockHost::unDock(TDockableFRM *, TDockSite *) { }
+void TDockHost::dockDropped(TDockableFRM *) { }
+void TDockHost::releaseClient(TDockableFRM *) { }
+void TDockHost::clientShown(TDockableFRM *) { }
+void TDockHost::clientCaptionChanged(TDockableFRM *) { }
 
 void TDockHost::clientDestroyed(TDockableFRM *client)
 {

@@ -12,7 +12,7 @@ public:
     using QSplitterHandle::QSplitterHandle;
 
 protected:
-    void paintEvent(QPaintEvent *) override {}
+    void paintEvent(QPaintEvent *) override { }
 };
 
 Qt::Orientation axisOf(TDockAlign align)
@@ -127,7 +127,7 @@ void TDockTree::insert(QWidget *widget, TDockAlign align, QWidget *relativeTo)
             parent->replaceWidget(index, inner);
             insertKeepingVisibility(inner, 0, relativeTo);
             relativeTo->setHidden(hidden);
-            inner->setSizes({100});
+            inner->setSizes({ 100 });
             insertWithHalf(inner, before ? 0 : 1, widget, 0);
         }
     }

@@ -14,11 +14,11 @@ TDockAlign dockZoneAt(const QSize &client, const QPoint &point, QRect *dockRect)
     };
     // Tested in this order; the first zone holding the point wins.
     const Zone zones[] = {
-        {rectLTRB(0, 0, w5, h), alLeft, rectLTRB(0, 0, w / 2, h)},
-        {rectLTRB(w5, 0, 4 * w5, h5), alTop, rectLTRB(0, 0, w, h / 2)},
-        {rectLTRB(4 * w5, 0, w, h), alRight, rectLTRB(w / 2, 0, w, h)},
-        {rectLTRB(w5, 4 * h5, 4 * w5, h), alBottom, rectLTRB(0, h / 2, w, h)},
-        {rectLTRB(w5, h5, 4 * w5, 4 * h5), alClient, rectLTRB(w5, h5, 4 * w5, 4 * h5)},
+        { rectLTRB(0, 0, w5, h), alLeft, rectLTRB(0, 0, w / 2, h) },
+        { rectLTRB(w5, 0, 4 * w5, h5), alTop, rectLTRB(0, 0, w, h / 2) },
+        { rectLTRB(4 * w5, 0, w, h), alRight, rectLTRB(w / 2, 0, w, h) },
+        { rectLTRB(w5, 4 * h5, 4 * w5, h), alBottom, rectLTRB(0, h / 2, w, h) },
+        { rectLTRB(w5, h5, 4 * w5, 4 * h5), alClient, rectLTRB(w5, h5, 4 * w5, 4 * h5) },
     };
     for (const Zone &zone : zones) {
         if (zone.hit.contains(point)) {

@@ -179,7 +179,8 @@ void TTabDockHost::FormClose()
     const QList<TDockableFRM *> clients = m_pageControl->dockClients();
     if (clients.size() == 1) {
         TDockableFRM *last = clients.first();
-        TDockManager::instance().floatClient(last, QRect(last->mapToGlobal(QPoint(0, 0)), last->UndockSize()));
+        TDockManager::instance().floatClient(
+            last, QRect(last->mapToGlobal(QPoint(0, 0)), last->UndockSize()));
         deleteLater();
     }
     hide();

@@ -49,7 +49,7 @@ class TTabDockHost : public TDockHostWindow
 {
     Q_OBJECT
 public:
-    static constexpr QSize DesignedSize{461, 277};
+    static constexpr QSize DesignedSize { 461, 277 };
     explicit TTabDockHost(QWidget *owner = nullptr);
 
     TDockPageControl *PageControl1() const { return m_pageControl; }

@@ -16,33 +16,27 @@ void columnFree(void *p) noexcept;
 // buffers we did not allocate ourselves, before they are first written.
 void adviseHugePages(void *p, std::size_t bytes) noexcept;
 
-template<typename T>
-struct TColumnAllocator {
+template <typename T> struct TColumnAllocator {
     using value_type = T;
 
     TColumnAllocator() noexcept = default;
-    template<typename U>
-    TColumnAllocator(const TColumnAllocator<U> &) noexcept {}
+    template <typename U> TColumnAllocator(const TColumnAllocator<U> &) noexcept { }
 
     T *allocate(std::size_t n) { return static_cast<T *>(columnAllocate(n * sizeof(T))); }
     void deallocate(T *p, std::size_t) noexcept { columnFree(p); }
 
     // Default-initialise: trivial values are left as they are. Callers that
     // need zeros pass the value (resize(n, 0)).
-    template<typename U>
-    void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    template <typename U> void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>)
     {
         ::new (static_cast<void *>(p)) U;
     }
-    template<typename U, typename... Args>
-    void construct(U *p, Args &&...args)
+    template <typename U, typename... Args> void construct(U *p, Args &&...args)
     {
         ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
     }
 
-    template<typename U>
-    bool operator==(const TColumnAllocator<U> &) const noexcept { return true; }
+    template <typename U> bool operator==(const TColumnAllocator<U> &) const noexcept { return true; }
 };
 
-template<typename T>
-using TColumnVector = std::vector<T, TColumnAllocator<T>>;
+template <typename T> using TColumnVector = std::vector<T, TColumnAllocator<T>>;

@@ -333,10 +333,10 @@ bool parseStamp(TFieldType type, const QString &text, qint64 *out)
     };
     const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
     const QString longDate = locale.dateFormat(QLocale::LongFormat);
-    const QStringList timeFormats = {
-        locale.timeFormat(QLocale::ShortFormat), locale.timeFormat(QLocale::LongFormat),
-        QStringLiteral("H:mm:ss"), QStringLiteral("H:mm"), QStringLiteral("H:mm:ss.zzz")};
-    const QStringList dateFormats = {widen(shortDate), shortDate, longDate, QStringLiteral("yyyy-MM-dd")};
+    const QStringList timeFormats
+        = { locale.timeFormat(QLocale::ShortFormat), locale.timeFormat(QLocale::LongFormat),
+              QStringLiteral("H:mm:ss"), QStringLiteral("H:mm"), QStringLiteral("H:mm:ss.zzz") };
+    const QStringList dateFormats = { widen(shortDate), shortDate, longDate, QStringLiteral("yyyy-MM-dd") };
 
     if (type == ftTime) {
         for (const QString &f : timeFormats) {
@@ -388,8 +388,8 @@ namespace {
 
 [[noreturn]] void conversionError(const TFieldDef &def, const QString &what, const QVariant &value)
 {
-    throw EZyrError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
-                        .arg(value.toString(), what, def.name));
+    throw EZyrError(
+        QStringLiteral("'%1' is not a valid %2 value for field '%3'").arg(value.toString(), what, def.name));
 }
 
 bool isNumberVariant(const QVariant &v)
@@ -477,7 +477,8 @@ QVariant convertForColumn(const TFieldDef &def, TColumnKind kind, const QVariant
         if (value.typeId() == QMetaType::Bool) {
             v = value.toBool() ? 1 : 0;
         } else if (isIntegralVariant(value)) {
-            if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            if (value.typeId() == QMetaType::ULongLong
+                && value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
                 conversionError(def, QStringLiteral("integer"), value);
             v = value.toLongLong();
         } else if (isNumberVariant(value)) {
@@ -497,8 +498,12 @@ QVariant convertForColumn(const TFieldDef &def, TColumnKind kind, const QVariant
         qint64 lo = 0, hi = 0;
         integerRange(def.dataType, &lo, &hi);
         if (v < lo || v > hi)
-            throw EZyrError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                                .arg(v).arg(def.name).arg(lo).arg(hi));
+            throw EZyrError(
+                QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+                    .arg(v)
+                    .arg(def.name)
+                    .arg(lo)
+                    .arg(hi));
         return QVariant::fromValue<qlonglong>(v);
     }
     case TColumnKind::Boolean: {
@@ -524,8 +529,8 @@ QVariant convertForColumn(const TFieldDef &def, TColumnKind kind, const QVariant
             return value.toDouble();
         if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime
             || value.typeId() == QMetaType::QTime) {
-            const QVariant stamp = convertForColumn(TFieldDef{def.name, ftDateTime, 0, false},
-                                                    TColumnKind::DateTime, value);
+            const QVariant stamp = convertForColumn(
+                TFieldDef { def.name, ftDateTime, 0, false }, TColumnKind::DateTime, value);
             return stampToSerial(stamp.toLongLong());
         }
         if (isTextVariant(value)) {
@@ -597,7 +602,7 @@ void TMemColumn::init(const TFieldDef &def)
     m_int64.clear();
     m_real.clear();
     m_codes.clear();
-    m_dictionary = {QString()};
+    m_dictionary = { QString() };
     m_codeOf.clear();
     m_codeOfValid = false;
     m_ranks.clear();
@@ -737,9 +742,7 @@ void TMemColumn::insertNullRow(int row)
     // Append a null row, then rotate it into place.
     resize(m_rowCount + 1);
     const int last = m_rowCount - 1;
-    auto rotate = [&](auto &v) {
-        std::rotate(v.begin() + row, v.begin() + last, v.end());
-    };
+    auto rotate = [&](auto &v) { std::rotate(v.begin() + row, v.begin() + last, v.end()); };
     switch (m_kind) {
     case TColumnKind::String:
         rotate(m_codes);

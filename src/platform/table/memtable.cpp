@@ -8,8 +8,8 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -29,8 +29,7 @@ QStringList splitNames(const QString &names)
     return result;
 }
 
-template<typename T>
-int cmp(T a, T b)
+template <typename T> int cmp(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -54,7 +53,10 @@ struct TMemTable::Snapshot {
     TDataSetState state = dsInactive;
 };
 
-TMemTable::TMemTable(QObject *parent) : QObject(parent) {}
+TMemTable::TMemTable(QObject *parent)
+    : QObject(parent)
+{
+}
 
 TMemTable::~TMemTable() = default;
 
@@ -82,7 +84,8 @@ void TMemTable::requireEditing() const
 int TMemTable::checkColumn(int column) const
 {
     if (column < 0 || column >= fieldCount())
-        throw EZyrError(QStringLiteral("Column %1 out of range (the table has %2)").arg(column).arg(fieldCount()));
+        throw EZyrError(
+            QStringLiteral("Column %1 out of range (the table has %2)").arg(column).arg(fieldCount()));
     return column;
 }
 
@@ -129,10 +132,11 @@ void TMemTable::addField(const QString &name, TFieldType type, int size, bool re
         if (d.name.compare(trimmed, Qt::CaseInsensitive) == 0)
             throw EZyrError(QStringLiteral("Duplicate field name '%1'").arg(trimmed));
     if (!isSupportedFieldType(type))
-        throw EZyrError(QStringLiteral("Field '%1': type %2 is not supported").arg(trimmed, fieldTypeName(type)));
+        throw EZyrError(
+            QStringLiteral("Field '%1': type %2 is not supported").arg(trimmed, fieldTypeName(type)));
     if (size < 0)
         throw EZyrError(QStringLiteral("Field '%1': invalid size %2").arg(trimmed).arg(size));
-    m_defs.append(TFieldDef{trimmed, type, isStringType(type) ? size : 0, required});
+    m_defs.append(TFieldDef { trimmed, type, isStringType(type) ? size : 0, required });
 }
 
 void TMemTable::createDataSet()
@@ -142,7 +146,8 @@ void TMemTable::createDataSet()
     std::vector<std::unique_ptr<TMemColumn>> columns;
     for (const TFieldDef &d : std::as_const(m_defs)) {
         if (!isSupportedFieldType(d.dataType))
-            throw EZyrError(QStringLiteral("Field '%1': type %2 is not supported").arg(d.name, fieldTypeName(d.dataType)));
+            throw EZyrError(QStringLiteral("Field '%1': type %2 is not supported")
+                                .arg(d.name, fieldTypeName(d.dataType)));
         auto c = std::make_unique<TMemColumn>();
         c->init(d);
         columns.push_back(std::move(c));
@@ -150,8 +155,8 @@ void TMemTable::createDataSet()
     installContent(m_defs, std::move(columns), 0);
 }
 
-void TMemTable::retireFields(std::vector<std::unique_ptr<TMemField>> &fields,
-                             const std::vector<std::unique_ptr<TMemColumn>> &columns)
+void TMemTable::retireFields(
+    std::vector<std::unique_ptr<TMemField>> &fields, const std::vector<std::unique_ptr<TMemColumn>> &columns)
 {
     for (auto &f : fields) {
         if (f->m_index >= 0 && f->m_index < int(columns.size()))
@@ -169,7 +174,8 @@ void TMemTable::makeFields()
         m_fields.push_back(std::unique_ptr<TMemField>(new TMemField(this, i)));
 }
 
-void TMemTable::installContent(QList<TFieldDef> defs, std::vector<std::unique_ptr<TMemColumn>> columns, int rows)
+void TMemTable::installContent(
+    QList<TFieldDef> defs, std::vector<std::unique_ptr<TMemColumn>> columns, int rows)
 {
     if (m_state == dsEdit || m_state == dsInsert) {
         m_buffer.clear();
@@ -499,7 +505,7 @@ void TMemTable::sortRows(std::vector<int> &rows) const
     };
     std::vector<Key> keys;
     for (size_t k = 0; k < m_keyColumns.size(); ++k) {
-        Key key{m_columns[size_t(m_keyColumns[k])].get(), nullptr, bool(m_keyDesc[k])};
+        Key key { m_columns[size_t(m_keyColumns[k])].get(), nullptr, bool(m_keyDesc[k]) };
         if (key.col->kind() == TColumnKind::String)
             key.ranks = &key.col->collationRanks();
         keys.push_back(key);
@@ -581,8 +587,8 @@ int TMemTable::placeRow(int row)
 {
     if (!rowPasses(row))
         return -1;
-    const auto it = std::lower_bound(m_order.begin(), m_order.end(), row,
-                                     [this](int a, int b) { return rowLess(a, b); });
+    const auto it = std::lower_bound(
+        m_order.begin(), m_order.end(), row, [this](int a, int b) { return rowLess(a, b); });
     const int position = int(it - m_order.begin());
     m_order.insert(it, row);
     return position;
@@ -764,8 +770,8 @@ void TMemTable::post()
     if (m_state == dsInsert) {
         // Without an index an inserted row goes before the current one;
         // otherwise rows are added at the end and the index places them.
-        const bool middle = !m_insertAppend && m_keyColumns.empty() && m_insertBefore >= 0
-                            && m_insertBefore < m_rowCount;
+        const bool middle
+            = !m_insertAppend && m_keyColumns.empty() && m_insertBefore >= 0 && m_insertBefore < m_rowCount;
         if (middle) {
             row = m_insertBefore;
             for (auto &c : m_columns)
@@ -983,7 +989,8 @@ void TMemTable::loadFromStream(QIODevice &device)
         packet += part;
     }
     if (packet.size() < length)
-        throw EZyrError(QStringLiteral("Data packet stream ends at byte %1 of %2").arg(packet.size()).arg(length));
+        throw EZyrError(
+            QStringLiteral("Data packet stream ends at byte %1 of %2").arg(packet.size()).arg(length));
     setData(packet);
 }
 
@@ -1309,7 +1316,8 @@ double TMemField::asFloat() const
         if (stored.toString().trimmed().isEmpty())
             return 0.0;
         if (!parseReal(stored.toString(), &d))
-            throw EZyrError(QStringLiteral("'%1' is not a valid floating point value").arg(stored.toString()));
+            throw EZyrError(
+                QStringLiteral("'%1' is not a valid floating point value").arg(stored.toString()));
         return d;
     }
     case TColumnKind::Integer:
@@ -1346,7 +1354,8 @@ qint64 TMemField::asLargeInt() const
     case TColumnKind::Real: {
         const double d = std::nearbyint(stored.toDouble());
         if (!(d >= -wholeNumberLimit && d <= wholeNumberLimit))
-            throw EZyrError(QStringLiteral("%1 is not a valid integer value").arg(realText(stored.toDouble())));
+            throw EZyrError(
+                QStringLiteral("%1 is not a valid integer value").arg(realText(stored.toDouble())));
         return qint64(d);
     }
     case TColumnKind::DateTime:

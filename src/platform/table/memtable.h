@@ -22,10 +22,10 @@ class TFilterNode;
 
 // How a column stores its values. Every supported TFieldType maps to one.
 enum class TColumnKind {
-    String,   // dictionary of distinct texts + one 32-bit code per row
-    Integer,  // 32-bit, or 64-bit for ftLargeint
-    Boolean,  // 0 or 1, stored like a 32-bit integer
-    Real,     // double
+    String, // dictionary of distinct texts + one 32-bit code per row
+    Integer, // 32-bit, or 64-bit for ftLargeint
+    Boolean, // 0 or 1, stored like a 32-bit integer
+    Real, // double
     DateTime, // milliseconds of a naive date/time, see dateTimeToStamp
 };
 
@@ -74,10 +74,7 @@ public:
     int rowCount() const { return m_rowCount; }
 
     bool hasNulls() const { return m_nullCount > 0; }
-    bool isNull(int row) const
-    {
-        return m_nullCount > 0 && ((m_nulls[size_t(row) >> 6] >> (row & 63)) & 1u);
-    }
+    bool isNull(int row) const { return m_nullCount > 0 && ((m_nulls[size_t(row) >> 6] >> (row & 63)) & 1u); }
 
     // Integer and Boolean kinds.
     qint64 integer(int row) const { return m_wide ? m_int64[size_t(row)] : m_int32[size_t(row)]; }
@@ -130,12 +127,12 @@ private:
     friend class TPacketWriter;
 
     void init(const TFieldDef &def);
-    void resize(int rows);                 // new rows are null
-    void setNullFlag(int row, bool null);  // a null row's value is zeroed
+    void resize(int rows); // new rows are null
+    void setNullFlag(int row, bool null); // a null row's value is zeroed
     void eraseRow(int row);
     void insertNullRow(int row);
-    quint32 intern(const QString &text);   // text already cut to size
-    void reserveStrings(qsizetype more);  // room for that many more distinct texts
+    quint32 intern(const QString &text); // text already cut to size
+    void reserveStrings(qsizetype more); // room for that many more distinct texts
     void buildCodeIndex();
     QString cut(const QString &text) const;
 
@@ -215,7 +212,11 @@ public:
 
 private:
     friend class TMemTable;
-    TMemField(TMemTable *table, int index) : m_table(table), m_index(index) {}
+    TMemField(TMemTable *table, int index)
+        : m_table(table)
+        , m_index(index)
+    {
+    }
     int live() const; // the column index; raises when detached
     TMemTable *m_table;
     int m_index;
@@ -290,7 +291,7 @@ public:
     // Deleting the last row leaves the cursor on the new last row.
     void deleteRecord();
     TDataSetState state() const;
-    void setLogChanges(bool) {} // there is no change log
+    void setLogChanges(bool) { } // there is no change log
     bool logChanges() const { return false; }
     // Physical row under the cursor, -1 when none.
     int currentRow() const;
@@ -374,7 +375,7 @@ private:
     void checkBrowseMode();
     void makeFields();
     void retireFields(std::vector<std::unique_ptr<TMemField>> &fields,
-                      const std::vector<std::unique_ptr<TMemColumn>> &columns);
+        const std::vector<std::unique_ptr<TMemColumn>> &columns);
     void bindIndex();
     void bindFilter();
     void rebuildOrder();

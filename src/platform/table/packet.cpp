@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr char magic[8] = {'Z', 'Y', 'R', 'P', 'K', 'T', '\r', '\n'};
+constexpr char magic[8] = { 'Z', 'Y', 'R', 'P', 'K', 'T', '\r', '\n' };
 constexpr quint16 packetVersion = 1;
 constexpr quint32 maxNameBytes = 1024;
 constexpr int maxColumns = 65535;
@@ -38,8 +38,7 @@ public:
     void u64(quint64 v) { raw(qToLittleEndian(v)); }
     void bytes(const void *data, qsizetype n) { m_bytes.append(static_cast<const char *>(data), n); }
 
-    template<typename T>
-    void array(const T *values, qsizetype count)
+    template <typename T> void array(const T *values, qsizetype count)
     {
         if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
             bytes(values, count * qsizetype(sizeof(T)));
@@ -59,8 +58,7 @@ public:
     QByteArray &result() { return m_bytes; }
 
 private:
-    template<typename T>
-    void raw(T v) { m_bytes.append(reinterpret_cast<const char *>(&v), sizeof v); }
+    template <typename T> void raw(T v) { m_bytes.append(reinterpret_cast<const char *>(&v), sizeof v); }
 
     QByteArray m_bytes;
 };
@@ -79,7 +77,11 @@ int codeWidth(qsizetype dictionarySize)
 class In
 {
 public:
-    explicit In(QByteArrayView bytes) : m_data(bytes.data()), m_size(bytes.size()) {}
+    explicit In(QByteArrayView bytes)
+        : m_data(bytes.data())
+        , m_size(bytes.size())
+    {
+    }
 
     qsizetype pos() const { return m_pos; }
     qsizetype remaining() const { return m_size - m_pos; }
@@ -128,8 +130,7 @@ public:
         return s;
     }
 
-    template<typename V>
-    void array(V &out, qint64 count, const QString &what)
+    template <typename V> void array(V &out, qint64 count, const QString &what)
     {
         using T = typename V::value_type;
         const char *p = take(count * qint64(sizeof(T)), what);
@@ -246,12 +247,14 @@ QByteArray TPacketWriter::write(const TMemTable &table)
 qint64 TPacketReader::declaredLength(QByteArrayView header)
 {
     if (header.size() < headerSize)
-        throw EZyrError(QStringLiteral("Invalid data packet: %1 bytes are too few for a packet header").arg(header.size()));
+        throw EZyrError(QStringLiteral("Invalid data packet: %1 bytes are too few for a packet header")
+                            .arg(header.size()));
     if (std::memcmp(header.data(), magic, sizeof magic) != 0)
         throw EZyrError(QStringLiteral("Invalid data packet (offset 0): not a data packet signature"));
     const quint16 version = qFromLittleEndian<quint16>(header.data() + 8);
     if (version != packetVersion)
-        throw EZyrError(QStringLiteral("Invalid data packet (offset 8): unsupported version %1").arg(version));
+        throw EZyrError(
+            QStringLiteral("Invalid data packet (offset 8): unsupported version %1").arg(version));
     const quint16 flags = qFromLittleEndian<quint16>(header.data() + 10);
     if (flags != 0)
         throw EZyrError(QStringLiteral("Invalid data packet (offset 10): unknown flags %1").arg(flags));
@@ -306,7 +309,7 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
         for (const TFieldDef &d : std::as_const(result.defs))
             if (d.name.compare(name, Qt::CaseInsensitive) == 0)
                 in.fail(QStringLiteral("duplicate column name '%1'").arg(name), nameAt);
-        result.defs.append(TFieldDef{name, type, int(size), (flags & 1u) != 0});
+        result.defs.append(TFieldDef { name, type, int(size), (flags & 1u) != 0 });
     }
 
     // Before allocating anything per row: the row count must fit the bytes
@@ -332,8 +335,10 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
     }
     if (minimum > in.remaining())
         in.fail(QStringLiteral("row count %1 needs at least %2 bytes of columns, %3 left")
-                    .arg(rows).arg(minimum).arg(in.remaining()),
-                rowsAt);
+                    .arg(rows)
+                    .arg(minimum)
+                    .arg(in.remaining()),
+            rowsAt);
 
     const qint64 bitmapBytes = (qint64(rows) + 7) / 8;
     for (const TFieldDef &def : std::as_const(result.defs)) {
@@ -376,11 +381,13 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
             c.m_codeOf.reserve(count);
             for (quint32 k = 0; k < count; ++k) {
                 const qsizetype at = in.pos();
-                const QString s = in.text(QStringLiteral("text %1").arg(k), std::numeric_limits<quint32>::max());
+                const QString s
+                    = in.text(QStringLiteral("text %1").arg(k), std::numeric_limits<quint32>::max());
                 if (k == 0 && !s.isEmpty())
                     in.fail(QStringLiteral("the first text must be empty"), at);
                 if (def.size > 0 && s.size() > def.size)
-                    in.fail(QStringLiteral("text %1 is longer than the column size %2").arg(k).arg(def.size), at);
+                    in.fail(
+                        QStringLiteral("text %1 is longer than the column size %2").arg(k).arg(def.size), at);
                 if (c.m_codeOf.contains(s))
                     in.fail(QStringLiteral("text %1 repeats an earlier one").arg(k), at);
                 c.m_codeOf.insert(s, k);
@@ -390,7 +397,8 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
             const qsizetype widthAt = in.pos();
             const quint8 width = in.u8(QStringLiteral("code width"));
             if (width != codeWidth(qsizetype(count)))
-                in.fail(QStringLiteral("code width %1 does not suit %2 texts").arg(width).arg(count), widthAt);
+                in.fail(
+                    QStringLiteral("code width %1 does not suit %2 texts").arg(width).arg(count), widthAt);
             const qsizetype codesAt = in.pos();
             const char *p = in.take(qint64(rows) * width, QStringLiteral("text codes"));
             c.m_codes.resize(size_t(rows));
@@ -415,8 +423,9 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
             if (rows > 0 && worst >= count) {
                 for (int r = 0; r < rows; ++r)
                     if (codes[r] >= count)
-                        in.fail(QStringLiteral("row %1 has text code %2 of %3").arg(r).arg(codes[r]).arg(count),
-                                codesAt + qsizetype(r) * width);
+                        in.fail(
+                            QStringLiteral("row %1 has text code %2 of %3").arg(r).arg(codes[r]).arg(count),
+                            codesAt + qsizetype(r) * width);
             }
             break;
         }
@@ -435,8 +444,11 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
                     for (int r = 0; r < rows; ++r)
                         if (c.m_int32[size_t(r)] < lo || c.m_int32[size_t(r)] > hi)
                             in.fail(QStringLiteral("row %1 holds %2, outside %3 to %4")
-                                        .arg(r).arg(c.m_int32[size_t(r)]).arg(lo).arg(hi),
-                                    at + qsizetype(r) * 4);
+                                        .arg(r)
+                                        .arg(c.m_int32[size_t(r)])
+                                        .arg(lo)
+                                        .arg(hi),
+                                at + qsizetype(r) * 4);
                 }
             }
             break;

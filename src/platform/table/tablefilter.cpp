@@ -19,15 +19,17 @@ struct Token {
 
 [[noreturn]] void filterError(const QString &filter, int position, const QString &problem)
 {
-    throw EZyrError(QStringLiteral("Invalid filter \"%1\": %2 at position %3")
-                        .arg(filter, problem)
-                        .arg(position + 1));
+    throw EZyrError(
+        QStringLiteral("Invalid filter \"%1\": %2 at position %3").arg(filter, problem).arg(position + 1));
 }
 
 class Lexer
 {
 public:
-    explicit Lexer(const QString &text) : m_text(text) {}
+    explicit Lexer(const QString &text)
+        : m_text(text)
+    {
+    }
 
     std::vector<Token> run()
     {
@@ -50,7 +52,7 @@ public:
                 t.kind = Token::RParen, ++i;
             } else if (c == u',') {
                 t.kind = Token::Comma, ++i;
-            } else if (c == u'=' ) {
+            } else if (c == u'=') {
                 t.kind = Token::Op, t.text = QStringLiteral("="), ++i;
             } else if (c == u'<' || c == u'>' || c == u'!') {
                 QString op(c);
@@ -92,7 +94,9 @@ public:
                 ++i;
                 if (t.text.trimmed().isEmpty())
                     filterError(m_text, t.position, QStringLiteral("empty field name"));
-            } else if (c.isDigit() || ((c == u'-' || c == u'.') && i + 1 < n && (m_text[i + 1].isDigit() || m_text[i + 1] == u'.'))) {
+            } else if (c.isDigit()
+                || ((c == u'-' || c == u'.') && i + 1 < n
+                    && (m_text[i + 1].isDigit() || m_text[i + 1] == u'.'))) {
                 const qsizetype start = i;
                 if (c == u'-')
                     ++i;
@@ -121,10 +125,10 @@ public:
                 while (i < n && (m_text[i].isLetterOrNumber() || m_text[i] == u'_'))
                     ++i;
                 const QString word = m_text.mid(start, i - start);
-                static const QStringList keywords = {
-                    QStringLiteral("AND"), QStringLiteral("OR"),   QStringLiteral("NOT"),
-                    QStringLiteral("LIKE"), QStringLiteral("IS"),  QStringLiteral("NULL"),
-                    QStringLiteral("IN"),  QStringLiteral("TRUE"), QStringLiteral("FALSE")};
+                static const QStringList keywords
+                    = { QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"),
+                          QStringLiteral("LIKE"), QStringLiteral("IS"), QStringLiteral("NULL"),
+                          QStringLiteral("IN"), QStringLiteral("TRUE"), QStringLiteral("FALSE") };
                 const QString upper = word.toUpper();
                 if (keywords.contains(upper)) {
                     t.kind = Token::Word;
@@ -147,7 +151,11 @@ private:
 class Parser
 {
 public:
-    explicit Parser(const QString &text) : m_text(text), m_tokens(Lexer(text).run()) {}
+    explicit Parser(const QString &text)
+        : m_text(text)
+        , m_tokens(Lexer(text).run())
+    {
+    }
 
     std::shared_ptr<TFilterNode> run()
     {
@@ -304,7 +312,8 @@ private:
         }
     }
 
-    static std::shared_ptr<TFilterNode> comparison(TFilterOperand left, TFilterNode::Op op, TFilterOperand right)
+    static std::shared_ptr<TFilterNode> comparison(
+        TFilterOperand left, TFilterNode::Op op, TFilterOperand right)
     {
         auto node = std::make_shared<TFilterNode>();
         node->kind = TFilterNode::Compare;
@@ -435,8 +444,7 @@ bool opHolds(TFilterNode::Op op, int c)
     return false;
 }
 
-template<typename T>
-int cmp(T a, T b)
+template <typename T> int cmp(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -562,7 +570,8 @@ void TFilterNode::bind(const TMemTable &table, TFilterOptions options)
     const TMemColumn &col = table.column(left.column);
     const QString lit = literalText(right);
     auto badLiteral = [&]() {
-        throw EZyrError(QStringLiteral("Filter: '%1' is not a valid value for field '%2'").arg(lit, col.name()));
+        throw EZyrError(
+            QStringLiteral("Filter: '%1' is not a valid value for field '%2'").arg(lit, col.name()));
     };
     switch (col.kind()) {
     case TColumnKind::String:

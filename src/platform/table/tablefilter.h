@@ -9,11 +9,11 @@
 struct TFilterOperand {
     enum Kind { Field, Text, Number, Null, Boolean };
     Kind kind = Null;
-    QString text;      // field name, text literal, or a number as written
+    QString text; // field name, text literal, or a number as written
     double number = 0; // Number
     bool boolean = false;
     int position = 0; // in the filter text, for messages
-    int column = -1;  // Field, once bound
+    int column = -1; // Field, once bound
 };
 
 // A parsed filter expression. Parsing happens once, when the filter text is
@@ -34,8 +34,8 @@ public:
 
     Kind kind = Constant;
     Op op = Eq;
-    bool negate = false;   // NOT LIKE, IS NOT NULL
-    bool constant = true;  // Constant
+    bool negate = false; // NOT LIKE, IS NOT NULL
+    bool constant = true; // Constant
     std::vector<std::shared_ptr<TFilterNode>> children;
     TFilterOperand left;
     TFilterOperand right;
@@ -50,7 +50,7 @@ private:
     bool m_fixed = false;
     Qt::CaseSensitivity m_cs = Qt::CaseSensitive;
     bool m_partial = false;
-    QString m_text;     // bound text literal (case-folded for LIKE when insensitive)
+    QString m_text; // bound text literal (case-folded for LIKE when insensitive)
     double m_number = 0;
     qint64 m_stamp = 0;
     mutable std::vector<qint8> m_codeCache; // per dictionary code: -1 unknown, 0/1 result

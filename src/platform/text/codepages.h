@@ -8,8 +8,8 @@
 // The single-byte code pages our files are written in. Text is Unicode
 // everywhere inside the program; these convert only at file boundaries.
 enum class TCodePage {
-    Cp1253,    // Windows Greek: strings of cube streams
-    Cp737,     // Greek OEM page: print files in "437" mode
+    Cp1253, // Windows Greek: strings of cube streams
+    Cp737, // Greek OEM page: print files in "437" mode
     Iso8859_7, // ELOT 928: print files in "928" mode
 };
 

@@ -19,21 +19,20 @@ void TDialogs::install(TDialogs *dialogs)
 }
 
 QMessageBox::StandardButton TScreenDialogs::message(QWidget *parent, QMessageBox::Icon icon,
-                                                    const QString &title, const QString &text,
-                                                    QMessageBox::StandardButtons buttons)
+    const QString &title, const QString &text, QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(icon, title, text, buttons, parent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-QString TScreenDialogs::openFileName(QWidget *parent, const QString &title, const QString &directory,
-                                     const QString &filter)
+QString TScreenDialogs::openFileName(
+    QWidget *parent, const QString &title, const QString &directory, const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, title, directory, filter);
 }
 
-QString TScreenDialogs::saveFileName(QWidget *parent, const QString &title, const QString &directory,
-                                     const QString &filter)
+QString TScreenDialogs::saveFileName(
+    QWidget *parent, const QString &title, const QString &directory, const QString &filter)
 {
     return QFileDialog::getSaveFileName(parent, title, directory, filter);
 }
@@ -44,9 +43,9 @@ void TScreenDialogs::beep()
 }
 
 QMessageBox::StandardButton TScriptedDialogs::message(QWidget *, QMessageBox::Icon icon, const QString &title,
-                                                      const QString &text, QMessageBox::StandardButtons buttons)
+    const QString &text, QMessageBox::StandardButtons buttons)
 {
-    messages.append({icon, title, text, buttons});
+    messages.append({ icon, title, text, buttons });
     if (!answers.isEmpty())
         return answers.takeFirst();
     for (int bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
@@ -55,14 +54,16 @@ QMessageBox::StandardButton TScriptedDialogs::message(QWidget *, QMessageBox::Ic
     return QMessageBox::NoButton;
 }
 
-QString TScriptedDialogs::openFileName(QWidget *, const QString &title, const QString &, const QString &filter)
+QString TScriptedDialogs::openFileName(
+    QWidget *, const QString &title, const QString &, const QString &filter)
 {
     fileDialogTitles.append(title);
     fileDialogFilters.append(filter);
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
-QString TScriptedDialogs::saveFileName(QWidget *, const QString &title, const QString &, const QString &filter)
+QString TScriptedDialogs::saveFileName(
+    QWidget *, const QString &title, const QString &, const QString &filter)
 {
     fileDialogTitles.append(title);
     fileDialogFilters.append(filter);

@@ -13,15 +13,14 @@ class TDialogs
 public:
     virtual ~TDialogs() = default;
 
-    virtual QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon,
-                                                const QString &title, const QString &text,
-                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok)
+    virtual QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+        const QString &text, QMessageBox::StandardButtons buttons = QMessageBox::Ok)
         = 0;
-    virtual QString openFileName(QWidget *parent, const QString &title, const QString &directory,
-                                 const QString &filter)
+    virtual QString openFileName(
+        QWidget *parent, const QString &title, const QString &directory, const QString &filter)
         = 0;
-    virtual QString saveFileName(QWidget *parent, const QString &title, const QString &directory,
-                                 const QString &filter)
+    virtual QString saveFileName(
+        QWidget *parent, const QString &title, const QString &directory, const QString &filter)
         = 0;
     virtual void beep() = 0;
 
@@ -36,11 +35,11 @@ class TScreenDialogs : public TDialogs
 {
 public:
     QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                        const QString &text, QMessageBox::StandardButtons buttons) override;
-    QString openFileName(QWidget *parent, const QString &title, const QString &directory,
-                         const QString &filter) override;
-    QString saveFileName(QWidget *parent, const QString &title, const QString &directory,
-                         const QString &filter) override;
+        const QString &text, QMessageBox::StandardButtons buttons) override;
+    QString openFileName(
+        QWidget *parent, const QString &title, const QString &directory, const QString &filter) override;
+    QString saveFileName(
+        QWidget *parent, const QString &title, const QString &directory, const QString &filter) override;
     void beep() override;
 };
 
@@ -64,13 +63,13 @@ public:
     int beeps = 0;
 
     QList<QMessageBox::StandardButton> answers; // empty: the first offered button
-    QStringList fileNames;                      // empty: cancelled
+    QStringList fileNames; // empty: cancelled
 
     QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                        const QString &text, QMessageBox::StandardButtons buttons) override;
-    QString openFileName(QWidget *parent, const QString &title, const QString &directory,
-                         const QString &filter) override;
-    QString saveFileName(QWidget *parent, const QString &title, const QString &directory,
-                         const QString &filter) override;
+        const QString &text, QMessageBox::StandardButtons buttons) override;
+    QString openFileName(
+        QWidget *parent, const QString &title, const QString &directory, const QString &filter) override;
+    QString saveFileName(
+        QWidget *parent, const QString &title, const QString &directory, const QString &filter) override;
     void beep() override { ++beeps; }
 };

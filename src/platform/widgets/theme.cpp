@@ -56,8 +56,8 @@ void SetCurrentTheme(int theme)
 TThemeColors themeColors(int theme)
 {
     const TThemeRow &row = ThemePalette[std::size_t(validTheme(theme) ? theme - 1 : 0)];
-    return {colorFromWin(row.WindowColor), colorFromWin(row.AccentColor), colorFromWin(row.ToolbarColor),
-            colorFromWin(row.InactiveAccentColor)};
+    return { colorFromWin(row.WindowColor), colorFromWin(row.AccentColor), colorFromWin(row.ToolbarColor),
+        colorFromWin(row.InactiveAccentColor) };
 }
 
 TThemeColors currentThemeColors()

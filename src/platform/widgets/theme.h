@@ -18,12 +18,12 @@ struct TThemeRow {
 };
 
 // The four themes, row 0 is theme 1 ("Green").
-inline constexpr std::array<TThemeRow, 4> ThemePalette = {{
-    {0x00E6FED3u, 0x00757500u, 0x00B0B000u, 0x004E9A9Au}, // 1 Green
-    {0x00BDEFF0u, 0x004E8FA5u, 0x00A3C8D3u, 0x0087AFDCu}, // 2 WHeat
-    {0x00C19344u, 0x007D3F00u, 0x00C86604u, 0x009960A4u}, // 3 AegeanBlue
-    {0x00E8E8E8u, 0x00B99991u, 0x00FEBEABu, 0x00C7C7C7u}, // 4 Ice
-}};
+inline constexpr std::array<TThemeRow, 4> ThemePalette = { {
+    { 0x00E6FED3u, 0x00757500u, 0x00B0B000u, 0x004E9A9Au }, // 1 Green
+    { 0x00BDEFF0u, 0x004E8FA5u, 0x00A3C8D3u, 0x0087AFDCu }, // 2 WHeat
+    { 0x00C19344u, 0x007D3F00u, 0x00C86604u, 0x009960A4u }, // 3 AegeanBlue
+    { 0x00E8E8E8u, 0x00B99991u, 0x00FEBEABu, 0x00C7C7C7u }, // 4 Ice
+} };
 
 inline constexpr int ThemeCount = int(ThemePalette.size());
 

@@ -17,8 +17,7 @@ QImage render(TChartPainter &painter, QSize size)
 }
 
 namespace {
-template<typename Match>
-int countPixels(const QImage &image, const QRect &area, Match match)
+template <typename Match> int countPixels(const QImage &image, const QRect &area, Match match)
 {
     const QRect box = area.intersected(image.rect());
     int count = 0;
@@ -31,13 +30,15 @@ int countPixels(const QImage &image, const QRect &area, Match match)
 
 int channelDistance(const QColor &a, const QColor &b)
 {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    return std::max(
+        { std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()) });
 }
 } // namespace
 
 int pixelsDiffering(const QImage &image, const QRect &area, const QColor &background, int tolerance)
 {
-    return countPixels(image, area, [&](const QColor &c) { return channelDistance(c, background) > tolerance; });
+    return countPixels(
+        image, area, [&](const QColor &c) { return channelDistance(c, background) > tolerance; });
 }
 
 int pixelsNear(const QImage &image, const QRect &area, const QColor &color, int tolerance)
@@ -57,9 +58,14 @@ int pixelsOfHue(const QImage &image, const QRect &area, const QColor &color, int
 QString greekLabel(int index)
 {
     static const QStringList names = {
-        QStringLiteral("Ιανουάριος"), QStringLiteral("Θεσσαλονίκη"), QStringLiteral("Αθήνα"),
-        QStringLiteral("Ηράκλειο"),   QStringLiteral("Φεβρουάριος"), QStringLiteral("Πάτρα"),
-        QStringLiteral("Λάρισα"),     QStringLiteral("Σεπτέμβριος"),
+        QStringLiteral("Ιανουάριος"),
+        QStringLiteral("Θεσσαλονίκη"),
+        QStringLiteral("Αθήνα"),
+        QStringLiteral("Ηράκλειο"),
+        QStringLiteral("Φεβρουάριος"),
+        QStringLiteral("Πάτρα"),
+        QStringLiteral("Λάρισα"),
+        QStringLiteral("Σεπτέμβριος"),
     };
     return names.at(index % names.size());
 }

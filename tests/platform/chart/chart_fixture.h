@@ -11,7 +11,7 @@
 namespace charttest {
 
 // Paints the model with the given painter into a fresh image of that size.
-QImage render(TChartPainter &painter, QSize size = {640, 400});
+QImage render(TChartPainter &painter, QSize size = { 640, 400 });
 
 // Pixels inside the rectangle that differ from `background` by more than
 // `tolerance` in some channel.

@@ -19,11 +19,11 @@ TEST(ChartSeries, TotalsSkipPointsWithoutValue)
         double absTotal;
     };
     const std::vector<Case> cases = {
-        {"empty", {}, 0, 0},
-        {"one", {1234.5}, 1234.5, 1234.5},
-        {"mixed signs", {1000, -250, 40.25}, 790.25, 1290.25},
-        {"null cell", {10, kNull, 5}, 15, 15},
-        {"only nulls", {kNull, kNull}, 0, 0},
+        { "empty", {}, 0, 0 },
+        { "one", { 1234.5 }, 1234.5, 1234.5 },
+        { "mixed signs", { 1000, -250, 40.25 }, 790.25, 1290.25 },
+        { "null cell", { 10, kNull, 5 }, 15, 15 },
+        { "only nulls", { kNull, kNull }, 0, 0 },
     };
     for (const Case &c : cases) {
         TChartSeries series(skBar);
@@ -83,7 +83,7 @@ TEST(ChartSeries, BadPointIndexIsAClearErrorAndChangesNothing)
     TChartSeries series(skLine);
     series.SetTitle(QStringLiteral("Πωλήσεις"));
     series.AddXY(1, 10, QStringLiteral("α"));
-    for (int index : {-1, 1, 1000}) {
+    for (int index : { -1, 1, 1000 }) {
         try {
             series.SetXLabel(index, QStringLiteral("x"));
             FAIL() << "no error for index " << index;
@@ -121,8 +121,11 @@ TEST(ChartSeries, DefaultsFollowTheKind)
         TMarksStyle style;
     };
     const std::vector<Case> cases = {
-        {skLine, false, false, msValue}, {skArea, false, false, msValue}, {skBar, true, false, msValue},
-        {skPoint, false, false, msValue}, {skPie, true, true, msLabel},
+        { skLine, false, false, msValue },
+        { skArea, false, false, msValue },
+        { skBar, true, false, msValue },
+        { skPoint, false, false, msValue },
+        { skPie, true, true, msLabel },
     };
     for (const Case &c : cases) {
         const TChartSeries series(c.kind);
@@ -140,8 +143,8 @@ TEST(ChartSeries, BarStyleKeepsTheMenuNumbering)
         int tag;
         TBarStyle style;
     };
-    const std::vector<Case> cases = {{0, bsRectangle}, {1, bsPyramid}, {2, bsInvPyramid},
-                                     {3, bsCylinder},  {4, bsEllipse}, {5, bsArrow}};
+    const std::vector<Case> cases = { { 0, bsRectangle }, { 1, bsPyramid }, { 2, bsInvPyramid },
+        { 3, bsCylinder }, { 4, bsEllipse }, { 5, bsArrow } };
     for (const Case &c : cases) {
         TChartSeries series(skBar);
         series.SetBarStyle(static_cast<TBarStyle>(c.tag));
@@ -269,7 +272,7 @@ TEST(ChartModel, DepthPercentStaysBetweenOneAndHundred)
         int in;
         int out;
     };
-    const std::vector<Case> cases = {{0, 1}, {1, 1}, {15, 15}, {100, 100}, {250, 100}, {-7, 1}};
+    const std::vector<Case> cases = { { 0, 1 }, { 1, 1 }, { 15, 15 }, { 100, 100 }, { 250, 100 }, { -7, 1 } };
     for (const Case &c : cases) {
         TChartModel model;
         model.SetChart3DPercent(c.in);
@@ -285,14 +288,14 @@ TEST(ChartValueText, UsesTheUsersNumberFormat)
         const char16_t *text;
     };
     const std::vector<Case> cases = {
-        {0, u"0"},
-        {12, u"12"},
-        {1234, u"1.234"},
-        {1234567.5, u"1.234.567,5"},
-        {-2500.25, u"-2.500,25"},
-        {0.1234, u"0,123"},
-        {-0.0001, u"0"},
-        {1e15, u"1.000.000.000.000.000"},
+        { 0, u"0" },
+        { 12, u"12" },
+        { 1234, u"1.234" },
+        { 1234567.5, u"1.234.567,5" },
+        { -2500.25, u"-2.500,25" },
+        { 0.1234, u"0,123" },
+        { -0.0001, u"0" },
+        { 1e15, u"1.000.000.000.000.000" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatChartValue(c.value), QString::fromUtf16(c.text)) << c.value;

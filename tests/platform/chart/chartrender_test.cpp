@@ -20,11 +20,16 @@ struct Style {
 const std::vector<Style> &allStyles()
 {
     static const std::vector<Style> styles = {
-        {"line", skLine, bsRectangle},       {"area", skArea, bsRectangle},
-        {"point", skPoint, bsRectangle},     {"pie", skPie, bsRectangle},
-        {"bar", skBar, bsRectangle},         {"pyramid", skBar, bsPyramid},
-        {"inverted pyramid", skBar, bsInvPyramid}, {"cylinder", skBar, bsCylinder},
-        {"ellipse", skBar, bsEllipse},       {"arrow", skBar, bsArrow},
+        { "line", skLine, bsRectangle },
+        { "area", skArea, bsRectangle },
+        { "point", skPoint, bsRectangle },
+        { "pie", skPie, bsRectangle },
+        { "bar", skBar, bsRectangle },
+        { "pyramid", skBar, bsPyramid },
+        { "inverted pyramid", skBar, bsInvPyramid },
+        { "cylinder", skBar, bsCylinder },
+        { "ellipse", skBar, bsEllipse },
+        { "arrow", skBar, bsArrow },
     };
     return styles;
 }
@@ -53,9 +58,10 @@ QColor firstColor(const TChartSeries &series)
 TEST(ChartRender, EveryStyleFlatAnd3DWithZeroOneAndManyPoints)
 {
     for (const Style &style : allStyles())
-        for (bool view3D : {false, true})
-            for (int count : {0, 1, 25}) {
-                const std::string what = std::string(style.name) + (view3D ? " 3D " : " flat ") + std::to_string(count);
+        for (bool view3D : { false, true })
+            for (int count : { 0, 1, 25 }) {
+                const std::string what
+                    = std::string(style.name) + (view3D ? " 3D " : " flat ") + std::to_string(count);
                 TChartModel model;
                 model.SetView3D(view3D);
                 TChartSeries *series = model.AddSeries(style.kind, QStringLiteral("Πωλήσεις"));
@@ -68,7 +74,8 @@ TEST(ChartRender, EveryStyleFlatAnd3DWithZeroOneAndManyPoints)
                 EXPECT_EQ(pixelsNear(image, image.rect(), Qt::magenta, 0), 0) << what << ": left unpainted";
                 ASSERT_TRUE(painter.PlotRect().isValid()) << what;
                 EXPECT_EQ(painter.PieMode(), style.kind == skPie) << what;
-                EXPECT_GT(pixelsDiffering(image, plotBox(painter), Qt::white), 30) << what << ": nothing drawn";
+                EXPECT_GT(pixelsDiffering(image, plotBox(painter), Qt::white), 30)
+                    << what << ": nothing drawn";
                 if (count > 0) {
                     EXPECT_GT(pixelsNear(image, plotBox(painter), firstColor(*series)), 20)
                         << what << ": the series colour is missing";
@@ -79,7 +86,7 @@ TEST(ChartRender, EveryStyleFlatAnd3DWithZeroOneAndManyPoints)
 TEST(ChartRender, TinyAndOddRectanglesAreStillPainted)
 {
     for (const Style &style : allStyles())
-        for (QSize size : {QSize(5, 5), QSize(40, 30), QSize(120, 80), QSize(1500, 60), QSize(60, 900)}) {
+        for (QSize size : { QSize(5, 5), QSize(40, 30), QSize(120, 80), QSize(1500, 60), QSize(60, 900) }) {
             TChartModel model;
             model.SetTitleText(QStringLiteral("Πωλήσεις ανά περιφέρεια και μήνα"));
             TChartSeries *series = model.AddSeries(style.kind);
@@ -97,7 +104,8 @@ QPoint pixelOf(const TChartPainter &painter, double x, double y)
 {
     const QRectF p = painter.PlotRect();
     const TAxisScale &s = painter.LeftScale();
-    const double px = p.left() + (x - painter.XMinimum()) / (painter.XMaximum() - painter.XMinimum()) * p.width();
+    const double px
+        = p.left() + (x - painter.XMinimum()) / (painter.XMaximum() - painter.XMinimum()) * p.width();
     const double py = p.bottom() - (y - s.minimum) / (s.maximum - s.minimum) * p.height();
     return QPointF(px, py).toPoint();
 }
@@ -123,10 +131,13 @@ TEST(ChartRender, FlatBarsGrowFromZeroUpOrDown)
         bool bar;
     };
     const std::vector<Probe> probes = {
-        {"inside the positive bar", 1, 1500, true},  {"above the positive bar", 1, 3300, false},
-        {"below zero under it", 1, -700, false},     {"inside the negative bar", 2, -750, true},
-        {"above zero over it", 2, 700, false},       {"below the negative bar", 2, -1650, false},
-        {"between the bars", 1.5, 500, false},
+        { "inside the positive bar", 1, 1500, true },
+        { "above the positive bar", 1, 3300, false },
+        { "below zero under it", 1, -700, false },
+        { "inside the negative bar", 2, -750, true },
+        { "above zero over it", 2, 700, false },
+        { "below the negative bar", 2, -1650, false },
+        { "between the bars", 1.5, 500, false },
     };
     for (const Probe &p : probes)
         EXPECT_EQ(isBar(pixelOf(painter, p.x, p.y)), p.bar) << p.name;
@@ -139,7 +150,7 @@ TEST(ChartRender, DepthLiftsShapesAboveTheirValue)
     for (const Style &style : allStyles()) {
         if (style.kind == skPoint || style.kind == skPie)
             continue; // markers stand around their value either way; pies have no value line
-        for (bool view3D : {false, true}) {
+        for (bool view3D : { false, true }) {
             TChartModel model;
             model.SetView3D(view3D);
             model.SetChart3DPercent(30);
@@ -170,7 +181,11 @@ TEST(ChartRender, DepthFollowsTheSwitchAndThePercentage)
         double maxDx;
     };
     const std::vector<Case> cases = {
-        {false, 15, 0, 0}, {false, 100, 0, 0}, {true, 1, 0, 3}, {true, 15, 10, 60}, {true, 100, 60, 400},
+        { false, 15, 0, 0 },
+        { false, 100, 0, 0 },
+        { true, 1, 0, 3 },
+        { true, 15, 10, 60 },
+        { true, 100, 60, 400 },
     };
     for (const Case &c : cases) {
         TChartModel model;
@@ -200,13 +215,23 @@ TEST(ChartRender, SeriesSharingNoXValueShareALane)
         int percent = 15;
     };
     const std::vector<Case> cases = {
-        {"one bar per row", true, {{skBar, {1}}, {skBar, {2}}, {skBar, {3}}, {skBar, {4}}}, {0, 0, 0, 0}, 1, {0, 0, 0, 0}, 1},
-        {"bars in front, other kinds behind", true, {{skBar, {1, 2, 3}}, {skLine, {1, 2, 3}}, {skArea, {1, 2, 3}}}, {0, 1, 2}, 3, {0, 0, 0}, 1},
-        {"no bars: lines from the front", true, {{skLine, {1, 2}}, {skPoint, {1, 2}}}, {0, 1}, 2, {0, 0}, 1},
-        {"first free slot", true, {{skBar, {1, 2}}, {skBar, {3, 4}}, {skBar, {1, 3}}}, {0, 0, 0}, 1, {0, 0, 1}, 2},
-        {"totals then members", true, {{skBar, {1, 1, 2, 2}}, {skBar, {1, 2}}, {skBar, {2}}}, {0, 0, 0}, 1, {0, 1, 2}, 3},
-        {"flat: bars side by side, lines on top", false, {{skBar, {1, 2}}, {skBar, {1, 2}}, {skLine, {1, 2}}}, {0, 0, 0}, 1, {0, 1, 0}, 2},
-        {"too shallow to show depth: flat", true, {{skBar, {1, 2}}, {skBar, {1, 2}}, {skLine, {1, 2}}}, {0, 0, 0}, 1, {0, 1, 0}, 2, 1},
+        { "one bar per row", true, { { skBar, { 1 } }, { skBar, { 2 } }, { skBar, { 3 } }, { skBar, { 4 } } },
+            { 0, 0, 0, 0 }, 1, { 0, 0, 0, 0 }, 1 },
+        { "bars in front, other kinds behind", true,
+            { { skBar, { 1, 2, 3 } }, { skLine, { 1, 2, 3 } }, { skArea, { 1, 2, 3 } } }, { 0, 1, 2 }, 3,
+            { 0, 0, 0 }, 1 },
+        { "no bars: lines from the front", true, { { skLine, { 1, 2 } }, { skPoint, { 1, 2 } } }, { 0, 1 }, 2,
+            { 0, 0 }, 1 },
+        { "first free slot", true, { { skBar, { 1, 2 } }, { skBar, { 3, 4 } }, { skBar, { 1, 3 } } },
+            { 0, 0, 0 }, 1, { 0, 0, 1 }, 2 },
+        { "totals then members", true, { { skBar, { 1, 1, 2, 2 } }, { skBar, { 1, 2 } }, { skBar, { 2 } } },
+            { 0, 0, 0 }, 1, { 0, 1, 2 }, 3 },
+        { "flat: bars side by side, lines on top", false,
+            { { skBar, { 1, 2 } }, { skBar, { 1, 2 } }, { skLine, { 1, 2 } } }, { 0, 0, 0 }, 1, { 0, 1, 0 },
+            2 },
+        { "too shallow to show depth: flat", true,
+            { { skBar, { 1, 2 } }, { skBar, { 1, 2 } }, { skLine, { 1, 2 } } }, { 0, 0, 0 }, 1, { 0, 1, 0 },
+            2, 1 },
     };
     for (const Case &c : cases) {
         TChartModel model;
@@ -240,11 +265,11 @@ TEST(ChartRender, LeftAxisRange)
         bool zeroTick;
     };
     const std::vector<Case> cases = {
-        {"bars include zero", skBar, {5000, 7000}, false, 0, 0, 0, 7000, true},
-        {"negative bars", skBar, {-8533, 26231}, false, 0, 0, -8533, 26231, true},
-        {"all negative bars", skBar, {-300, -100}, false, 0, 0, -300, 0, true},
-        {"fixed to one value", skBar, {54321}, true, 0, 54321, 0, 54321, true},
-        {"fixed below zero", skBar, {-1234.5}, true, -1234.5, 0, -1234.5, 0, true},
+        { "bars include zero", skBar, { 5000, 7000 }, false, 0, 0, 0, 7000, true },
+        { "negative bars", skBar, { -8533, 26231 }, false, 0, 0, -8533, 26231, true },
+        { "all negative bars", skBar, { -300, -100 }, false, 0, 0, -300, 0, true },
+        { "fixed to one value", skBar, { 54321 }, true, 0, 54321, 0, 54321, true },
+        { "fixed below zero", skBar, { -1234.5 }, true, -1234.5, 0, -1234.5, 0, true },
     };
     for (const Case &c : cases) {
         TChartModel model;
@@ -286,10 +311,10 @@ TEST(ChartRender, CrowdedLabelsAreThinnedOrTurned)
         bool turned;
     };
     const std::vector<Case> cases = {
-        {"four wide", 4, {800, 400}, true, false},
-        {"twelve months narrow", 12, {500, 400}, true, true},
-        {"hundred and twenty", 120, {640, 400}, false, true},
-        {"hundred and twenty tiny", 120, {200, 150}, false, true},
+        { "four wide", 4, { 800, 400 }, true, false },
+        { "twelve months narrow", 12, { 500, 400 }, true, true },
+        { "hundred and twenty", 120, { 640, 400 }, false, true },
+        { "hundred and twenty tiny", 120, { 200, 150 }, false, true },
     };
     for (const Case &c : cases) {
         TChartModel model;
@@ -304,7 +329,8 @@ TEST(ChartRender, CrowdedLabelsAreThinnedOrTurned)
         EXPECT_EQ(drawn == c.count, c.allDrawn) << c.name << ": " << drawn;
         EXPECT_EQ(painter.BottomLabels().angle != 0, c.turned) << c.name;
         if (!c.allDrawn) {
-            EXPECT_EQ(drawn, (c.count + painter.BottomLabels().step - 1) / painter.BottomLabels().step) << c.name;
+            EXPECT_EQ(drawn, (c.count + painter.BottomLabels().step - 1) / painter.BottomLabels().step)
+                << c.name;
         }
     }
 }
@@ -337,7 +363,7 @@ TEST(ChartRender, LegendAndTitleTakeTheirRoom)
 
 TEST(ChartRender, ClippingKeepsBarsInsideAFixedAxis)
 {
-    for (bool clip : {true, false}) {
+    for (bool clip : { true, false }) {
         TChartModel model;
         model.SetView3D(false);
         model.SetLegendVisible(false);
@@ -359,7 +385,7 @@ TEST(ChartRender, ClippingKeepsBarsInsideAFixedAxis)
 
 TEST(ChartRender, PieSlicesShareOutAbsoluteValues)
 {
-    for (bool view3D : {false, true}) {
+    for (bool view3D : { false, true }) {
         TChartModel model;
         model.SetView3D(view3D);
         model.SetLegendVisible(false);
@@ -400,7 +426,7 @@ namespace {
 // Far more points than pixels: every peak still shows.
 TEST(ChartRender, DenseLinesKeepTheirPeaks)
 {
-    for (bool view3D : {false, true}) {
+    for (bool view3D : { false, true }) {
         TChartModel model;
         model.SetView3D(view3D);
         model.SetLegendVisible(false);
@@ -436,16 +462,16 @@ TEST(ChartRender, ExtremeAndMissingValuesNeitherCrashNorHang)
     const double nan = std::nan("");
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<const char *, std::vector<std::pair<double, double>>>> sets = {
-        {"huge both ways", {{1, 1e308}, {2, -1e308}, {3, 5}}},
-        {"tiny differences", {{1, 1e-300}, {2, 2e-300}}},
-        {"no values at all", {{1, nan}, {2, nan}}},
-        {"infinite values", {{1, inf}, {2, -inf}, {3, 10}}},
-        {"infinite and missing X", {{inf, 1}, {nan, 2}, {4, 3}}},
-        {"X far apart", {{-1e300, 1}, {1e300, 2}}},
-        {"same X many times", {{7, 1}, {7, 2}, {7, 3}}},
+        { "huge both ways", { { 1, 1e308 }, { 2, -1e308 }, { 3, 5 } } },
+        { "tiny differences", { { 1, 1e-300 }, { 2, 2e-300 } } },
+        { "no values at all", { { 1, nan }, { 2, nan } } },
+        { "infinite values", { { 1, inf }, { 2, -inf }, { 3, 10 } } },
+        { "infinite and missing X", { { inf, 1 }, { nan, 2 }, { 4, 3 } } },
+        { "X far apart", { { -1e300, 1 }, { 1e300, 2 } } },
+        { "same X many times", { { 7, 1 }, { 7, 2 }, { 7, 3 } } },
     };
     for (const Style &style : allStyles())
-        for (bool view3D : {false, true})
+        for (bool view3D : { false, true })
             for (const auto &[name, points] : sets) {
                 TChartModel model;
                 model.SetView3D(view3D);
@@ -455,7 +481,7 @@ TEST(ChartRender, ExtremeAndMissingValuesNeitherCrashNorHang)
                 for (const auto &[x, y] : points)
                     s->AddXY(x, y);
                 TChartPainter painter(model);
-                const QImage image = render(painter, {320, 200});
+                const QImage image = render(painter, { 320, 200 });
                 EXPECT_EQ(pixelsNear(image, image.rect(), Qt::magenta, 0), 0) << style.name << " " << name;
                 EXPECT_LE(painter.LeftScale().ticks.size(), 1001) << style.name << " " << name;
             }
@@ -474,11 +500,11 @@ TEST(ChartRender, TheFirstVisibleSeriesDecidesBetweenPieAndAxes)
         bool pie;
     };
     const std::vector<Case> cases = {
-        {"pie alone", {skPie}, -1, true},
-        {"pie first", {skPie, skBar}, -1, true},
-        {"bar first", {skBar, skPie}, -1, false},
-        {"hidden bar before a pie", {skBar, skPie}, 0, true},
-        {"no series", {}, -1, false},
+        { "pie alone", { skPie }, -1, true },
+        { "pie first", { skPie, skBar }, -1, true },
+        { "bar first", { skBar, skPie }, -1, false },
+        { "hidden bar before a pie", { skBar, skPie }, 0, true },
+        { "no series", {}, -1, false },
     };
     for (const Case &c : cases) {
         TChartModel model;

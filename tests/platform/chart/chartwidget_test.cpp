@@ -16,18 +16,19 @@ namespace {
 void fillMonths(TChart &chart, TChartSeriesKind kind = skBar)
 {
     TChartSeries *s = chart.AddSeries(kind, QStringLiteral("Πωλήσεις"));
-    const QStringList months = {QStringLiteral("Ιανουάριος"), QStringLiteral("Φεβρουάριος"),
-                                QStringLiteral("Μάρτιος"),    QStringLiteral("Απρίλιος"),
-                                QStringLiteral("Μάιος"),      QStringLiteral("Ιούνιος")};
+    const QStringList months
+        = { QStringLiteral("Ιανουάριος"), QStringLiteral("Φεβρουάριος"), QStringLiteral("Μάρτιος"),
+              QStringLiteral("Απρίλιος"), QStringLiteral("Μάιος"), QStringLiteral("Ιούνιος") };
     for (int i = 0; i < months.size(); ++i)
         s->AddXY(i + 1, 1000.0 * (i + 3), months[i]);
 }
 
 void send(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button)
 {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                      held, Qt::NoModifier);
+    const Qt::MouseButtons held
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)),
+        type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &event);
 }
 
@@ -71,7 +72,7 @@ TEST(ChartWidget, DoubleClickCallsTheEventThenSignals)
         reported = global;
     });
     send(&chart, QEvent::MouseButtonDblClick, QPoint(40, 50), Qt::LeftButton);
-    EXPECT_EQ(order, QStringList({QStringLiteral("event"), QStringLiteral("signal")}));
+    EXPECT_EQ(order, QStringList({ QStringLiteral("event"), QStringLiteral("signal") }));
     EXPECT_EQ(sender, &chart);
     EXPECT_EQ(reported, chart.mapToGlobal(QPoint(40, 50)));
 
@@ -84,7 +85,7 @@ TEST(ChartWidget, DoubleClickCallsTheEventThenSignals)
 TEST(ChartWidget, DrawShowsWhatTheWidgetShows)
 {
     ShownChart shown;
-    for (bool zoomed : {false, true}) {
+    for (bool zoomed : { false, true }) {
         if (zoomed)
             shown.chart.ZoomTo(1.5, 4.5, 0, 5000);
         const QImage onScreen = shown.chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -133,8 +134,8 @@ TEST(ChartWidget, PanningMovesTheViewAgainstTheDrag)
         bool movesX;
         bool movesY;
     };
-    const std::vector<Case> cases = {
-        {pmBoth, true, true}, {pmHorizontal, true, false}, {pmVertical, false, true}, {pmNone, false, false}};
+    const std::vector<Case> cases = { { pmBoth, true, true }, { pmHorizontal, true, false },
+        { pmVertical, false, true }, { pmNone, false, false } };
     for (const Case &c : cases) {
         ShownChart shown;
         shown.chart.Model().SetAllowPanning(c.mode);

@@ -34,13 +34,13 @@ protected:
     // Two floating views, the second dropped onto the first: at its centre
     // into a tab host, at its left edge into a side-by-side host.
     TDockedPair dockedPair(THostKind kind, const QString &first = QStringLiteral("A"),
-                           const QString &second = QStringLiteral("B"))
+        const QString &second = QStringLiteral("B"))
     {
         TTestView *target = floatingView(first, QRect(100, 100, 500, 300));
         TTestView *dropped = floatingView(second, QRect(300, 300, 320, 210));
         target->dockDrop(dropped, clientPoint(target, kind == THostKind::Tabs ? 250 : 5, 140));
         settle();
-        return {target, dropped};
+        return { target, dropped };
     }
 };
 
@@ -64,8 +64,8 @@ TEST_F(DockHosts, ZoneOfAViewIsTakenInItsClientAreaAndGivenOnScreen)
     ASSERT_GT(client.width(), 300);
     QRect screen;
     EXPECT_EQ(view->DockZoneAt(QPoint(5, client.height() / 2), &screen), alLeft);
-    EXPECT_EQ(screen, QRect(view->clientArea()->mapToGlobal(QPoint(0, 0)),
-                            QSize(client.width() / 2, client.height())));
+    EXPECT_EQ(screen,
+        QRect(view->clientArea()->mapToGlobal(QPoint(0, 0)), QSize(client.width() / 2, client.height())));
     // The caption bar lies above the client area: no zone.
     EXPECT_EQ(view->DockZoneAt(QPoint(client.width() / 2, -3), &screen), alNone);
     EXPECT_TRUE(screen.isNull());
@@ -82,9 +82,11 @@ TEST_F(DockHosts, DropOntoFloatingViewMakesTheHostOfItsZone)
         TDockAlign side; // where the dropped view lands relative to the target
     };
     const Case cases[] = {
-        {"centre", 0.5, 0.5, true, alClient},   {"left fifth", 0.1, 0.5, false, alLeft},
-        {"right fifth", 0.9, 0.5, false, alRight}, {"top band", 0.5, 0.1, false, alTop},
-        {"bottom band", 0.5, 0.9, false, alBottom},
+        { "centre", 0.5, 0.5, true, alClient },
+        { "left fifth", 0.1, 0.5, false, alLeft },
+        { "right fifth", 0.9, 0.5, false, alRight },
+        { "top band", 0.5, 0.1, false, alTop },
+        { "bottom band", 0.5, 0.9, false, alBottom },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +138,8 @@ TEST_F(DockHosts, DropOntoFloatingViewMakesTheHostOfItsZone)
 
 TEST_F(DockHosts, DraggingOneOfTwoOutOfASideBySideHostFloatsTheOtherAndFreesTheHost)
 {
-    const auto [grid, chart] = dockedPair(THostKind::SideBySide, QStringLiteral("Grid"), QStringLiteral("Chart"));
+    const auto [grid, chart]
+        = dockedPair(THostKind::SideBySide, QStringLiteral("Grid"), QStringLiteral("Chart"));
     grid->SetUndockSize(QSize(410, 250));
     QPointer<TConjoinDockHost> host = conjoinOf(grid);
     ASSERT_TRUE(host);
@@ -159,7 +162,8 @@ TEST_F(DockHosts, DraggingOneOfTwoOutOfASideBySideHostFloatsTheOtherAndFreesTheH
 
 TEST_F(DockHosts, ClosingViewsInASideBySideHostRenamesThenHidesIt)
 {
-    const auto [grid, chart] = dockedPair(THostKind::SideBySide, QStringLiteral("Grid"), QStringLiteral("Chart"));
+    const auto [grid, chart]
+        = dockedPair(THostKind::SideBySide, QStringLiteral("Grid"), QStringLiteral("Chart"));
     TConjoinDockHost *host = conjoinOf(grid);
     ASSERT_NE(host, nullptr);
 
@@ -185,7 +189,8 @@ TEST_F(DockHosts, ClosingAHostWithTwoWindowsHidesItAndWithOneFloatsItAndFreesIt)
         const char *name;
         THostKind kind;
     };
-    for (const Case &c : {Case{"tab host", THostKind::Tabs}, Case{"side-by-side host", THostKind::SideBySide}}) {
+    for (const Case &c :
+        { Case { "tab host", THostKind::Tabs }, Case { "side-by-side host", THostKind::SideBySide } }) {
         SCOPED_TRACE(c.name);
         const auto [a, b] = dockedPair(c.kind);
         ASSERT_FALSE(a->isFloating());
@@ -239,10 +244,11 @@ TEST_F(DockHosts, DraggingATabAwayFloatsItsView)
     QPointer<TTabDockHost> host = pages->host();
     QTabBar *tabs = pages->tabBar();
     // Events are made one at a time: events of one device share their point.
-    auto send = [tabs](QEvent::Type type, const QPoint &at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, tabs->mapToGlobal(at), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(tabs, &event);
-    };
+    auto send
+        = [tabs](QEvent::Type type, const QPoint &at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+              QMouseEvent event(type, at, tabs->mapToGlobal(at), button, buttons, Qt::NoModifier);
+              QApplication::sendEvent(tabs, &event);
+          };
     const QPoint onTabA = tabs->tabRect(0).center();
     const QPoint away = onTabA + QPoint(0, 600); // below every window: nothing takes the drop
     send(QEvent::MouseButtonPress, onTabA, Qt::LeftButton, Qt::LeftButton);
@@ -336,7 +342,7 @@ TEST_F(DockHosts, ANonDockableWindowIsRefusedEverywhere)
     ASSERT_NE(conjoinOf(c), nullptr);
 
     QLabel stranger;
-    const QList<TDockSite *> sites = {d, pages, conjoinOf(c)};
+    const QList<TDockSite *> sites = { d, pages, conjoinOf(c) };
     for (TDockSite *site : sites) {
         EXPECT_FALSE(site->canDock(&stranger));
         EXPECT_TRUE(site->canDock(d == site ? static_cast<QWidget *>(c) : d));

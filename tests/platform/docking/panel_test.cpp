@@ -54,12 +54,13 @@ TEST_F(PanelTest, EventsComeAroundEachMove)
     TTestView *grid = dockedView(QStringLiteral("Grid"));
     TTestView *chart = dockedView(QStringLiteral("Chart"));
     EXPECT_EQ(grid->HostDockSite(), static_cast<TDockHost *>(panel));
-    EXPECT_EQ(panel->dockClients(), (QList<TDockableFRM *>{grid, chart}));
+    EXPECT_EQ(panel->dockClients(), (QList<TDockableFRM *> { grid, chart }));
 
     TDockManager::instance().floatClient(chart, QRect(400, 100, 200, 150));
     grid->close();
-    EXPECT_EQ(log, (QStringList{QStringLiteral("drop Grid (1)"), QStringLiteral("drop Chart (2)"),
-                                QStringLiteral("undock Chart (2)"), QStringLiteral("release Grid")}));
+    EXPECT_EQ(log,
+        (QStringList { QStringLiteral("drop Grid (1)"), QStringLiteral("drop Chart (2)"),
+            QStringLiteral("undock Chart (2)"), QStringLiteral("release Grid") }));
     EXPECT_TRUE(grid->isHidden());
     EXPECT_EQ(grid->HostDockSite(), static_cast<TDockHost *>(panel)) << "a closed view stays docked";
 }
@@ -77,9 +78,9 @@ TEST_F(PanelTest, ADropOntoAViewInThePanelJoinsThePanel)
         TDockAlign placement; // where the chart ends up, relative to the whole panel
     };
     const Case cases[] = {
-        {"top band", {client.width() / 2, 2}, alTop},
-        {"left fifth", {2, client.height() / 2}, alLeft},
-        {"centre: along the panel's long side", {client.width() / 2, client.height() / 2}, alBottom},
+        { "top band", { client.width() / 2, 2 }, alTop },
+        { "left fifth", { 2, client.height() / 2 }, alLeft },
+        { "centre: along the panel's long side", { client.width() / 2, client.height() / 2 }, alBottom },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +200,7 @@ TEST(DockTree, InsertsBesideTheWholeTreeOrOneWindowAndFoldsWhenWindowsLeave)
     ASSERT_NE(column, nullptr);
     EXPECT_EQ(column->widget(0), &b);
     EXPECT_EQ(column->widget(1), &d);
-    EXPECT_EQ(tree.widgets(), (QList<QWidget *>{&a, &b, &c, &d}));
+    EXPECT_EQ(tree.widgets(), (QList<QWidget *> { &a, &b, &c, &d }));
 
     // Taking windows out folds splitters left with one child.
     tree.remove(&b);
@@ -211,7 +212,7 @@ TEST(DockTree, InsertsBesideTheWholeTreeOrOneWindowAndFoldsWhenWindowsLeave)
     EXPECT_EQ(root->count(), 2);
     EXPECT_EQ(root->widget(0), &a);
     EXPECT_EQ(root->widget(1), &d);
-    EXPECT_EQ(tree.widgets(), (QList<QWidget *>{&a, &d}));
+    EXPECT_EQ(tree.widgets(), (QList<QWidget *> { &a, &d }));
     tree.remove(&a);
     tree.remove(&d);
     EXPECT_EQ(root->count(), 0);

@@ -38,16 +38,29 @@ TEST(FieldTypes, NamesAndGroups)
         TColumnKind kind;
     };
     const std::vector<Group> supported = {
-        {ftString, TColumnKind::String},     {ftFixedChar, TColumnKind::String},   {ftWideString, TColumnKind::String},
-        {ftMemo, TColumnKind::String},       {ftSmallint, TColumnKind::Integer},   {ftInteger, TColumnKind::Integer},
-        {ftWord, TColumnKind::Integer},      {ftLargeint, TColumnKind::Integer},   {ftAutoInc, TColumnKind::Integer},
-        {ftBoolean, TColumnKind::Boolean},   {ftFloat, TColumnKind::Real},         {ftCurrency, TColumnKind::Real},
-        {ftBCD, TColumnKind::Real},          {ftFMTBcd, TColumnKind::Real},        {ftDate, TColumnKind::DateTime},
-        {ftTime, TColumnKind::DateTime},     {ftDateTime, TColumnKind::DateTime},  {ftTimeStamp, TColumnKind::DateTime},
+        { ftString, TColumnKind::String },
+        { ftFixedChar, TColumnKind::String },
+        { ftWideString, TColumnKind::String },
+        { ftMemo, TColumnKind::String },
+        { ftSmallint, TColumnKind::Integer },
+        { ftInteger, TColumnKind::Integer },
+        { ftWord, TColumnKind::Integer },
+        { ftLargeint, TColumnKind::Integer },
+        { ftAutoInc, TColumnKind::Integer },
+        { ftBoolean, TColumnKind::Boolean },
+        { ftFloat, TColumnKind::Real },
+        { ftCurrency, TColumnKind::Real },
+        { ftBCD, TColumnKind::Real },
+        { ftFMTBcd, TColumnKind::Real },
+        { ftDate, TColumnKind::DateTime },
+        { ftTime, TColumnKind::DateTime },
+        { ftDateTime, TColumnKind::DateTime },
+        { ftTimeStamp, TColumnKind::DateTime },
     };
     for (int i = 0; i < fieldTypeCount; ++i) {
         const TFieldType type = TFieldType(i);
-        const auto it = std::find_if(supported.begin(), supported.end(), [&](const Group &g) { return g.type == type; });
+        const auto it = std::find_if(
+            supported.begin(), supported.end(), [&](const Group &g) { return g.type == type; });
         TMemTable t;
         if (it == supported.end()) {
             EXPECT_FALSE(isSupportedFieldType(type)) << i;
@@ -64,13 +77,14 @@ TEST(FieldTypes, NamesAndGroups)
 
 TEST(Columns, BulkWritingThenIndexOrder)
 {
-    auto t = makeTable({{u"name"_s, ftString, 4}, {u"n"_s, ftInteger}, {u"x"_s, ftFloat}, {u"d"_s, ftDate}},
-                       {{u"Ζήτα"_s, 1, 1.0, QDate(2020, 1, 1)}});
+    auto t = makeTable(
+        { { u"name"_s, ftString, 4 }, { u"n"_s, ftInteger }, { u"x"_s, ftFloat }, { u"d"_s, ftDate } },
+        { { u"Ζήτα"_s, 1, 1.0, QDate(2020, 1, 1) } });
     t->setIndex(u"ix"_s, u"name;n"_s, u"n"_s);
     const int first = t->beginBulk(4);
     EXPECT_EQ(first, 1);
     EXPECT_TRUE(t->inBulk());
-    const QStringList names = sl({u"Άλφα", u"Βήτα", u"Άλφα", u"Βήτα-Γάμμα"});
+    const QStringList names = sl({ u"Άλφα", u"Βήτα", u"Άλφα", u"Βήτα-Γάμμα" });
     for (int i = 0; i < 4; ++i) {
         t->setString(0, first + i, names[i]);
         t->setInteger(1, first + i, i);
@@ -81,8 +95,8 @@ TEST(Columns, BulkWritingThenIndexOrder)
     t->endBulk();
 
     EXPECT_EQ(t->recordCount(), 5);
-    EXPECT_EQ(orderedTexts(*t, u"name"_s), sl({u"Άλφα", u"Άλφα", u"Βήτα", u"Βήτα", u"Ζήτα"}));
-    EXPECT_EQ(orderedTexts(*t, u"n"_s), strs({"2", "0", "3", "1", "1"}));
+    EXPECT_EQ(orderedTexts(*t, u"name"_s), sl({ u"Άλφα", u"Άλφα", u"Βήτα", u"Βήτα", u"Ζήτα" }));
+    EXPECT_EQ(orderedTexts(*t, u"n"_s), strs({ "2", "0", "3", "1", "1" }));
 
     const TMemColumn &name = t->column(0);
     // Equal texts share one code; texts are cut to the column size; code 0 is "".
@@ -112,7 +126,7 @@ TEST(Columns, BulkWritingThenIndexOrder)
 
 TEST(Columns, CodesAndCellsAreChecked)
 {
-    auto t = makeTable({{u"s"_s, ftString, 3}, {u"n"_s, ftInteger}});
+    auto t = makeTable({ { u"s"_s, ftString, 3 }, { u"n"_s, ftInteger } });
     const int row = t->beginBulk(2);
     const quint32 code = t->stringCode(0, u"abcdef"_s);
     EXPECT_EQ(t->column(0).dictionary()[qsizetype(code)], u"abc"_s);
@@ -134,8 +148,8 @@ TEST(Columns, CodesAndCellsAreChecked)
 
 TEST(Columns, DisplayTextPerCellAndPerValue)
 {
-    auto t = makeTable({{u"v"_s, ftFloat}, {u"d"_s, ftDate}, {u"b"_s, ftBoolean}},
-                       {{1234.5, QDate(2024, 3, 1), true}, {null(), null(), null()}});
+    auto t = makeTable({ { u"v"_s, ftFloat }, { u"d"_s, ftDate }, { u"b"_s, ftBoolean } },
+        { { 1234.5, QDate(2024, 3, 1), true }, { null(), null(), null() } });
     t->field(0)->setDisplayFormat(u"#,##0.0"_s);
     EXPECT_EQ(t->displayText(0, 0), u"1.234,5"_s);
     EXPECT_EQ(t->displayText(0, 1), QString());

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace tabletest;
 
 namespace {
@@ -23,8 +22,8 @@ std::unique_ptr<TMemTable> numbers(int count)
 {
     std::vector<Row> rows;
     for (int i = 1; i <= count; ++i)
-        rows.push_back({i, QString::number(i * 10)});
-    return makeTable({{QStringLiteral("k"), ftInteger}, {QStringLiteral("t"), ftString, 10}}, rows);
+        rows.push_back({ i, QString::number(i * 10) });
+    return makeTable({ { QStringLiteral("k"), ftInteger }, { QStringLiteral("t"), ftString, 10 } }, rows);
 }
 
 int currentK(TMemTable &t)
@@ -35,13 +34,13 @@ int currentK(TMemTable &t)
 TEST(MemTableLife, CreatingWithoutFieldsFails)
 {
     TMemTable table;
-    EXPECT_EQ(errorOf([&] { table.createDataSet(); }),
-              QStringLiteral("No fields defined.  Cannot create dataset"));
+    EXPECT_EQ(
+        errorOf([&] { table.createDataSet(); }), QStringLiteral("No fields defined.  Cannot create dataset"));
     EXPECT_FALSE(table.active());
     table.addField(QStringLiteral("a"), ftInteger);
     table.clearFields();
-    EXPECT_EQ(errorOf([&] { table.createDataSet(); }),
-              QStringLiteral("No fields defined.  Cannot create dataset"));
+    EXPECT_EQ(
+        errorOf([&] { table.createDataSet(); }), QStringLiteral("No fields defined.  Cannot create dataset"));
 }
 
 TEST(MemTableLife, FieldDefinitionErrors)
@@ -49,13 +48,13 @@ TEST(MemTableLife, FieldDefinitionErrors)
     TMemTable table;
     table.addField(QStringLiteral("Name"), ftString, 10);
     EXPECT_EQ(errorOf([&] { table.addField(QStringLiteral("NAME"), ftInteger); }),
-              QStringLiteral("Duplicate field name 'NAME'"));
+        QStringLiteral("Duplicate field name 'NAME'"));
     EXPECT_EQ(errorOf([&] { table.addField(QStringLiteral("pic"), ftBlob); }),
-              QStringLiteral("Field 'pic': type ftBlob is not supported"));
+        QStringLiteral("Field 'pic': type ftBlob is not supported"));
     EXPECT_EQ(errorOf([&] { table.addField(QString(), ftInteger); }), QStringLiteral("A field needs a name"));
     table.createDataSet();
     EXPECT_EQ(errorOf([&] { table.addField(QStringLiteral("late"), ftInteger); }),
-              QStringLiteral("Cannot perform this operation on an open dataset"));
+        QStringLiteral("Cannot perform this operation on an open dataset"));
     EXPECT_EQ(table.fieldCount(), 1);
 }
 
@@ -82,14 +81,15 @@ TEST(MemTableLife, OpenEmptyCloseAndNull)
     EXPECT_FALSE(table.active());
     EXPECT_EQ(table.recordCount(), 0);
     EXPECT_EQ(errorOf([&] { table.field(0)->asInteger(); }),
-              QStringLiteral("Cannot perform this operation on a closed dataset"));
-    EXPECT_EQ(errorOf([&] { table.first(); }), QStringLiteral("Cannot perform this operation on a closed dataset"));
+        QStringLiteral("Cannot perform this operation on a closed dataset"));
+    EXPECT_EQ(
+        errorOf([&] { table.first(); }), QStringLiteral("Cannot perform this operation on a closed dataset"));
     EXPECT_TRUE(table.data().isEmpty());
 
     // Closing drops the rows; creating again gives the same columns, empty.
     table.createDataSet();
     EXPECT_EQ(table.recordCount(), 0);
-    EXPECT_EQ(table.fieldNames(), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(table.fieldNames(), QStringList { QStringLiteral("a") });
 
     table.setDataNull();
     EXPECT_FALSE(table.active());
@@ -141,33 +141,34 @@ TEST(MemTableCursor, DeleteKeepsTheCursorOnANeighbour)
     EXPECT_EQ(t->recNo(), 2); // on the new last row
     EXPECT_EQ(currentK(*t), 3);
     EXPECT_FALSE(t->eof());
-    EXPECT_EQ(columnTexts(*t, QStringLiteral("t")), (QStringList{QStringLiteral("10"), QStringLiteral("30")}));
+    EXPECT_EQ(
+        columnTexts(*t, QStringLiteral("t")), (QStringList { QStringLiteral("10"), QStringLiteral("30") }));
 
     t->deleteRecord();
     t->deleteRecord();
     EXPECT_EQ(t->recordCount(), 0);
     EXPECT_TRUE(t->eof());
     EXPECT_EQ(errorOf([&] { t->deleteRecord(); }),
-              QStringLiteral("Cannot perform this operation on an empty dataset"));
+        QStringLiteral("Cannot perform this operation on an empty dataset"));
 
     // Rows come back after deletes without stale values.
     t->append();
     t->fieldByName(QStringLiteral("k"))->setValue(9);
     t->post();
-    EXPECT_EQ(columnTexts(*t, QStringLiteral("t")), (QStringList{QStringLiteral("<null>")}));
+    EXPECT_EQ(columnTexts(*t, QStringLiteral("t")), (QStringList { QStringLiteral("<null>") }));
 }
 
 TEST(MemTableCursor, DeleteWhileIndexedAndWithNulls)
 {
     // Null flags and values must shift together when a row goes.
-    auto t = makeTable({{QStringLiteral("k"), ftInteger}, {QStringLiteral("v"), ftFloat}},
-                       {{1, null()}, {2, 2.5}, {3, null()}, {4, 4.5}});
+    auto t = makeTable({ { QStringLiteral("k"), ftInteger }, { QStringLiteral("v"), ftFloat } },
+        { { 1, null() }, { 2, 2.5 }, { 3, null() }, { 4, 4.5 } });
     t->setIndex(QStringLiteral("ix"), QStringLiteral("k"), QStringLiteral("k"));
     t->setRecNo(3); // k = 2
     ASSERT_EQ(currentK(*t), 2);
     t->deleteRecord();
-    EXPECT_EQ(columnTexts(*t, QStringLiteral("k")), strs({"4", "3", "1"}));
-    EXPECT_EQ(columnTexts(*t, QStringLiteral("v")), strs({"4,5", "<null>", "<null>"}));
+    EXPECT_EQ(columnTexts(*t, QStringLiteral("k")), strs({ "4", "3", "1" }));
+    EXPECT_EQ(columnTexts(*t, QStringLiteral("v")), strs({ "4,5", "<null>", "<null>" }));
 }
 
 TEST(MemTableCursor, FilteredMovesSkipHiddenRows)
@@ -177,7 +178,7 @@ TEST(MemTableCursor, FilteredMovesSkipHiddenRows)
     EXPECT_EQ(t->recordCount(), 6); // not yet on
     t->setFiltered(true);
     EXPECT_EQ(t->recordCount(), 3);
-    EXPECT_EQ(columnTexts(*t, QStringLiteral("k")), strs({"3", "4", "6"}));
+    EXPECT_EQ(columnTexts(*t, QStringLiteral("k")), strs({ "3", "4", "6" }));
     t->last();
     EXPECT_EQ(currentK(*t), 6);
     t->prior();
@@ -198,14 +199,15 @@ TEST(MemTableCursor, FilteredMovesSkipHiddenRows)
     EXPECT_EQ(t->recordCount(), 2);
     EXPECT_EQ(currentK(*t), 4);
     t->setFiltered(false);
-    EXPECT_EQ(columnTexts(*t, QStringLiteral("k")), strs({"1", "2", "3", "4", "5", "1"}));
+    EXPECT_EQ(columnTexts(*t, QStringLiteral("k")), strs({ "1", "2", "3", "4", "5", "1" }));
 }
 
 TEST(MemTableCursor, EditCancelPostAndRequiredFields)
 {
-    auto t = makeTable({{QStringLiteral("k"), ftInteger, 0, true}, {QStringLiteral("t"), ftString, 5}},
-                       {{1, QStringLiteral("a")}});
-    EXPECT_EQ(errorOf([&] { t->field(0)->setValue(2); }), QStringLiteral("Dataset not in edit or insert mode"));
+    auto t = makeTable({ { QStringLiteral("k"), ftInteger, 0, true }, { QStringLiteral("t"), ftString, 5 } },
+        { { 1, QStringLiteral("a") } });
+    EXPECT_EQ(
+        errorOf([&] { t->field(0)->setValue(2); }), QStringLiteral("Dataset not in edit or insert mode"));
 
     t->edit();
     EXPECT_EQ(t->state(), dsEdit);
@@ -232,10 +234,10 @@ TEST(MemTableCursor, EditCancelPostAndRequiredFields)
     t->append();
     t->first();
     EXPECT_EQ(t->recordCount(), 2);
-    EXPECT_EQ(columnTexts(*t, QStringLiteral("t")), strs({"z", "c"}));
+    EXPECT_EQ(columnTexts(*t, QStringLiteral("t")), strs({ "z", "c" }));
 
     // Edit on an empty table starts a new row.
-    auto e = makeTable({{QStringLiteral("k"), ftInteger}});
+    auto e = makeTable({ { QStringLiteral("k"), ftInteger } });
     e->edit();
     EXPECT_EQ(e->state(), dsInsert);
     e->field(0)->setValue(7);
@@ -252,7 +254,7 @@ TEST(MemTableCursor, InsertWithoutIndexGoesBeforeTheCurrentRow)
     t->post();
     EXPECT_EQ(t->recNo(), 2);
     EXPECT_EQ(currentK(*t), 99);
-    EXPECT_EQ(columnTexts(*t, QStringLiteral("k")), strs({"1", "99", "2", "3"}));
+    EXPECT_EQ(columnTexts(*t, QStringLiteral("k")), strs({ "1", "99", "2", "3" }));
     // Append always goes to the end.
     t->first();
     t->append();
@@ -263,18 +265,21 @@ TEST(MemTableCursor, InsertWithoutIndexGoesBeforeTheCurrentRow)
 
 TEST(MemTableFields, LookupByNameAndList)
 {
-    auto t = makeTable({{QStringLiteral("Code"), ftInteger}, {QStringLiteral("Περιοχή"), ftString, 10}, {QStringLiteral("x"), ftFloat}});
+    auto t = makeTable({ { QStringLiteral("Code"), ftInteger }, { QStringLiteral("Περιοχή"), ftString, 10 },
+        { QStringLiteral("x"), ftFloat } });
     ASSERT_NE(t->findField(QStringLiteral("code")), nullptr);
     EXPECT_EQ(t->findField(QStringLiteral("code"))->fieldName(), QStringLiteral("Code"));
     EXPECT_EQ(t->findField(QStringLiteral("ΠΕΡΙΟΧΉ")), t->field(1));
     EXPECT_EQ(t->findField(QStringLiteral("nope")), nullptr);
-    EXPECT_EQ(errorOf([&] { t->fieldByName(QStringLiteral("nope")); }), QStringLiteral("Field 'nope' not found"));
+    EXPECT_EQ(
+        errorOf([&] { t->fieldByName(QStringLiteral("nope")); }), QStringLiteral("Field 'nope' not found"));
 
     const QList<TMemField *> list = t->fieldList(QStringLiteral("x;Code;"));
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0], t->field(2));
     EXPECT_EQ(list[1], t->field(0));
-    EXPECT_EQ(errorOf([&] { t->fieldList(QStringLiteral("x;gone")); }), QStringLiteral("Field 'gone' not found"));
+    EXPECT_EQ(
+        errorOf([&] { t->fieldList(QStringLiteral("x;gone")); }), QStringLiteral("Field 'gone' not found"));
 
     EXPECT_EQ(t->field(1)->dataType(), ftString);
     EXPECT_EQ(t->field(1)->size(), 10);
@@ -285,9 +290,9 @@ TEST(MemTableFields, LookupByNameAndList)
 
 TEST(MemTableFields, FieldsOfReplacedColumnsFailCleanly)
 {
-    auto t = makeTable({{QStringLiteral("a"), ftInteger}}, {{1}});
+    auto t = makeTable({ { QStringLiteral("a"), ftInteger } }, { { 1 } });
     TMemField *old = t->fieldByName(QStringLiteral("a"));
-    auto other = makeTable({{QStringLiteral("b"), ftString, 3}}, {{QStringLiteral("x")}});
+    auto other = makeTable({ { QStringLiteral("b"), ftString, 3 } }, { { QStringLiteral("x") } });
     t->setData(other->data());
     EXPECT_TRUE(old->detached());
     EXPECT_EQ(errorOf([&] { old->asString(); }), QStringLiteral("Field 'a' is no longer part of its table"));
@@ -341,7 +346,7 @@ TEST(MemTableViews, NotificationsFollowTheDisableCounter)
     data = 0;
     active.clear();
     t->setData(packet);
-    EXPECT_EQ(active, std::vector<bool>{true});
+    EXPECT_EQ(active, std::vector<bool> { true });
     EXPECT_GE(data, 1);
 }
 

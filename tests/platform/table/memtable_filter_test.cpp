@@ -13,17 +13,13 @@ namespace {
 
 std::unique_ptr<TMemTable> sample()
 {
-    return makeTable({{u"id"_s, ftInteger},
-                      {u"name"_s, ftString, 20},
-                      {u"amount"_s, ftFloat},
-                      {u"day"_s, ftDate},
-                      {u"flag"_s, ftBoolean}},
-                     {{1, u"Αθήνα"_s, 10.5, QDate(2024, 1, 15), true},
-                      {2, u"αθήνα"_s, 200, QDate(2023, 12, 31), false},
-                      {3, u"Πάτρα"_s, null(), QDate(2024, 2, 1), null()},
-                      {4, null(), 5, null(), true},
-                      {5, u"O'Brien"_s, -1, QDate(2024, 1, 15), false},
-                      {6, u"A_B%C"_s, 0, QDate(2024, 3, 1), true}});
+    return makeTable({ { u"id"_s, ftInteger }, { u"name"_s, ftString, 20 }, { u"amount"_s, ftFloat },
+                         { u"day"_s, ftDate }, { u"flag"_s, ftBoolean } },
+        { { 1, u"Αθήνα"_s, 10.5, QDate(2024, 1, 15), true },
+            { 2, u"αθήνα"_s, 200, QDate(2023, 12, 31), false },
+            { 3, u"Πάτρα"_s, null(), QDate(2024, 2, 1), null() }, { 4, null(), 5, null(), true },
+            { 5, u"O'Brien"_s, -1, QDate(2024, 1, 15), false },
+            { 6, u"A_B%C"_s, 0, QDate(2024, 3, 1), true } });
 }
 
 std::vector<int> visibleIds(TMemTable &t)
@@ -44,48 +40,48 @@ TEST(MemTableFilter, Language)
 {
     const TFilterOptions ci = foCaseInsensitive;
     const std::vector<FilterCase> cases = {
-        {u"id = 3"_s, {}, {3}},
-        {u"id <> 3"_s, {}, {1, 2, 4, 5, 6}},
-        {u"id != 3"_s, {}, {1, 2, 4, 5, 6}},
-        {u"amount > 5"_s, {}, {1, 2}},
-        {u"amount >= 5"_s, {}, {1, 2, 4}},
-        {u"amount < 0"_s, {}, {5}},
-        {u"amount <= 0"_s, {}, {5, 6}},
-        {u"amount = 10.5"_s, {}, {1}},
-        {u"amount = '10,5'"_s, {}, {1}},
-        {u"5 < amount"_s, {}, {1, 2}},
-        {u"amount IS NULL"_s, {}, {3}},
-        {u"amount is not null"_s, {}, {1, 2, 4, 5, 6}},
-        {u"name IS NULL"_s, {}, {4}},
-        {u"amount = NULL"_s, {}, {3}},
-        {u"name = 'Αθήνα'"_s, {}, {1}},
-        {u"name = 'Αθήνα'"_s, ci, {1, 2}},
-        {u"'Πάτρα' = name"_s, {}, {3}},
-        {u"[name] = 'Πάτρα'"_s, {}, {3}},
-        {u"\"name\" = 'Πάτρα'"_s, {}, {3}},
-        {u"name = 'O''Brien'"_s, {}, {5}},
-        {u"name LIKE 'Α%'"_s, {}, {1}},
-        {u"name LIKE 'α%'"_s, ci, {1, 2}},
-        {u"name LIKE '%α'"_s, {}, {1, 2, 3}},
-        {u"name LIKE '_άτρα'"_s, {}, {3}},
-        {u"name LIKE '%'"_s, {}, {1, 2, 3, 5, 6}},
-        {u"name NOT LIKE '%α'"_s, {}, {5, 6}},
-        {u"name LIKE 'A_B%C'"_s, {}, {6}},
-        {u"name LIKE '%%B%%'"_s, {}, {5, 6}},
-        {u"name = 'Αθ*'"_s, {}, {1}},
-        {u"name = 'Αθ*'"_s, foNoPartialCompare, {}},
-        {u"name >= 'α' AND name < 'β'"_s, {}, {1, 2}},
-        {u"day = '15/1/2024'"_s, {}, {1, 5}},
-        {u"day >= '2024-02-01'"_s, {}, {3, 6}},
-        {u"flag = TRUE"_s, {}, {1, 4, 6}},
-        {u"flag = 'False'"_s, {}, {2, 5}},
-        {u"(id < 3 OR id > 5) AND NOT amount < 100"_s, {}, {2}},
-        {u"id < 3 OR id > 5 AND amount < 100"_s, {}, {1, 2, 6}}, // AND binds tighter
-        {u"NOT (id = 1 OR id = 2)"_s, {}, {3, 4, 5, 6}},
-        {u"id IN (1, 3, 7)"_s, {}, {1, 3}},
-        {u"id NOT IN (1,3)"_s, {}, {2, 4, 5, 6}},
-        {u"id > amount"_s, {}, {5, 6}},
-        {u"  "_s, {}, {1, 2, 3, 4, 5, 6}},
+        { u"id = 3"_s, {}, { 3 } },
+        { u"id <> 3"_s, {}, { 1, 2, 4, 5, 6 } },
+        { u"id != 3"_s, {}, { 1, 2, 4, 5, 6 } },
+        { u"amount > 5"_s, {}, { 1, 2 } },
+        { u"amount >= 5"_s, {}, { 1, 2, 4 } },
+        { u"amount < 0"_s, {}, { 5 } },
+        { u"amount <= 0"_s, {}, { 5, 6 } },
+        { u"amount = 10.5"_s, {}, { 1 } },
+        { u"amount = '10,5'"_s, {}, { 1 } },
+        { u"5 < amount"_s, {}, { 1, 2 } },
+        { u"amount IS NULL"_s, {}, { 3 } },
+        { u"amount is not null"_s, {}, { 1, 2, 4, 5, 6 } },
+        { u"name IS NULL"_s, {}, { 4 } },
+        { u"amount = NULL"_s, {}, { 3 } },
+        { u"name = 'Αθήνα'"_s, {}, { 1 } },
+        { u"name = 'Αθήνα'"_s, ci, { 1, 2 } },
+        { u"'Πάτρα' = name"_s, {}, { 3 } },
+        { u"[name] = 'Πάτρα'"_s, {}, { 3 } },
+        { u"\"name\" = 'Πάτρα'"_s, {}, { 3 } },
+        { u"name = 'O''Brien'"_s, {}, { 5 } },
+        { u"name LIKE 'Α%'"_s, {}, { 1 } },
+        { u"name LIKE 'α%'"_s, ci, { 1, 2 } },
+        { u"name LIKE '%α'"_s, {}, { 1, 2, 3 } },
+        { u"name LIKE '_άτρα'"_s, {}, { 3 } },
+        { u"name LIKE '%'"_s, {}, { 1, 2, 3, 5, 6 } },
+        { u"name NOT LIKE '%α'"_s, {}, { 5, 6 } },
+        { u"name LIKE 'A_B%C'"_s, {}, { 6 } },
+        { u"name LIKE '%%B%%'"_s, {}, { 5, 6 } },
+        { u"name = 'Αθ*'"_s, {}, { 1 } },
+        { u"name = 'Αθ*'"_s, foNoPartialCompare, {} },
+        { u"name >= 'α' AND name < 'β'"_s, {}, { 1, 2 } },
+        { u"day = '15/1/2024'"_s, {}, { 1, 5 } },
+        { u"day >= '2024-02-01'"_s, {}, { 3, 6 } },
+        { u"flag = TRUE"_s, {}, { 1, 4, 6 } },
+        { u"flag = 'False'"_s, {}, { 2, 5 } },
+        { u"(id < 3 OR id > 5) AND NOT amount < 100"_s, {}, { 2 } },
+        { u"id < 3 OR id > 5 AND amount < 100"_s, {}, { 1, 2, 6 } }, // AND binds tighter
+        { u"NOT (id = 1 OR id = 2)"_s, {}, { 3, 4, 5, 6 } },
+        { u"id IN (1, 3, 7)"_s, {}, { 1, 3 } },
+        { u"id NOT IN (1,3)"_s, {}, { 2, 4, 5, 6 } },
+        { u"id > amount"_s, {}, { 5, 6 } },
+        { u"  "_s, {}, { 1, 2, 3, 4, 5, 6 } },
     };
     for (const FilterCase &c : cases) {
         auto t = sample();
@@ -108,22 +104,22 @@ TEST(MemTableFilter, MalformedFiltersAreErrorsAndKeepTheOldFilter)
     for (int i = 0; i < 1000; ++i)
         deep = u'(' + deep + u')';
     const std::vector<BadFilter> cases = {
-        {u"id = "_s, u"unexpected end of filter at position 6"_s},
-        {u"id = 3)"_s, u"unexpected ')' at position 7"_s},
-        {u"(id = 3"_s, u"missing ')'"_s},
-        {u"name = 'abc"_s, u"unterminated text literal at position 8"_s},
-        {u"id 3"_s, u"unexpected '3'"_s},
-        {u"id == 3"_s, u"unexpected '='"_s},
-        {u"id = 3 AND"_s, u"unexpected end of filter"_s},
-        {u"id = #"_s, u"unexpected '#'"_s},
-        {u"id IS 3"_s, u"unexpected '3'"_s},
-        {u"[id = 3"_s, u"unterminated field name"_s},
-        {u"id"_s, u"condition expected after 'id'"_s},
-        {u"id IN 3"_s, u"unexpected '3'"_s},
-        {u"nosuch = 1"_s, u"Field 'nosuch' not found"_s},
-        {u"amount = 'abc'"_s, u"'abc' is not a valid value for field 'amount'"_s},
-        {u"day = 'soon'"_s, u"'soon' is not a valid value for field 'day'"_s},
-        {deep, u"nested too deeply"_s},
+        { u"id = "_s, u"unexpected end of filter at position 6"_s },
+        { u"id = 3)"_s, u"unexpected ')' at position 7"_s },
+        { u"(id = 3"_s, u"missing ')'"_s },
+        { u"name = 'abc"_s, u"unterminated text literal at position 8"_s },
+        { u"id 3"_s, u"unexpected '3'"_s },
+        { u"id == 3"_s, u"unexpected '='"_s },
+        { u"id = 3 AND"_s, u"unexpected end of filter"_s },
+        { u"id = #"_s, u"unexpected '#'"_s },
+        { u"id IS 3"_s, u"unexpected '3'"_s },
+        { u"[id = 3"_s, u"unterminated field name"_s },
+        { u"id"_s, u"condition expected after 'id'"_s },
+        { u"id IN 3"_s, u"unexpected '3'"_s },
+        { u"nosuch = 1"_s, u"Field 'nosuch' not found"_s },
+        { u"amount = 'abc'"_s, u"'abc' is not a valid value for field 'amount'"_s },
+        { u"day = 'soon'"_s, u"'soon' is not a valid value for field 'day'"_s },
+        { deep, u"nested too deeply"_s },
     };
     for (const BadFilter &c : cases) {
         auto t = sample();
@@ -137,7 +133,7 @@ TEST(MemTableFilter, MalformedFiltersAreErrorsAndKeepTheOldFilter)
                 << c.filter.left(40).toStdString() << " -> " << e.message().toStdString();
         }
         EXPECT_EQ(t->filter(), u"id > 4"_s);
-        EXPECT_EQ(visibleIds(*t), (std::vector<int>{5, 6}));
+        EXPECT_EQ(visibleIds(*t), (std::vector<int> { 5, 6 }));
     }
 }
 
@@ -146,7 +142,7 @@ TEST(MemTableFilter, FilterFollowsNewRowsAndNewData)
     auto t = sample();
     t->setFilter(u"name LIKE 'Π%'"_s);
     t->setFiltered(true);
-    EXPECT_EQ(visibleIds(*t), std::vector<int>{3});
+    EXPECT_EQ(visibleIds(*t), std::vector<int> { 3 });
     // A new text, and an edited row, are tested like the others.
     t->append();
     t->fieldByName(u"id"_s)->setValue(7);
@@ -158,7 +154,7 @@ TEST(MemTableFilter, FilterFollowsNewRowsAndNewData)
     t->fieldByName(u"name"_s)->setValue(u"Πειραιάς"_s);
     t->post();
     t->setFiltered(true);
-    EXPECT_EQ(visibleIds(*t), (std::vector<int>{1, 3, 7}));
+    EXPECT_EQ(visibleIds(*t), (std::vector<int> { 1, 3, 7 }));
 
     // A filter set on a closed table applies when it opens.
     const QByteArray packet = t->data();
@@ -166,7 +162,7 @@ TEST(MemTableFilter, FilterFollowsNewRowsAndNewData)
     other.setFilter(u"amount > 100"_s);
     other.setFiltered(true);
     other.setData(packet);
-    EXPECT_EQ(visibleIds(other), std::vector<int>{2});
+    EXPECT_EQ(visibleIds(other), std::vector<int> { 2 });
 }
 
 } // namespace

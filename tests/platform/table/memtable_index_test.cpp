@@ -29,7 +29,7 @@ struct OrderCase {
     TFieldType type;
     std::vector<QVariant> values; // row i gets id i
     bool descending;
-    std::vector<int> expected;    // ids in visiting order
+    std::vector<int> expected; // ids in visiting order
 };
 
 class SingleKeyOrder : public ::testing::TestWithParam<OrderCase>
@@ -41,9 +41,11 @@ TEST_P(SingleKeyOrder, VisitsRowsInKeyOrder)
     const OrderCase &c = GetParam();
     std::vector<Row> rows;
     for (size_t i = 0; i < c.values.size(); ++i)
-        rows.push_back({QVariant(int(i)), c.values[i]});
-    auto table = makeTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("k"), c.type, 40}}, rows);
-    table->setIndex(QStringLiteral("ix"), QStringLiteral("k"), c.descending ? QStringLiteral("k") : QString());
+        rows.push_back({ QVariant(int(i)), c.values[i] });
+    auto table
+        = makeTable({ { QStringLiteral("id"), ftInteger }, { QStringLiteral("k"), c.type, 40 } }, rows);
+    table->setIndex(
+        QStringLiteral("ix"), QStringLiteral("k"), c.descending ? QStringLiteral("k") : QString());
     EXPECT_EQ(visitedIds(*table), c.expected);
 
     // The columnar view of the order agrees with the cursor.
@@ -56,38 +58,35 @@ TEST_P(SingleKeyOrder, VisitsRowsInKeyOrder)
 
 const QVariant n = QVariant();
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, SingleKeyOrder,
+INSTANTIATE_TEST_SUITE_P(Types, SingleKeyOrder,
     ::testing::Values(
         // Code-point order would put capitals and accented letters elsewhere.
-        OrderCase{"GreekCollation", ftString,
-                  {s(u"ωμέγα"), s(u"Βήτα"), s(u"άλφα"), s(u"Γάμμα"), s(u"δέλτα")}, false, {2, 1, 3, 4, 0}},
-        OrderCase{"GreekCollationDescending", ftString,
-                  {s(u"ωμέγα"), s(u"Βήτα"), s(u"άλφα"), s(u"Γάμμα"), s(u"δέλτα")}, true, {0, 4, 3, 1, 2}},
-        OrderCase{"TextNullsFirst", ftString, {s(u"β"), n, s(u"α"), n}, false, {1, 3, 2, 0}},
-        OrderCase{"TextNullsLastDescending", ftString, {s(u"β"), n, s(u"α"), n}, true, {0, 2, 1, 3}},
+        OrderCase { "GreekCollation", ftString,
+            { s(u"ωμέγα"), s(u"Βήτα"), s(u"άλφα"), s(u"Γάμμα"), s(u"δέλτα") }, false, { 2, 1, 3, 4, 0 } },
+        OrderCase { "GreekCollationDescending", ftString,
+            { s(u"ωμέγα"), s(u"Βήτα"), s(u"άλφα"), s(u"Γάμμα"), s(u"δέλτα") }, true, { 0, 4, 3, 1, 2 } },
+        OrderCase { "TextNullsFirst", ftString, { s(u"β"), n, s(u"α"), n }, false, { 1, 3, 2, 0 } },
+        OrderCase { "TextNullsLastDescending", ftString, { s(u"β"), n, s(u"α"), n }, true, { 0, 2, 1, 3 } },
         // Numbers by value, not by their text ("10" < "9" as text).
-        OrderCase{"IntegersByValue", ftInteger, {10, -3, 9, n, 0}, false, {3, 1, 4, 2, 0}},
-        OrderCase{"IntegersDescending", ftInteger, {10, -3, 9, n, 0}, true, {0, 2, 4, 1, 3}},
-        OrderCase{"Reals", ftFloat, {2.5, -0.5, 10.25, n, 2.25}, false, {3, 1, 4, 0, 2}},
-        OrderCase{"LargeInts", ftLargeint, {QVariant(qlonglong(5000000000)), QVariant(qlonglong(-5000000000)), 1}, false, {1, 2, 0}},
-        OrderCase{"Dates", ftDate, {QDate(2024, 1, 2), QDate(1999, 12, 31), n, QDate(2024, 1, 1)}, false, {2, 1, 3, 0}},
-        OrderCase{"Booleans", ftBoolean, {true, false, n, true}, false, {2, 1, 0, 3}}),
+        OrderCase { "IntegersByValue", ftInteger, { 10, -3, 9, n, 0 }, false, { 3, 1, 4, 2, 0 } },
+        OrderCase { "IntegersDescending", ftInteger, { 10, -3, 9, n, 0 }, true, { 0, 2, 4, 1, 3 } },
+        OrderCase { "Reals", ftFloat, { 2.5, -0.5, 10.25, n, 2.25 }, false, { 3, 1, 4, 0, 2 } },
+        OrderCase { "LargeInts", ftLargeint,
+            { QVariant(qlonglong(5000000000)), QVariant(qlonglong(-5000000000)), 1 }, false, { 1, 2, 0 } },
+        OrderCase { "Dates", ftDate, { QDate(2024, 1, 2), QDate(1999, 12, 31), n, QDate(2024, 1, 1) }, false,
+            { 2, 1, 3, 0 } },
+        OrderCase { "Booleans", ftBoolean, { true, false, n, true }, false, { 2, 1, 0, 3 } }),
     [](const ::testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
 
 TEST(MemTableIndex, SeveralFieldsWithOneDescending)
 {
-    auto table = makeTable({{QStringLiteral("id"), ftInteger},
-                            {QStringLiteral("region"), ftString, 20},
-                            {QStringLiteral("year"), ftInteger}},
-                           {{0, s(u"Βόρεια"), 2020},
-                            {1, s(u"Αττική"), 2019},
-                            {2, s(u"Βόρεια"), 2022},
-                            {3, s(u"Αττική"), 2021},
-                            {4, s(u"Βόρεια"), 2021}});
+    auto table = makeTable({ { QStringLiteral("id"), ftInteger }, { QStringLiteral("region"), ftString, 20 },
+                               { QStringLiteral("year"), ftInteger } },
+        { { 0, s(u"Βόρεια"), 2020 }, { 1, s(u"Αττική"), 2019 }, { 2, s(u"Βόρεια"), 2022 },
+            { 3, s(u"Αττική"), 2021 }, { 4, s(u"Βόρεια"), 2021 } });
     // Trailing ";" and other letter case are accepted.
     table->setIndex(QStringLiteral("First_index"), QStringLiteral("REGION;Year;"), QStringLiteral("year;"));
-    EXPECT_EQ(visitedIds(*table), (std::vector<int>{3, 1, 2, 4, 0}));
+    EXPECT_EQ(visitedIds(*table), (std::vector<int> { 3, 1, 2, 4, 0 }));
 }
 
 TEST(MemTableIndex, EqualKeysKeepInsertionOrder)
@@ -95,8 +94,8 @@ TEST(MemTableIndex, EqualKeysKeepInsertionOrder)
     std::vector<Row> rows;
     // Many equal keys, so an unstable sort would be caught.
     for (int i = 0; i < 200; ++i)
-        rows.push_back({i, i % 3});
-    auto table = makeTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("k"), ftInteger}}, rows);
+        rows.push_back({ i, i % 3 });
+    auto table = makeTable({ { QStringLiteral("id"), ftInteger }, { QStringLiteral("k"), ftInteger } }, rows);
     table->setIndex(QStringLiteral("ix"), QStringLiteral("k"), QStringLiteral("k"));
     const std::vector<int> ids = visitedIds(*table);
     ASSERT_EQ(ids.size(), 200u);
@@ -111,9 +110,9 @@ TEST(MemTableIndex, EqualKeysKeepInsertionOrder)
 
 TEST(MemTableIndex, RowsInsertedWhileIndexedTakeTheirPlace)
 {
-    auto table = makeTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("name"), ftString, 20}});
+    auto table = makeTable({ { QStringLiteral("id"), ftInteger }, { QStringLiteral("name"), ftString, 20 } });
     table->setIndex(QStringLiteral("ix"), QStringLiteral("name"));
-    const QStringList names = sl({u"Ζ", u"Α", u"Μ", u"Α", u"Δ"});
+    const QStringList names = sl({ u"Ζ", u"Α", u"Μ", u"Α", u"Δ" });
     for (int i = 0; i < names.size(); ++i) {
         if (i % 2)
             table->insert();
@@ -126,7 +125,7 @@ TEST(MemTableIndex, RowsInsertedWhileIndexedTakeTheirPlace)
         EXPECT_EQ(table->fieldByName(QStringLiteral("id"))->asInteger(), i);
         EXPECT_EQ(orderedTexts(*table, QStringLiteral("name")).at(table->recNo() - 1), names[i]);
     }
-    EXPECT_EQ(visitedIds(*table), (std::vector<int>{1, 3, 4, 0, 2}));
+    EXPECT_EQ(visitedIds(*table), (std::vector<int> { 1, 3, 4, 0, 2 }));
 
     // Editing a key moves the row and the cursor with it.
     table->setRecNo(1);
@@ -135,27 +134,27 @@ TEST(MemTableIndex, RowsInsertedWhileIndexedTakeTheirPlace)
     table->post();
     EXPECT_EQ(table->recNo(), 5);
     EXPECT_EQ(table->fieldByName(QStringLiteral("id"))->asInteger(), 1);
-    EXPECT_EQ(visitedIds(*table), (std::vector<int>{3, 4, 0, 2, 1}));
+    EXPECT_EQ(visitedIds(*table), (std::vector<int> { 3, 4, 0, 2, 1 }));
 }
 
 TEST(MemTableIndex, IndexSetBeforeTheDataOrdersTheLoadedRows)
 {
-    auto source = makeTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("k"), ftString, 5}},
-                            {{0, s(u"γ")}, {1, s(u"α")}, {2, s(u"β")}});
+    auto source = makeTable({ { QStringLiteral("id"), ftInteger }, { QStringLiteral("k"), ftString, 5 } },
+        { { 0, s(u"γ") }, { 1, s(u"α") }, { 2, s(u"β") } });
     TMemTable work;
     work.setIndex(QStringLiteral("First_index"), QStringLiteral("k;"));
     work.setData(source->data());
-    EXPECT_EQ(visitedIds(work), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(visitedIds(work), (std::vector<int> { 1, 2, 0 }));
     work.assignDataFrom(*source);
-    EXPECT_EQ(visitedIds(work), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(visitedIds(work), (std::vector<int> { 1, 2, 0 }));
     // The packet itself keeps the physical order.
-    EXPECT_EQ(visitedIds(*source), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(visitedIds(*source), (std::vector<int> { 0, 1, 2 }));
 }
 
 TEST(MemTableIndex, UnknownIndexFieldIsAnErrorAndKeepsTheOldIndex)
 {
-    auto table = makeTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("k"), ftInteger}},
-                           {{0, 2}, {1, 1}});
+    auto table = makeTable(
+        { { QStringLiteral("id"), ftInteger }, { QStringLiteral("k"), ftInteger } }, { { 0, 2 }, { 1, 1 } });
     table->setIndex(QStringLiteral("ix"), QStringLiteral("k"));
     try {
         table->setIndex(QStringLiteral("ix2"), QStringLiteral("k;missing"));
@@ -164,13 +163,13 @@ TEST(MemTableIndex, UnknownIndexFieldIsAnErrorAndKeepsTheOldIndex)
         EXPECT_EQ(e.message(), QStringLiteral("Field 'missing' not found"));
     }
     EXPECT_EQ(table->indexName(), QStringLiteral("ix"));
-    EXPECT_EQ(visitedIds(*table), (std::vector<int>{1, 0}));
+    EXPECT_EQ(visitedIds(*table), (std::vector<int> { 1, 0 }));
 
     // A packet whose columns do not fit the index is refused and the table stays.
-    auto other = makeTable({{QStringLiteral("x"), ftInteger}}, {{7}});
+    auto other = makeTable({ { QStringLiteral("x"), ftInteger } }, { { 7 } });
     EXPECT_THROW(table->setData(other->data()), EZyrError);
     EXPECT_TRUE(table->active());
-    EXPECT_EQ(visitedIds(*table), (std::vector<int>{1, 0}));
+    EXPECT_EQ(visitedIds(*table), (std::vector<int> { 1, 0 }));
 }
 
 // Random rows against a plain stable sort written here: narrow keys (packed
@@ -182,24 +181,31 @@ TEST(MemTableIndex, AgreesWithAReferenceSortOnRandomRows)
         const char *desc;
     };
     const std::vector<Combo> combos = {
-        {"s;i", ""}, {"s;i", "i"}, {"i;r", "i;r"}, {"r;s", "s"}, {"w;s", ""}, {"s;w;r", "w"}, {"b;d;s", "d"},
+        { "s;i", "" },
+        { "s;i", "i" },
+        { "i;r", "i;r" },
+        { "r;s", "s" },
+        { "w;s", "" },
+        { "s;w;r", "w" },
+        { "b;d;s", "d" },
     };
     std::mt19937 random(7);
-    const QStringList words = sl({u"άλφα", u"Άλφα", u"βήτα", u"Γάμμα", u"γάμμα", u"δέλτα", u"Ωμέγα", u"ζ"});
+    const QStringList words = sl({ u"άλφα", u"Άλφα", u"βήτα", u"Γάμμα", u"γάμμα", u"δέλτα", u"Ωμέγα", u"ζ" });
     std::vector<Row> rows;
     for (int i = 0; i < 3000; ++i) {
         auto maybe = [&](QVariant v) { return random() % 7 == 0 ? QVariant() : v; };
-        const qlonglong wide = qlonglong(quint64(random()) << 33 ^ quint64(random())) * (random() % 2 ? 1 : -1);
-        rows.push_back({i, maybe(words[int(random() % words.size())]), maybe(int(random() % 5) - 2),
-                        maybe(double(int(random() % 9) - 4) / 2.0), maybe(wide), maybe(bool(random() % 2)),
-                        maybe(QDate(2000, 1, 1).addDays(random() % 30))});
+        const qlonglong wide
+            = qlonglong(quint64(random()) << 33 ^ quint64(random())) * (random() % 2 ? 1 : -1);
+        rows.push_back({ i, maybe(words[int(random() % words.size())]), maybe(int(random() % 5) - 2),
+            maybe(double(int(random() % 9) - 4) / 2.0), maybe(wide), maybe(bool(random() % 2)),
+            maybe(QDate(2000, 1, 1).addDays(random() % 30)) });
     }
-    auto table = makeTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("s"), ftString, 10},
-                            {QStringLiteral("i"), ftInteger}, {QStringLiteral("r"), ftFloat},
-                            {QStringLiteral("w"), ftLargeint}, {QStringLiteral("b"), ftBoolean},
-                            {QStringLiteral("d"), ftDate}},
-                           rows);
-    const QCollator collator{QLocale()};
+    auto table = makeTable({ { QStringLiteral("id"), ftInteger }, { QStringLiteral("s"), ftString, 10 },
+                               { QStringLiteral("i"), ftInteger }, { QStringLiteral("r"), ftFloat },
+                               { QStringLiteral("w"), ftLargeint }, { QStringLiteral("b"), ftBoolean },
+                               { QStringLiteral("d"), ftDate } },
+        rows);
+    const QCollator collator { QLocale() };
     for (const Combo &c : combos) {
         const QStringList fields = QString::fromLatin1(c.fields).split(u';');
         const QStringList desc = QString::fromLatin1(c.desc).split(u';', Qt::SkipEmptyParts);
@@ -215,7 +221,9 @@ TEST(MemTableIndex, AgreesWithAReferenceSortOnRandomRows)
                 else if (x.typeId() == QMetaType::QString)
                     cmp = collator.compare(x.toString(), y.toString());
                 else
-                    cmp = QVariant::compare(x, y) == QPartialOrdering::Less ? -1 : (QVariant::compare(x, y) == QPartialOrdering::Greater ? 1 : 0);
+                    cmp = QVariant::compare(x, y) == QPartialOrdering::Less
+                        ? -1
+                        : (QVariant::compare(x, y) == QPartialOrdering::Greater ? 1 : 0);
                 if (desc.contains(f))
                     cmp = -cmp;
                 if (cmp != 0)
@@ -230,12 +238,12 @@ TEST(MemTableIndex, AgreesWithAReferenceSortOnRandomRows)
 
 TEST(MemTableIndex, ClearingTheIndexRestoresPhysicalOrder)
 {
-    auto table = makeTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("k"), ftInteger}},
-                           {{0, 3}, {1, 1}, {2, 2}});
+    auto table = makeTable({ { QStringLiteral("id"), ftInteger }, { QStringLiteral("k"), ftInteger } },
+        { { 0, 3 }, { 1, 1 }, { 2, 2 } });
     table->setIndex(QStringLiteral("ix"), QStringLiteral("k"));
-    EXPECT_EQ(visitedIds(*table), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(visitedIds(*table), (std::vector<int> { 1, 2, 0 }));
     table->clearIndex();
-    EXPECT_EQ(visitedIds(*table), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(visitedIds(*table), (std::vector<int> { 0, 1, 2 }));
 }
 
 } // namespace

@@ -20,7 +20,7 @@ struct ValueCase {
     TFieldType type;
     int size;
     QVariant input;
-    QString format;        // display format, empty for none
+    QString format; // display format, empty for none
     QString asString;
     QString displayText;
     double asFloat; // NaN: not a number, reading it as one is an error
@@ -33,7 +33,7 @@ class FieldValues : public ::testing::TestWithParam<ValueCase>
 TEST_P(FieldValues, ConvertAndDisplay)
 {
     const ValueCase &c = GetParam();
-    auto t = makeTable({{QStringLiteral("f"), c.type, c.size}});
+    auto t = makeTable({ { QStringLiteral("f"), c.type, c.size } });
     TMemField *f = t->field(0);
     if (!c.format.isEmpty())
         f->setDisplayFormat(c.format);
@@ -54,42 +54,52 @@ TEST_P(FieldValues, ConvertAndDisplay)
     EXPECT_EQ(t->column(0).text(t->currentRow()), c.asString);
 }
 
-const QString dateShort = QLocale(QLocale::Greek, QLocale::Greece).toString(QDate(2024, 3, 1), QLocale::ShortFormat);
-const QString timeShort = QLocale(QLocale::Greek, QLocale::Greece).toString(QTime(14, 5), QLocale::ShortFormat);
+const QString dateShort
+    = QLocale(QLocale::Greek, QLocale::Greece).toString(QDate(2024, 3, 1), QLocale::ShortFormat);
+const QString timeShort
+    = QLocale(QLocale::Greek, QLocale::Greece).toString(QTime(14, 5), QLocale::ShortFormat);
 const double notANumber = std::nan("");
 // 2024-03-01 as a date serial (days since 1899-12-30).
 constexpr double serial20240301 = 45352.0;
 
-INSTANTIATE_TEST_SUITE_P(
-    Greek, FieldValues,
-    ::testing::Values(
-        ValueCase{"RealIntoText", ftString, 10, 3.5, {}, u"3,5"_s, u"3,5"_s, 3.5},
-        ValueCase{"IntegerIntoTextHasNoGrouping", ftString, 10, 1234, {}, u"1234"_s, u"1234"_s, 1234},
-        ValueCase{"TextCutToSize", ftString, 5, u"αβγδεζηθ"_s, {}, u"αβγδε"_s, u"αβγδε"_s, notANumber},
-        ValueCase{"DateIntoText", ftString, 20, QDate(2024, 3, 1), {}, dateShort, dateShort, notANumber},
-        ValueCase{"TextIntoReal", ftFloat, 0, u"1.234,5"_s, {}, u"1234,5"_s, u"1234,5"_s, 1234.5},
-        ValueCase{"RealPictureTwoDecimals", ftFloat, 0, 1234.5, u"#,##0.00"_s, u"1234,5"_s, u"1.234,50"_s, 1234.5},
-        ValueCase{"RealPictureNoDecimalsRounds", ftFloat, 0, 1234.5, u"#,##0"_s, u"1234,5"_s, u"1.235"_s, 1234.5},
-        ValueCase{"NegativePicture", ftFloat, 0, -1234567.25, u"#,##0.00"_s, u"-1234567,25"_s, u"-1.234.567,25"_s, -1234567.25},
-        ValueCase{"OptionalDecimals", ftFloat, 0, 0.5, u"#,##0.##"_s, u"0,5"_s, u"0,5"_s, 0.5},
-        ValueCase{"NoIntegerDigitsRequired", ftFloat, 0, 0.5, u"#.##"_s, u"0,5"_s, u",5"_s, 0.5},
-        ValueCase{"FixedDecimalsNoGrouping", ftFloat, 0, 12345.5, u"0.000"_s, u"12345,5"_s, u"12345,500"_s, 12345.5},
-        ValueCase{"PictureWithText", ftFloat, 0, 7.0, u"#,##0 '€'"_s, u"7"_s, u"7 €"_s, 7.0},
-        ValueCase{"RoundsUpAcrossGroups", ftCurrency, 0, 999.999, u"#,##0.00"_s, u"999,999"_s, u"1.000,00"_s, 999.999},
-        ValueCase{"TinyNegativeShowsNoSign", ftFloat, 0, -0.001, u"#,##0.00"_s, u"-0,001"_s, u"0,00"_s, -0.001},
-        ValueCase{"IntegerPicture", ftInteger, 0, 1234567, u"#,##0"_s, u"1234567"_s, u"1.234.567"_s, 1234567},
-        ValueCase{"RealIntoIntegerRounds", ftInteger, 0, 3.6, {}, u"4"_s, u"4"_s, 4},
-        ValueCase{"TextIntoInteger", ftSmallint, 0, u" -12 "_s, {}, u"-12"_s, u"-12"_s, -12},
-        ValueCase{"LargeInteger", ftLargeint, 0, QVariant(qlonglong(9007199254740993)), {}, u"9007199254740993"_s, u"9007199254740993"_s, 9007199254740992.0},
-        ValueCase{"Boolean", ftBoolean, 0, u"true"_s, {}, u"True"_s, u"True"_s, 1},
-        ValueCase{"TextIntoDate", ftDate, 0, u"1/3/2024"_s, {}, dateShort, dateShort, serial20240301},
-        ValueCase{"DateDropsTime", ftDate, 0, QDateTime(QDate(2024, 3, 1), QTime(14, 5)), {}, dateShort, dateShort, serial20240301},
-        ValueCase{"DateTimeShowsTime", ftDateTime, 0, QDateTime(QDate(2024, 3, 1), QTime(14, 5)), {},
-                  dateShort + u' ' + timeShort, dateShort + u' ' + timeShort, serial20240301 + (14 * 60 + 5) / 1440.0},
-        ValueCase{"SerialIntoDate", ftDate, 0, serial20240301, {}, dateShort, dateShort, serial20240301},
-        ValueCase{"NullText", ftString, 5, QVariant(), {}, QString(), QString(), 0},
-        ValueCase{"NullReal", ftFloat, 0, QVariant(), u"#,##0"_s, QString(), QString(), 0},
-        ValueCase{"EmptyTextIntoNumberIsNull", ftFloat, 0, u""_s, u"#,##0"_s, QString(), QString(), 0}),
+INSTANTIATE_TEST_SUITE_P(Greek, FieldValues,
+    ::testing::Values(ValueCase { "RealIntoText", ftString, 10, 3.5, {}, u"3,5"_s, u"3,5"_s, 3.5 },
+        ValueCase { "IntegerIntoTextHasNoGrouping", ftString, 10, 1234, {}, u"1234"_s, u"1234"_s, 1234 },
+        ValueCase { "TextCutToSize", ftString, 5, u"αβγδεζηθ"_s, {}, u"αβγδε"_s, u"αβγδε"_s, notANumber },
+        ValueCase { "DateIntoText", ftString, 20, QDate(2024, 3, 1), {}, dateShort, dateShort, notANumber },
+        ValueCase { "TextIntoReal", ftFloat, 0, u"1.234,5"_s, {}, u"1234,5"_s, u"1234,5"_s, 1234.5 },
+        ValueCase {
+            "RealPictureTwoDecimals", ftFloat, 0, 1234.5, u"#,##0.00"_s, u"1234,5"_s, u"1.234,50"_s, 1234.5 },
+        ValueCase {
+            "RealPictureNoDecimalsRounds", ftFloat, 0, 1234.5, u"#,##0"_s, u"1234,5"_s, u"1.235"_s, 1234.5 },
+        ValueCase { "NegativePicture", ftFloat, 0, -1234567.25, u"#,##0.00"_s, u"-1234567,25"_s,
+            u"-1.234.567,25"_s, -1234567.25 },
+        ValueCase { "OptionalDecimals", ftFloat, 0, 0.5, u"#,##0.##"_s, u"0,5"_s, u"0,5"_s, 0.5 },
+        ValueCase { "NoIntegerDigitsRequired", ftFloat, 0, 0.5, u"#.##"_s, u"0,5"_s, u",5"_s, 0.5 },
+        ValueCase { "FixedDecimalsNoGrouping", ftFloat, 0, 12345.5, u"0.000"_s, u"12345,5"_s, u"12345,500"_s,
+            12345.5 },
+        ValueCase { "PictureWithText", ftFloat, 0, 7.0, u"#,##0 '€'"_s, u"7"_s, u"7 €"_s, 7.0 },
+        ValueCase { "RoundsUpAcrossGroups", ftCurrency, 0, 999.999, u"#,##0.00"_s, u"999,999"_s,
+            u"1.000,00"_s, 999.999 },
+        ValueCase {
+            "TinyNegativeShowsNoSign", ftFloat, 0, -0.001, u"#,##0.00"_s, u"-0,001"_s, u"0,00"_s, -0.001 },
+        ValueCase {
+            "IntegerPicture", ftInteger, 0, 1234567, u"#,##0"_s, u"1234567"_s, u"1.234.567"_s, 1234567 },
+        ValueCase { "RealIntoIntegerRounds", ftInteger, 0, 3.6, {}, u"4"_s, u"4"_s, 4 },
+        ValueCase { "TextIntoInteger", ftSmallint, 0, u" -12 "_s, {}, u"-12"_s, u"-12"_s, -12 },
+        ValueCase { "LargeInteger", ftLargeint, 0, QVariant(qlonglong(9007199254740993)), {},
+            u"9007199254740993"_s, u"9007199254740993"_s, 9007199254740992.0 },
+        ValueCase { "Boolean", ftBoolean, 0, u"true"_s, {}, u"True"_s, u"True"_s, 1 },
+        ValueCase { "TextIntoDate", ftDate, 0, u"1/3/2024"_s, {}, dateShort, dateShort, serial20240301 },
+        ValueCase { "DateDropsTime", ftDate, 0, QDateTime(QDate(2024, 3, 1), QTime(14, 5)), {}, dateShort,
+            dateShort, serial20240301 },
+        ValueCase { "DateTimeShowsTime", ftDateTime, 0, QDateTime(QDate(2024, 3, 1), QTime(14, 5)), {},
+            dateShort + u' ' + timeShort, dateShort + u' ' + timeShort,
+            serial20240301 + (14 * 60 + 5) / 1440.0 },
+        ValueCase { "SerialIntoDate", ftDate, 0, serial20240301, {}, dateShort, dateShort, serial20240301 },
+        ValueCase { "NullText", ftString, 5, QVariant(), {}, QString(), QString(), 0 },
+        ValueCase { "NullReal", ftFloat, 0, QVariant(), u"#,##0"_s, QString(), QString(), 0 },
+        ValueCase { "EmptyTextIntoNumberIsNull", ftFloat, 0, u""_s, u"#,##0"_s, QString(), QString(), 0 }),
     [](const ::testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
 
 struct BadValue {
@@ -101,15 +111,17 @@ struct BadValue {
 TEST(FieldValues, RejectedValuesNameTheField)
 {
     const std::vector<BadValue> cases = {
-        {ftInteger, u"abc"_s, u"'abc' is not a valid integer value for field 'f'"_s},
-        {ftFloat, u"3.5"_s, u"'3.5' is not a valid floating point value for field 'f'"_s}, // "." groups in Greek
-        {ftSmallint, 40000, u"40000 is not a valid value for field 'f'. The allowed range is -32768 to 32767"_s},
-        {ftWord, -1, u"-1 is not a valid value for field 'f'. The allowed range is 0 to 65535"_s},
-        {ftBoolean, u"ίσως"_s, u"'ίσως' is not a valid boolean value for field 'f'"_s},
-        {ftDate, u"32/13/2024"_s, u"'32/13/2024' is not a valid date and time value for field 'f'"_s},
+        { ftInteger, u"abc"_s, u"'abc' is not a valid integer value for field 'f'"_s },
+        { ftFloat, u"3.5"_s,
+            u"'3.5' is not a valid floating point value for field 'f'"_s }, // "." groups in Greek
+        { ftSmallint, 40000,
+            u"40000 is not a valid value for field 'f'. The allowed range is -32768 to 32767"_s },
+        { ftWord, -1, u"-1 is not a valid value for field 'f'. The allowed range is 0 to 65535"_s },
+        { ftBoolean, u"ίσως"_s, u"'ίσως' is not a valid boolean value for field 'f'"_s },
+        { ftDate, u"32/13/2024"_s, u"'32/13/2024' is not a valid date and time value for field 'f'"_s },
     };
     for (const BadValue &c : cases) {
-        auto t = makeTable({{QStringLiteral("f"), c.type}}, {{1}});
+        auto t = makeTable({ { QStringLiteral("f"), c.type } }, { { 1 } });
         t->edit();
         try {
             t->field(0)->setValue(c.input);
@@ -131,14 +143,14 @@ TEST(FieldValues, NullStaysNullAndTyped)
         QMetaType type;
     };
     const std::vector<NullCase> cases = {
-        {{QStringLiteral("s"), ftString, 5}, QStringLiteral("x"), QMetaType::fromType<QString>()},
-        {{QStringLiteral("d"), ftDate}, QDate(2024, 1, 1), QMetaType::fromType<QDate>()},
-        {{QStringLiteral("n"), ftInteger}, 1, QMetaType::fromType<qlonglong>()},
-        {{QStringLiteral("b"), ftBoolean}, true, QMetaType::fromType<bool>()},
-        {{QStringLiteral("f"), ftFloat}, 1.5, QMetaType::fromType<double>()},
-        {{QStringLiteral("t"), ftTime}, QTime(10, 30), QMetaType::fromType<QTime>()},
-        {{QStringLiteral("dt"), ftDateTime}, QDateTime(QDate(2024, 1, 1), QTime(10, 30)),
-         QMetaType::fromType<QDateTime>()},
+        { { QStringLiteral("s"), ftString, 5 }, QStringLiteral("x"), QMetaType::fromType<QString>() },
+        { { QStringLiteral("d"), ftDate }, QDate(2024, 1, 1), QMetaType::fromType<QDate>() },
+        { { QStringLiteral("n"), ftInteger }, 1, QMetaType::fromType<qlonglong>() },
+        { { QStringLiteral("b"), ftBoolean }, true, QMetaType::fromType<bool>() },
+        { { QStringLiteral("f"), ftFloat }, 1.5, QMetaType::fromType<double>() },
+        { { QStringLiteral("t"), ftTime }, QTime(10, 30), QMetaType::fromType<QTime>() },
+        { { QStringLiteral("dt"), ftDateTime }, QDateTime(QDate(2024, 1, 1), QTime(10, 30)),
+            QMetaType::fromType<QDateTime>() },
     };
     std::vector<Column> columns;
     Row row;
@@ -146,7 +158,7 @@ TEST(FieldValues, NullStaysNullAndTyped)
         columns.push_back(c.column);
         row.push_back(c.value);
     }
-    auto t = makeTable(columns, {row});
+    auto t = makeTable(columns, { row });
     const auto expectTypedNulls = [&](const char *when) {
         for (size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(std::string(when) + " " + cases[i].column.name.toStdString());
@@ -174,9 +186,11 @@ TEST(FieldValues, NullStaysNullAndTyped)
 
 TEST(FieldValues, VariantsKeepTheirTypes)
 {
-    auto t = makeTable({{QStringLiteral("i"), ftInteger}, {QStringLiteral("r"), ftFloat}, {QStringLiteral("b"), ftBoolean},
-                        {QStringLiteral("d"), ftDate}, {QStringLiteral("tm"), ftTime}, {QStringLiteral("dt"), ftDateTime}},
-                       {{5, 2.5, true, QDate(2020, 2, 29), QTime(23, 59, 58), QDateTime(QDate(1899, 12, 30), QTime(6, 0))}});
+    auto t = makeTable({ { QStringLiteral("i"), ftInteger }, { QStringLiteral("r"), ftFloat },
+                           { QStringLiteral("b"), ftBoolean }, { QStringLiteral("d"), ftDate },
+                           { QStringLiteral("tm"), ftTime }, { QStringLiteral("dt"), ftDateTime } },
+        { { 5, 2.5, true, QDate(2020, 2, 29), QTime(23, 59, 58),
+            QDateTime(QDate(1899, 12, 30), QTime(6, 0)) } });
     EXPECT_EQ(t->field(0)->asVariant(), QVariant(qlonglong(5)));
     EXPECT_EQ(t->field(1)->asVariant(), QVariant(2.5));
     EXPECT_EQ(t->field(2)->asVariant(), QVariant(true));
@@ -190,10 +204,10 @@ TEST(FieldValues, VariantsKeepTheirTypes)
 
 TEST(FieldValues, StampsRoundTripOverTheCalendar)
 {
-    const std::vector<QDateTime> values = {
-        QDateTime(QDate(1, 1, 1), QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0, 1)),
+    const std::vector<QDateTime> values = { QDateTime(QDate(1, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0, 1)),
         QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999)), QDateTime(QDate(1970, 1, 1), QTime(0, 0)),
-        QDateTime(QDate(2038, 1, 19), QTime(3, 14, 8)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59))};
+        QDateTime(QDate(2038, 1, 19), QTime(3, 14, 8)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)) };
     for (const QDateTime &v : values) {
         const qint64 stamp = dateTimeToStamp(v);
         EXPECT_EQ(stampToDate(stamp), v.date());

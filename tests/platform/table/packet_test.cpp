@@ -18,23 +18,16 @@ namespace {
 // Every kind of column, nulls and Greek text.
 std::unique_ptr<TMemTable> mixedTable()
 {
-    return makeTable({{u"code"_s, ftInteger, 0, true},
-                      {u"Περιοχή"_s, ftString, 12},
-                      {u"small"_s, ftSmallint},
-                      {u"big"_s, ftLargeint},
-                      {u"yes"_s, ftBoolean},
-                      {u"value"_s, ftFloat},
-                      {u"money"_s, ftCurrency},
-                      {u"day"_s, ftDate},
-                      {u"at"_s, ftTime},
-                      {u"stamp"_s, ftDateTime},
-                      {u"memo"_s, ftMemo}},
-                     {{1, u"Αττική"_s, -5, QVariant(qlonglong(1) << 40), true, 1.5, 2.25, QDate(2024, 2, 29),
-                       QTime(13, 30), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)), u"μακρύ κείμενο"_s},
-                      {2, null(), null(), null(), null(), null(), null(), null(), null(), null(), null()},
-                      {3, u"Κρήτη"_s, 32767, -1, false, -0.0, 0, QDate(1900, 1, 1), QTime(0, 0),
-                       QDateTime(QDate(2100, 1, 1), QTime(0, 0)), QString()},
-                      {4, u"Αττική"_s, 0, 0, true, 1e300, -1e-300, QDate(2024, 1, 1), null(), null(), u"x"_s}});
+    return makeTable({ { u"code"_s, ftInteger, 0, true }, { u"Περιοχή"_s, ftString, 12 },
+                         { u"small"_s, ftSmallint }, { u"big"_s, ftLargeint }, { u"yes"_s, ftBoolean },
+                         { u"value"_s, ftFloat }, { u"money"_s, ftCurrency }, { u"day"_s, ftDate },
+                         { u"at"_s, ftTime }, { u"stamp"_s, ftDateTime }, { u"memo"_s, ftMemo } },
+        { { 1, u"Αττική"_s, -5, QVariant(qlonglong(1) << 40), true, 1.5, 2.25, QDate(2024, 2, 29),
+              QTime(13, 30), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)), u"μακρύ κείμενο"_s },
+            { 2, null(), null(), null(), null(), null(), null(), null(), null(), null(), null() },
+            { 3, u"Κρήτη"_s, 32767, -1, false, -0.0, 0, QDate(1900, 1, 1), QTime(0, 0),
+                QDateTime(QDate(2100, 1, 1), QTime(0, 0)), QString() },
+            { 4, u"Αττική"_s, 0, 0, true, 1e300, -1e-300, QDate(2024, 1, 1), null(), null(), u"x"_s } });
 }
 
 QStringList allTexts(TMemTable &t)
@@ -51,11 +44,31 @@ class PacketBuilder
 {
 public:
     PacketBuilder &u8(quint8 v) { return raw(&v, 1); }
-    PacketBuilder &u16(quint16 v) { v = qToLittleEndian(v); return raw(&v, 2); }
-    PacketBuilder &u32(quint32 v) { v = qToLittleEndian(v); return raw(&v, 4); }
-    PacketBuilder &u64(quint64 v) { v = qToLittleEndian(v); return raw(&v, 8); }
-    PacketBuilder &bytes(const QByteArray &b) { m_bytes += b; return *this; }
-    PacketBuilder &text(const QByteArray &utf8) { u32(quint32(utf8.size())); return bytes(utf8); }
+    PacketBuilder &u16(quint16 v)
+    {
+        v = qToLittleEndian(v);
+        return raw(&v, 2);
+    }
+    PacketBuilder &u32(quint32 v)
+    {
+        v = qToLittleEndian(v);
+        return raw(&v, 4);
+    }
+    PacketBuilder &u64(quint64 v)
+    {
+        v = qToLittleEndian(v);
+        return raw(&v, 8);
+    }
+    PacketBuilder &bytes(const QByteArray &b)
+    {
+        m_bytes += b;
+        return *this;
+    }
+    PacketBuilder &text(const QByteArray &utf8)
+    {
+        u32(quint32(utf8.size()));
+        return bytes(utf8);
+    }
     PacketBuilder &header(quint32 columns, quint32 rows)
     {
         bytes(QByteArray("ZYRPKT\r\n", 8)).u16(1).u16(0).u64(0).u32(columns).u32(rows);
@@ -75,7 +88,11 @@ public:
     }
 
 private:
-    PacketBuilder &raw(const void *p, int n) { m_bytes.append(static_cast<const char *>(p), n); return *this; }
+    PacketBuilder &raw(const void *p, int n)
+    {
+        m_bytes.append(static_cast<const char *>(p), n);
+        return *this;
+    }
     QByteArray m_bytes;
 };
 
@@ -114,8 +131,8 @@ TEST(DataPacket, RoundTripGivesIdenticalBytesAndValues)
 TEST(DataPacket, DictionarySizesAndEmptyTables)
 {
     // 300 and 70000 distinct texts need wider codes than one byte.
-    for (int distinct : {1, 300, 70000}) {
-        auto t = makeTable({{u"s"_s, ftString, 10}});
+    for (int distinct : { 1, 300, 70000 }) {
+        auto t = makeTable({ { u"s"_s, ftString, 10 } });
         const int rows = std::max(distinct, 3);
         const int first = t->beginBulk(rows);
         for (int r = 0; r < rows; ++r)
@@ -129,7 +146,7 @@ TEST(DataPacket, DictionarySizesAndEmptyTables)
         copy.setRecNo(rows);
         EXPECT_EQ(copy.field(0)->asString(), u"v"_s + QString::number((rows - 1) % distinct));
     }
-    auto empty = makeTable({{u"a"_s, ftInteger}, {u"b"_s, ftString, 3}});
+    auto empty = makeTable({ { u"a"_s, ftInteger }, { u"b"_s, ftString, 3 } });
     TMemTable copy;
     copy.setData(empty->data());
     EXPECT_TRUE(copy.active());
@@ -157,45 +174,89 @@ TEST(DataPacket, MalformedPacketsAreNamedErrors)
     wrongVersion[8] = 2;
 
     const std::vector<BadPacket> cases = {
-        {"NotAPacket", QByteArray("hello world, this is not a data packet"), u"not a data packet signature"_s},
-        {"TooShort", QByteArray("ZYRPKT"), u"too few for a packet header"_s},
-        {"Version", wrongVersion, u"unsupported version 2"_s},
-        {"LengthMismatch", longer, u"length %1 but %2 bytes given"_s.arg(ok.size()).arg(longer.size())},
-        {"NoColumns", PacketBuilder().header(0, 0).packet(), u"at least one column"_s},
-        {"HugeColumnCount", PacketBuilder().header(0x7fffffff, 0).column(ftInteger, "a").u8(0).packet(),
-         u"column count 2147483647 does not fit"_s},
+        { "NotAPacket", QByteArray("hello world, this is not a data packet"),
+            u"not a data packet signature"_s },
+        { "TooShort", QByteArray("ZYRPKT"), u"too few for a packet header"_s },
+        { "Version", wrongVersion, u"unsupported version 2"_s },
+        { "LengthMismatch", longer, u"length %1 but %2 bytes given"_s.arg(ok.size()).arg(longer.size()) },
+        { "NoColumns", PacketBuilder().header(0, 0).packet(), u"at least one column"_s },
+        { "HugeColumnCount", PacketBuilder().header(0x7fffffff, 0).column(ftInteger, "a").u8(0).packet(),
+            u"column count 2147483647 does not fit"_s },
         // A billion rows claimed by a few bytes: refused before anything is allocated.
-        {"HugeRowCount", PacketBuilder().header(1, 1000000000).column(ftFloat, "a").u8(0).u64(0).packet(),
-         u"(offset 24): row count 1000000000 needs at least 8000000001 bytes of columns, 9 left"_s},
-        {"RowCountBeyondInt", PacketBuilder().header(1, 0x80000000u).column(ftFloat, "a").u8(0).packet(),
-         u"row count 2147483648 is too large"_s},
-        {"UnsupportedType", PacketBuilder().header(1, 0).column(ftBlob, "a").u8(0).packet(),
-         u"unsupported field type 15 in column 1"_s},
-        {"TypeOutOfRange", PacketBuilder().header(1, 0).column(TFieldType(200), "a").u8(0).packet(),
-         u"unsupported field type 200"_s},
-        {"DuplicateNames", PacketBuilder().header(2, 0).column(ftInteger, "Name").column(ftInteger, "NAME").u8(0).u8(0).packet(),
-         u"duplicate column name 'NAME'"_s},
-        {"EmptyName", PacketBuilder().header(1, 0).column(ftInteger, "").u8(0).packet(), u"empty or padded name"_s},
-        {"BadUtf8Name", PacketBuilder().header(1, 0).column(ftInteger, "\xff\xfe").u8(0).packet(),
-         u"field name is not valid UTF-8"_s},
-        {"NullMode", PacketBuilder().header(1, 1).column(ftInteger, "a").u8(2).u32(0).packet(),
-         u"offset 39, column 'a'): unknown null mode 2"_s},
-        {"FirstTextNotEmpty", PacketBuilder().header(1, 1).column(ftString, "s").u8(0).u32(1).text("x").u8(1).u8(0).packet(),
-         u"the first text must be empty"_s},
-        {"RepeatedText", PacketBuilder().header(1, 1).column(ftString, "s").u8(0).u32(3).text("").text("x").text("x").u8(1).u8(0).packet(),
-         u"text 2 repeats an earlier one"_s},
-        {"CodeOutOfRange", PacketBuilder().header(1, 2).column(ftString, "s").u8(0).u32(2).text("").text("x").u8(1).u8(1).u8(2).packet(),
-         u"row 1 has text code 2 of 2"_s},
-        {"WrongCodeWidth", PacketBuilder().header(1, 1).column(ftString, "s").u8(0).u32(1).text("").u8(4).u32(0).packet(),
-         u"code width 4 does not suit 1 texts"_s},
-        {"TextLongerThanColumn", PacketBuilder().header(1, 1).column(ftString, "s", 2).u8(0).u32(2).text("").text("abc").u8(1).u8(1).packet(),
-         u"text 1 is longer than the column size 2"_s},
-        {"NotABoolean", PacketBuilder().header(1, 1).column(ftBoolean, "b").u8(0).u8(2).packet(),
-         u"row 0 holds 2, not a boolean"_s},
-        {"SmallintOutOfRange", PacketBuilder().header(1, 1).column(ftSmallint, "n").u8(0).u32(70000).packet(),
-         u"row 0 holds 70000, outside -32768 to 32767"_s},
-        {"TrailingBytes", PacketBuilder().header(1, 1).column(ftInteger, "a").u8(0).u32(7).u8(0).packet(),
-         u"1 bytes after the last column"_s},
+        { "HugeRowCount", PacketBuilder().header(1, 1000000000).column(ftFloat, "a").u8(0).u64(0).packet(),
+            u"(offset 24): row count 1000000000 needs at least 8000000001 bytes of columns, 9 left"_s },
+        { "RowCountBeyondInt", PacketBuilder().header(1, 0x80000000u).column(ftFloat, "a").u8(0).packet(),
+            u"row count 2147483648 is too large"_s },
+        { "UnsupportedType", PacketBuilder().header(1, 0).column(ftBlob, "a").u8(0).packet(),
+            u"unsupported field type 15 in column 1"_s },
+        { "TypeOutOfRange", PacketBuilder().header(1, 0).column(TFieldType(200), "a").u8(0).packet(),
+            u"unsupported field type 200"_s },
+        { "DuplicateNames",
+            PacketBuilder()
+                .header(2, 0)
+                .column(ftInteger, "Name")
+                .column(ftInteger, "NAME")
+                .u8(0)
+                .u8(0)
+                .packet(),
+            u"duplicate column name 'NAME'"_s },
+        { "EmptyName", PacketBuilder().header(1, 0).column(ftInteger, "").u8(0).packet(),
+            u"empty or padded name"_s },
+        { "BadUtf8Name", PacketBuilder().header(1, 0).column(ftInteger, "\xff\xfe").u8(0).packet(),
+            u"field name is not valid UTF-8"_s },
+        { "NullMode", PacketBuilder().header(1, 1).column(ftInteger, "a").u8(2).u32(0).packet(),
+            u"offset 39, column 'a'): unknown null mode 2"_s },
+        { "FirstTextNotEmpty",
+            PacketBuilder().header(1, 1).column(ftString, "s").u8(0).u32(1).text("x").u8(1).u8(0).packet(),
+            u"the first text must be empty"_s },
+        { "RepeatedText",
+            PacketBuilder()
+                .header(1, 1)
+                .column(ftString, "s")
+                .u8(0)
+                .u32(3)
+                .text("")
+                .text("x")
+                .text("x")
+                .u8(1)
+                .u8(0)
+                .packet(),
+            u"text 2 repeats an earlier one"_s },
+        { "CodeOutOfRange",
+            PacketBuilder()
+                .header(1, 2)
+                .column(ftString, "s")
+                .u8(0)
+                .u32(2)
+                .text("")
+                .text("x")
+                .u8(1)
+                .u8(1)
+                .u8(2)
+                .packet(),
+            u"row 1 has text code 2 of 2"_s },
+        { "WrongCodeWidth",
+            PacketBuilder().header(1, 1).column(ftString, "s").u8(0).u32(1).text("").u8(4).u32(0).packet(),
+            u"code width 4 does not suit 1 texts"_s },
+        { "TextLongerThanColumn",
+            PacketBuilder()
+                .header(1, 1)
+                .column(ftString, "s", 2)
+                .u8(0)
+                .u32(2)
+                .text("")
+                .text("abc")
+                .u8(1)
+                .u8(1)
+                .packet(),
+            u"text 1 is longer than the column size 2"_s },
+        { "NotABoolean", PacketBuilder().header(1, 1).column(ftBoolean, "b").u8(0).u8(2).packet(),
+            u"row 0 holds 2, not a boolean"_s },
+        { "SmallintOutOfRange",
+            PacketBuilder().header(1, 1).column(ftSmallint, "n").u8(0).u32(70000).packet(),
+            u"row 0 holds 70000, outside -32768 to 32767"_s },
+        { "TrailingBytes", PacketBuilder().header(1, 1).column(ftInteger, "a").u8(0).u32(7).u8(0).packet(),
+            u"1 bytes after the last column"_s },
     };
     for (const BadPacket &c : cases) {
         auto t = mixedTable();
@@ -296,7 +357,8 @@ TEST(DataPacket, StreamsReadOnePacketAndNoMore)
         t.loadFromStream(shortBuffer);
         FAIL() << "short stream accepted";
     } catch (const EZyrError &e) {
-        EXPECT_EQ(e.message(), u"Data packet stream ends at byte %1 of %2"_s.arg(packet.size() - 1).arg(packet.size()));
+        EXPECT_EQ(e.message(),
+            u"Data packet stream ends at byte %1 of %2"_s.arg(packet.size() - 1).arg(packet.size()));
     }
     EXPECT_EQ(t.data(), packet);
 

@@ -29,10 +29,16 @@ QStringList columnTexts(TMemTable &table, const QString &field);
 QStringList orderedTexts(const TMemTable &table, const QString &field);
 
 // A null QVariant, for readable row literals.
-inline QVariant null() { return QVariant(); }
+inline QVariant null()
+{
+    return QVariant();
+}
 
 // Text helpers.
-inline QString s(const char16_t *text) { return QString::fromUtf16(text); }
+inline QString s(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
 inline QStringList sl(std::initializer_list<const char16_t *> texts)
 {
     QStringList list;

@@ -13,10 +13,10 @@ struct ThemeCase {
 
 // The theme table's values are $00BBGGRR: red is the low byte.
 const ThemeCase kThemes[] = {
-    {1, QColor(211, 254, 230), QColor(0, 117, 117), QColor(0, 176, 176), QColor(154, 154, 78)},
-    {2, QColor(240, 239, 189), QColor(165, 143, 78), QColor(211, 200, 163), QColor(220, 175, 135)},
-    {3, QColor(68, 147, 193), QColor(0, 63, 125), QColor(4, 102, 200), QColor(164, 96, 153)},
-    {4, QColor(232, 232, 232), QColor(145, 153, 185), QColor(171, 190, 254), QColor(199, 199, 199)},
+    { 1, QColor(211, 254, 230), QColor(0, 117, 117), QColor(0, 176, 176), QColor(154, 154, 78) },
+    { 2, QColor(240, 239, 189), QColor(165, 143, 78), QColor(211, 200, 163), QColor(220, 175, 135) },
+    { 3, QColor(68, 147, 193), QColor(0, 63, 125), QColor(4, 102, 200), QColor(164, 96, 153) },
+    { 4, QColor(232, 232, 232), QColor(145, 153, 185), QColor(171, 190, 254), QColor(199, 199, 199) },
 };
 
 TEST(Theme, PaletteRowsConvertRedFromTheLowByte)
@@ -39,23 +39,27 @@ TEST(Theme, CurrentThemeAnnouncesChangesAndRefusesNumbersOutOfRange)
     QList<int> announced;
     QObject receiver;
     QObject::connect(&TThemeNotifier::instance(), &TThemeNotifier::themeChanged, &receiver,
-                     [&announced](int theme) { announced.append(theme); });
+        [&announced](int theme) { announced.append(theme); });
     struct Step {
         int set;
         int current;
         int announced; // -1: nothing announced
     };
     const Step steps[] = {
-        {3, 3, 3},  {3, 3, -1}, // same theme: no repaint
-        {4, 4, 4},  {0, 1, 1},  // out of range falls back to 1
-        {2, 2, 2},  {5, 1, 1},  {255, 1, -1},
+        { 3, 3, 3 },
+        { 3, 3, -1 }, // same theme: no repaint
+        { 4, 4, 4 },
+        { 0, 1, 1 }, // out of range falls back to 1
+        { 2, 2, 2 },
+        { 5, 1, 1 },
+        { 255, 1, -1 },
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.set);
         announced.clear();
         SetCurrentTheme(s.set);
         EXPECT_EQ(CurrentTheme(), s.current);
-        EXPECT_EQ(announced, s.announced < 0 ? QList<int>() : QList<int>{s.announced});
+        EXPECT_EQ(announced, s.announced < 0 ? QList<int>() : QList<int> { s.announced });
         EXPECT_EQ(currentThemeColors().AccentColor, themeColors(s.current).AccentColor);
     }
     // Out of range asks for the first theme's colours, never past the table.
@@ -73,11 +77,11 @@ TEST(Theme, TextColourKeepsTheWantedOneWhereItReads)
         QColor expected;
     };
     const Case cases[] = {
-        {"dark blue toolbar keeps light text", kThemes[2].toolbar, btnFace},
-        {"teal toolbar takes black", kThemes[0].toolbar, QColor(Qt::black)},
-        {"light wheat toolbar takes black", kThemes[1].toolbar, QColor(Qt::black)},
-        {"ice toolbar takes black", kThemes[3].toolbar, QColor(Qt::black)},
-        {"black background keeps light text", QColor(Qt::black), btnFace},
+        { "dark blue toolbar keeps light text", kThemes[2].toolbar, btnFace },
+        { "teal toolbar takes black", kThemes[0].toolbar, QColor(Qt::black) },
+        { "light wheat toolbar takes black", kThemes[1].toolbar, QColor(Qt::black) },
+        { "ice toolbar takes black", kThemes[3].toolbar, QColor(Qt::black) },
+        { "black background keeps light text", QColor(Qt::black), btnFace },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
