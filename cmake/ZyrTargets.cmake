@@ -1,8 +1,14 @@
 # Every library is the set of .cpp files in its folders, so that adding a
-# file needs no edit here. A library with no sources yet is an INTERFACE
-# target, so that its dependants still configure.
+# file needs no edit here. A library whose folders do not exist yet is no
+# target at all; its dependants link only the libraries that exist.
 function(zyr_library name)
     cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;LINKS" ${ARGN})
+    set(links)
+    foreach(link IN LISTS ARG_LINKS)
+        if(TARGET ${link})
+            list(APPEND links ${link})
+        endif()
+    endforeach()
     set(sources)
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB found CONFIGURE_DEPENDS
@@ -19,32 +25,47 @@ function(zyr_library name)
     if(cpp)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-        target_link_libraries(${name} PUBLIC ${ARG_LINKS})
-    else()
-        add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-        target_link_libraries(${name} INTERFACE ${ARG_LINKS})
+        target_link_libraries(${name} PUBLIC ${links})
     endif()
 endfunction()
 
 # One test executable per *_test.cpp file under DIR. Core tests run under a
 # QCoreApplication, GUI tests (GUI option) under a QApplication on the
-# offscreen platform. Both pin the Greek locale.
+# offscreen platform. Both pin the Greek locale. The folder's *_fixture.cpp
+# helpers are compiled once, into a library its tests share.
 function(zyr_tests dir)
     cmake_parse_arguments(ARG "GUI" "" "LINKS" ${ARGN})
+    set(links)
+    foreach(link IN LISTS ARG_LINKS)
+        if(TARGET ${link})
+            list(APPEND links ${link})
+        endif()
+    endforeach()
+    if(NOT links)
+        return()
+    endif()
+    if(ARG_GUI)
+        set(main zyr_test_gui_main)
+    else()
+        set(main zyr_test_core_main)
+    endif()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
     file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_fixture.cpp)
+    string(REPLACE "/" "_" prefix ${dir})
+    set(fixtures)
+    if(helpers)
+        set(fixtures test_${prefix}_fixtures)
+        add_library(${fixtures} STATIC ${helpers})
+        target_link_libraries(${fixtures} PUBLIC ${main} ${links} GTest::gtest GTest::gmock)
+        target_include_directories(${fixtures} PUBLIC ${PROJECT_SOURCE_DIR}/tests
+            ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    endif()
     foreach(test IN LISTS tests)
         get_filename_component(stem ${test} NAME_WE)
-        string(REPLACE "/" "_" prefix ${dir})
         set(target test_${prefix}_${stem})
-        add_executable(${target} ${test} ${helpers})
-        if(ARG_GUI)
-            target_link_libraries(${target} PRIVATE zyr_test_gui_main)
-        else()
-            target_link_libraries(${target} PRIVATE zyr_test_core_main)
-        endif()
-        target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
+        add_executable(${target} ${test})
+        target_link_libraries(${target} PRIVATE ${fixtures} ${main})
+        target_link_libraries(${target} PRIVATE ${links} GTest::gtest GTest::gmock)
         target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
         gtest_discover_tests(${target}
             DISCOVERY_MODE PRE_TEST

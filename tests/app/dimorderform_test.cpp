@@ -227,12 +227,12 @@ TEST_F(DimOrderTest, EditDimensionOrderRunsTheWindowModallyAndShowsAFailedRebuil
     // The modal window is answered from the event loop it runs.
     const auto answer = [](bool accept) {
         QTimer::singleShot(0, [accept] {
-            auto *shown = qobject_cast<TDimOrderFRM *>(QApplication::activeModalWidget());
-            ASSERT_NE(shown, nullptr);
+            auto *modal = qobject_cast<TDimOrderFRM *>(QApplication::activeModalWidget());
+            ASSERT_NE(modal, nullptr);
             if (accept)
-                shown->accept();
+                modal->accept();
             else
-                shown->reject();
+                modal->reject();
         });
     };
     window.reset();

@@ -176,11 +176,11 @@ std::vector<Case> readCases(const QString &path)
         const QString rest = line.mid(colon + 1).trimmed();
         block = None;
         if (key == u"source") {
-            for (const QString &line : rest.split(u',')) {
+            for (const QString &column : rest.split(u',')) {
                 static const QRegularExpression re(u"^\\s*([^:]+):(\\w+)(?:\\((\\d+)\\))?\\s*$"_s);
-                const auto match = re.match(line);
+                const auto match = re.match(column);
                 if (!match.hasMatch())
-                    throw EZyrError(where + u": bad column "_s + line);
+                    throw EZyrError(where + u": bad column "_s + column);
                 c.columns.push_back({ match.captured(1).trimmed(), typeNamed(match.captured(2)),
                     match.captured(3).isEmpty() ? 0 : match.captured(3).toInt() });
             }

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Types, SingleKeyOrder,
         OrderCase { "Dates", ftDate, { QDate(2024, 1, 2), QDate(1999, 12, 31), n, QDate(2024, 1, 1) }, false,
             { 2, 1, 3, 0 } },
         OrderCase { "Booleans", ftBoolean, { true, false, n, true }, false, { 2, 1, 0, 3 } }),
-    [](const ::testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OrderCase> &test) { return std::string(test.param.name); });
 
 TEST(MemTableIndex, SeveralFieldsWithOneDescending)
 {

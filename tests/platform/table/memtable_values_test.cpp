@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Greek, FieldValues,
         ValueCase { "NullText", ftString, 5, QVariant(), {}, QString(), QString(), 0 },
         ValueCase { "NullReal", ftFloat, 0, QVariant(), u"#,##0"_s, QString(), QString(), 0 },
         ValueCase { "EmptyTextIntoNumberIsNull", ftFloat, 0, u""_s, u"#,##0"_s, QString(), QString(), 0 }),
-    [](const ::testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ValueCase> &test) { return std::string(test.param.name); });
 
 struct BadValue {
     TFieldType type;
