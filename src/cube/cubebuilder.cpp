@@ -40,8 +40,14 @@ void TCubeBuilder::run()
         m_result->close();
         return;
     }
-    if (m_cube.OnBeforeBuilding)
-        m_cube.OnBeforeBuilding(&m_cube);
+    emit m_cube.aboutToBuild();
+    try {
+        if (m_cube.OnBeforeBuilding)
+            m_cube.OnBeforeBuilding(&m_cube);
+    } catch (...) {
+        emit m_cube.buildFailed();
+        throw;
+    }
     m_showSummaries = m_cube.m_showSummaries;
     m_result->disableControls();
     try {
@@ -58,13 +64,14 @@ void TCubeBuilder::run()
         pass();
     } catch (...) {
         cleanUp();
+        emit m_cube.buildFailed();
         throw;
     }
     cleanUp();
     if (m_cube.OnGridLayout)
         m_cube.OnGridLayout(nullptr);
-    // Called through a copy: a handler may replace itself (the chart view
-    // chains itself in front of the document's handler from inside it).
+    emit m_cube.built();
+    // Called through a copy: a handler may replace itself.
     if (const TUniCube::TNotifyEvent afterBuilding = m_cube.OnAfterBuilding)
         afterBuilding(&m_cube);
 }

@@ -24,7 +24,7 @@
 // cubebuilder.cpp: tables, preparation, ordering, clean-up, writing the
 // result; cubebuilderorder.cpp: the rows in order (TSortedRows);
 // cubebuilderpass.cpp: the walk over the rows, comparing and merging;
-// subtotals.cpp: accumulators, subtotal and grand total rows, expressions.
+// cubebuildersubtotals.cpp: accumulators, subtotal and grand total rows, expressions.
 class TCubeBuilder
 {
 public:
@@ -113,7 +113,7 @@ private:
     double *lastRowNumbers();
     bool mergeRun(size_t begin, size_t end);
 
-    // subtotals.cpp
+    // cubebuildersubtotals.cpp
     void accumulate();
     void emitSubtotals(int level);
     void emitGrandTotal();

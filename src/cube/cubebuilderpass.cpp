@@ -6,7 +6,7 @@
 
 // The one pass over the rows in index order: each row becomes a detail row
 // of the result or merges into the previous one; group changes emit
-// subtotal rows, the end the grand total (subtotals.cpp).
+// subtotal rows, the end the grand total (cubebuildersubtotals.cpp).
 
 quint32 TCubeBuilder::equalityId(const Level &level, size_t position)
 {
@@ -206,20 +206,6 @@ void TCubeBuilder::merge()
 
 namespace {
 
-double combineOne(TSummaryType type, double accumulator, double value)
-{
-    switch (type) {
-    case stAverage:
-        return accumulator == 0 ? value : (accumulator + value) / 2;
-    case stMaximum:
-        return accumulator == 0 ? value : std::max(accumulator, value);
-    case stMinimum:
-        return accumulator == 0 ? value : std::min(accumulator, value);
-    default:
-        return accumulator + value;
-    }
-}
-
 // One summary over a run: the merged cell and the accumulators, each
 // combined row after row exactly as row by row.
 template <TSummaryType Type>
@@ -230,7 +216,7 @@ void runSummary(
         const double v = numbers[i * stride];
         cell = v + cell;
         for (size_t k = 0; k < count; ++k)
-            accumulators[k] = combineOne(Type, accumulators[k], v);
+            accumulators[k] = combineSummary(Type, accumulators[k], v);
     }
 }
 

@@ -7,28 +7,6 @@
 
 // Subtotal rows, the grand total row and calculated summaries.
 
-namespace {
-
-// An accumulator of 0 counts as empty for the average, the maximum and the
-// minimum; the average halves as it goes instead of counting values.
-double combine(TSummaryType type, double accumulator, double value)
-{
-    switch (type) {
-    case stSummary:
-    case stAverageSummary:
-        return accumulator + value;
-    case stAverage:
-        return accumulator == 0 ? value : (accumulator + value) / 2;
-    case stMaximum:
-        return accumulator == 0 ? value : std::max(accumulator, value);
-    case stMinimum:
-        return accumulator == 0 ? value : std::min(accumulator, value);
-    }
-    return accumulator + value;
-}
-
-} // namespace
-
 void TCubeBuilder::accumulate()
 {
     const size_t n = m_levels.size(), m = m_summaries.size();
@@ -41,9 +19,9 @@ void TCubeBuilder::accumulate()
         const double value = m_current[r];
         for (size_t j = 0; j < kept; ++j) {
             double &accumulator = m_levelTotals[j * m + r];
-            accumulator = combine(type, accumulator, value);
+            accumulator = combineSummary(type, accumulator, value);
         }
-        m_totals[r] = combine(type, m_totals[r], value);
+        m_totals[r] = combineSummary(type, m_totals[r], value);
     }
     m_latch = false;
 }

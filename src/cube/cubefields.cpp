@@ -1,6 +1,5 @@
 #include "cube/cubefields.h"
 
-#include "cube/unicube.h"
 #include "platform/base/error.h"
 
 #include <array>
@@ -32,28 +31,6 @@ int identifierIndex(const std::array<const char16_t *, N> &names, const QString 
 {
     throw EZyrError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
-
-// Holds a collection's update lock for the length of a copy, also when it throws.
-class TUpdateLock
-{
-public:
-    explicit TUpdateLock(TCubeFields *fields)
-        : m_fields(fields)
-    {
-        if (m_fields)
-            m_fields->BeginUpdate();
-    }
-    ~TUpdateLock()
-    {
-        if (m_fields)
-            m_fields->EndUpdate();
-    }
-    TUpdateLock(const TUpdateLock &) = delete;
-    TUpdateLock &operator=(const TUpdateLock &) = delete;
-
-private:
-    TCubeFields *m_fields;
-};
 
 } // namespace
 
@@ -129,7 +106,7 @@ void TCubeField::Assign(const TCubeField &source)
 {
     if (&source == this)
         return;
-    TUpdateLock lock(m_collection);
+    TCubeFieldsUpdate lock(m_collection);
     assignFields(source);
 }
 
@@ -205,7 +182,7 @@ void TSummaryField::assignFields(const TCubeField &source)
 
 // TCubeFields
 
-TCubeFields::TCubeFields(TUniCube *owner, TItemClass itemClass)
+TCubeFields::TCubeFields(TFieldTypeSource *owner, TItemClass itemClass)
     : m_owner(owner)
     , m_itemClass(itemClass)
 {
@@ -284,7 +261,7 @@ void TCubeFields::Assign(const TCubeFields &source)
 {
     if (&source == this)
         return;
-    TUpdateLock lock(this);
+    TCubeFieldsUpdate lock(this);
     Clear();
     for (const auto &item : source.m_items)
         Add()->Assign(*item);
@@ -292,7 +269,7 @@ void TCubeFields::Assign(const TCubeFields &source)
 
 void TCubeFields::UpdateDataTypes()
 {
-    if (!m_owner || !m_owner->hasSource())
+    if (!m_owner)
         return;
     for (const auto &item : m_items) {
         TFieldType type = ftUnknown;

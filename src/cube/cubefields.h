@@ -9,8 +9,18 @@
 #include <memory>
 #include <vector>
 
-class TUniCube;
 class TCubeFields;
+
+// What field definitions ask of the cube that owns them: the type of a
+// column of its source table. The cube implements it.
+class TFieldTypeSource
+{
+public:
+    virtual ~TFieldTypeSource() = default;
+    // True and the type when the source has a column of that name
+    // (case-insensitive); false without a source.
+    virtual bool sourceFieldType(const QString &name, TFieldType *type) const = 0;
+};
 
 // How a summary's values combine into subtotals and the grand total.
 enum TSummaryType {
@@ -21,6 +31,25 @@ enum TSummaryType {
     stAverageSummary,
 };
 constexpr int summaryTypeCount = stAverageSummary + 1;
+
+// One value into a summary's accumulator. An accumulator of 0 counts as
+// empty for the average, the maximum and the minimum; the average halves as
+// it goes instead of counting values.
+constexpr double combineSummary(TSummaryType type, double accumulator, double value)
+{
+    switch (type) {
+    case stAverage:
+        return accumulator == 0 ? value : (accumulator + value) / 2;
+    case stMaximum:
+        return accumulator == 0 ? value : (value > accumulator ? value : accumulator);
+    case stMinimum:
+        return accumulator == 0 ? value : (value < accumulator ? value : accumulator);
+    case stSummary:
+    case stAverageSummary:
+        break;
+    }
+    return accumulator + value;
+}
 
 // Direction of a dimension in the row order.
 enum TOrderOption {
@@ -165,12 +194,12 @@ class TCubeFields
 public:
     enum class TItemClass { Dimension, Summary };
 
-    TCubeFields(TUniCube *owner, TItemClass itemClass);
+    TCubeFields(TFieldTypeSource *owner, TItemClass itemClass);
     ~TCubeFields();
     TCubeFields(const TCubeFields &) = delete;
     TCubeFields &operator=(const TCubeFields &) = delete;
 
-    TUniCube *Owner() const { return m_owner; }
+    TFieldTypeSource *Owner() const { return m_owner; }
     TItemClass ItemClass() const { return m_itemClass; }
 
     int Count() const { return int(m_items.size()); }
@@ -195,7 +224,8 @@ public:
     // Items whose name is a column of the owner's source take its type.
     void UpdateDataTypes();
 
-    // Change notification, held back while updates are locked.
+    // Change notification, held back while updates are locked (see
+    // TCubeFieldsUpdate, which also unlocks when an exception passes).
     void BeginUpdate() { ++m_updateCount; }
     void EndUpdate();
     std::function<void()> OnChange;
@@ -203,8 +233,31 @@ public:
 private:
     void changed();
 
-    TUniCube *m_owner;
+    TFieldTypeSource *m_owner;
     TItemClass m_itemClass;
     std::vector<std::unique_ptr<TCubeField>> m_items;
     int m_updateCount = 0;
+};
+
+// Holds a collection's update lock for a scope, also when an exception
+// leaves it: one change notification at the end.
+class TCubeFieldsUpdate
+{
+public:
+    explicit TCubeFieldsUpdate(TCubeFields *fields)
+        : m_fields(fields)
+    {
+        if (m_fields)
+            m_fields->BeginUpdate();
+    }
+    ~TCubeFieldsUpdate()
+    {
+        if (m_fields)
+            m_fields->EndUpdate();
+    }
+    TCubeFieldsUpdate(const TCubeFieldsUpdate &) = delete;
+    TCubeFieldsUpdate &operator=(const TCubeFieldsUpdate &) = delete;
+
+private:
+    TCubeFields *m_fields;
 };

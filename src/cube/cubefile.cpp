@@ -169,14 +169,13 @@ private:
             if (items.empty())
                 return;
             TCubeFields *fields = dimensions ? cube.Dimensions() : cube.Summaries();
-            fields->BeginUpdate();
+            TCubeFieldsUpdate update(fields);
             fields->Clear();
             for (const auto &item : items) {
                 TCubeField *field = fields->Add();
                 for (const auto &apply : item)
                     apply(*field);
             }
-            fields->EndUpdate();
         };
     }
 

@@ -165,33 +165,3 @@ QString TUniCube::SummaryFieldNames() const
     }
     return names.join(QLatin1Char(';'));
 }
-
-void TUniCube::ReorderDimensions(const TCubeFields &list)
-{
-    // A position past the end (a partner listed as well as named by SortBy)
-    // goes to the last place instead of failing half-way through the moves.
-    const auto moveTo = [this](TDimensionField *d, int position) {
-        d->SetIndex(std::min(position, m_dimensions->Count() - 1));
-    };
-    m_dimensions->BeginUpdate();
-    try {
-        int k = 0;
-        for (int i = 0; i < list.Count(); ++i) {
-            const TCubeField *entry = list.GetCubeField(i);
-            const auto *entryDimension = dynamic_cast<const TDimensionField *>(entry);
-            if (entryDimension && !entryDimension->SortBy().isEmpty()) {
-                // A SortBy naming no dimension is ignored.
-                if (TDimensionField *partner = FindDimension(entryDimension->SortBy())) {
-                    moveTo(partner, i + k);
-                    ++k;
-                }
-            }
-            if (TDimensionField *d = FindDimension(entry->CubeFieldName()))
-                moveTo(d, i + k);
-        }
-    } catch (...) {
-        m_dimensions->EndUpdate();
-        throw;
-    }
-    m_dimensions->EndUpdate();
-}

@@ -19,8 +19,13 @@ enum TBuildMode {
 
 // The cube: field definitions, a source table (DecisionDataset) and the
 // result table the build fills, which views show as the cube's data set.
-class TUniCube : public QObject
+//
+// Views learn of builds through the signals, any number of them; the On…
+// events are the cube's own single handlers for whoever owns the cube (they
+// are named in the cube file and cleared by it).
+class TUniCube : public QObject, public TFieldTypeSource
 {
+    Q_OBJECT
 public:
     // Sender first, as every event of the program. OnGridLayout gets nullptr.
     using TNotifyEvent = std::function<void(QObject *sender)>;
@@ -65,8 +70,8 @@ public:
     TNotifyEvent OnBeforeBuilding;
     TBuildCubeEvent OnBuilding;
     TNotifyEvent OnAfterBuilding;
-    // Installed by the pivot bar; called after a completed build, before
-    // OnAfterBuilding. Not streamed.
+    // Called after a completed build, before built() and OnAfterBuilding,
+    // with no sender. Not streamed.
     TNotifyEvent OnGridLayout;
 
     // Rebuilds the result table from the source (see cubebuilder.cpp).
@@ -94,7 +99,16 @@ public:
     // For the field definitions: true and the type when the source has a
     // column of that name (case-insensitive).
     bool hasSource() const { return m_source != nullptr; }
-    bool sourceFieldType(const QString &name, TFieldType *type) const;
+    bool sourceFieldType(const QString &name, TFieldType *type) const override;
+
+signals:
+    // A build starts (before OnBeforeBuilding): the definition is read now.
+    void aboutToBuild();
+    // A build completed: the result table and the saved value lists are
+    // final. Emitted after OnGridLayout and before OnAfterBuilding. A build
+    // that fails emits buildFailed() instead; the rows built so far stay.
+    void built();
+    void buildFailed();
 
 private:
     friend class TCubeBuilder;
