@@ -10,20 +10,13 @@ QString applicationTitle()
 
 void showException(const std::exception &error, QWidget *parent)
 {
-    const auto *zyr = dynamic_cast<const EZyrError *>(&error);
-    const QString text = zyr ? zyr->message() : QString::fromLocal8Bit(error.what());
-    TDialogs::current().message(parent, QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
+    TDialogs::current().message(
+        parent, QMessageBox::Critical, applicationTitle(), errorText(error), QMessageBox::Ok);
 }
 
 bool runGuarded(const std::function<void()> &action, QWidget *parent)
 {
-    try {
-        action();
-        return true;
-    } catch (const std::exception &error) {
-        showException(error, parent);
-    }
-    return false;
+    return runShowingErrors(parent, action, applicationTitle());
 }
 
 TZyrApplication::TZyrApplication(int &argc, char **argv)

@@ -67,15 +67,7 @@ void TDimOrderFRM::EditDimensionOrder(TCubeGrid *Grid)
         return;
     TDimOrderFRM window(Grid, ownerOf(Grid));
     window.exec();
-    try {
-        window.applyResult();
-    } catch (const EZyrError &error) {
-        TDialogs::current().message(
-            Grid->window(), QMessageBox::Critical, QCoreApplication::applicationName(), error.message());
-    } catch (const std::exception &error) {
-        TDialogs::current().message(Grid->window(), QMessageBox::Critical,
-            QCoreApplication::applicationName(), QString::fromLocal8Bit(error.what()));
-    }
+    runShowingErrors(Grid->window(), [&window] { window.applyResult(); });
 }
 
 TDimOrderFRM::TDimOrderFRM(TCubeGrid *grid, QWidget *owner)

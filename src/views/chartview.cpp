@@ -60,17 +60,29 @@ TChartView::TChartView(QObject *parent)
 
 TChartView::~TChartView()
 {
-    m_seriesList.clear();
+    m_seriesByName.clear();
 }
 
 void TChartView::SetMasterChart(TChart *chart)
 {
+    if (chart == m_chart)
+        return;
+    QObject::disconnect(m_clickLink);
+    m_clickLink = {};
     m_chart = chart;
+    if (chart)
+        m_clickLink = connect(chart, &TChart::doubleClicked, this, &TChartView::ChartDoubleClicked);
 }
 
 void TChartView::SetUniCube(TUniCube *cube)
 {
+    if (cube == m_cube)
+        return;
+    QObject::disconnect(m_builtLink);
+    m_builtLink = {};
     m_cube = cube;
+    if (cube)
+        m_builtLink = connect(cube, &TUniCube::built, this, &TChartView::CubeBuilt);
 }
 
 void TChartView::SetActive(bool value)
@@ -112,7 +124,7 @@ void TChartView::SetDefSeriesStyle(TGraphStyle value)
 
 void TChartView::Clear()
 {
-    m_seriesList.clear();
+    m_seriesByName.clear();
     if (m_chart) {
         m_chart->RemoveAllSeries();
         m_chart->Repaint();
@@ -137,13 +149,10 @@ void TChartView::Draw()
     // A fixed axis belongs to the drawing that fixed it.
     model.SetLeftAxisAutomatic(true);
 
-    if (!m_hooked) {
-        m_savedAfterBuilding = m_cube->OnAfterBuilding;
-        m_savedDblClick = m_chart->OnDblClick;
+    // The first drawing makes the menu; from then on the view follows the
+    // cube's builds and the chart's double-click.
+    if (!m_menu)
         buildMenu();
-        m_hooked = true;
-    }
-    hook();
 
     if (!m_active || !m_cube->FirstDimensionField())
         return;
@@ -170,64 +179,42 @@ void TChartView::Draw()
         OnAfterDrawChart(this);
 }
 
-namespace {
-
-// The view's handlers. Named types, so that a drawing can tell whether its
-// own handler is still installed and leave it alone: replacing a handler
-// while it runs would free it under its own feet. They hold a guarded
-// pointer, so a cube or chart that outlives the view only calls the handler
-// that was there before. Captures are copied out before any call, since the
-// call may replace (and free) the handler.
-struct TAfterBuildHook {
-    QPointer<TChartView> view;
-    TUniCube::TNotifyEvent previous;
-    void operator()(QObject *sender) const
-    {
-        const QPointer<TChartView> target = view;
-        const TUniCube::TNotifyEvent before = previous;
-        if (before)
-            before(sender);
-        if (target)
-            target->CubeBuilt();
-    }
-};
-
-struct TDblClickHook {
-    QPointer<TChartView> view;
-    std::function<void(QObject *)> previous;
-    void operator()(QObject *sender) const
-    {
-        const QPointer<TChartView> target = view;
-        const std::function<void(QObject *)> before = previous;
-        if (before)
-            before(sender);
-        if (target)
-            target->ChartDoubleClicked();
-    }
-};
-
-} // namespace
-
 void TChartView::CubeBuilt()
 {
+    if (!m_cube)
+        return;
+    if (m_followsCube)
+        followCube();
+    else if (!m_menu)
+        return; // a view that never drew takes no part in builds
+    // A chart that went away leaves nothing to draw; the build is not its
+    // business to fail.
+    if (!m_chart)
+        return;
     m_reload = true;
     Redraw();
+}
+
+void TChartView::followCube()
+{
+    const TCubeFields &summaries = *m_cube->Summaries();
+    if (summaries.Count() == 0) {
+        if (m_active)
+            m_reload = true;
+        m_active = false;
+        return;
+    }
+    // The chart keeps its summary while that one is there and active.
+    const TSummaryField *shown = m_ySummary.isEmpty() ? nullptr : m_cube->FindSummary(m_ySummary);
+    if (!shown || !shown->Active())
+        m_ySummary = summaries.GetCubeField(0)->CubeFieldName();
+    m_active = true;
 }
 
 void TChartView::ChartDoubleClicked()
 {
     if (m_menu)
         m_menu->popup(QCursor::pos());
-}
-
-void TChartView::hook()
-{
-    const auto *build = m_cube->OnAfterBuilding.target<TAfterBuildHook>();
-    if (!build || build->view != this)
-        m_cube->OnAfterBuilding = TAfterBuildHook { this, m_savedAfterBuilding };
-    const auto *click = m_chart->OnDblClick.target<TDblClickHook>();
-    if (!click || click->view != this)
-        m_chart->OnDblClick = TDblClickHook { this, m_savedDblClick };
 }
 
 QString TChartView::zDimensionName(const QString &xName) const
@@ -312,12 +299,12 @@ void TChartView::fillTwoDims(const QString &xName)
             // Every member is a series of its own, so the legend can list
             // them in their colours.
             TChartSeries *series = createSeries(m_style, QString());
-            model.SetLegendStyle(lsSeries);
             series->SetTitle(label);
             series->AddXY(p + 1, y, label);
         }
-        model.SetLegendStyle(lsValues);
     }
+    if (rows > 0)
+        model.SetLegendStyle(lsValues);
     if (rows == 1)
         model.SetLeftAxisMinMax(std::min(0.0, lastY), std::max(0.0, lastY));
 }
@@ -362,6 +349,8 @@ void TChartView::fillThreeDims(const QString &xName, const QString &zName)
     const TMemColumn &zColumn = m_table->fieldByName(zName)->column();
     const TMemColumn &yColumn = m_table->fieldByName(m_ySummary)->column();
     const QString totalText = tr("Σύνολο: ");
+    // Each Z text is looked up once, not once per row.
+    QHash<QString, TChartSeries *> seriesOfText;
     int group = 0;
     double sum = 0;
     for (int p = 0; p < m_table->recordCount(); ++p) {
@@ -378,7 +367,10 @@ void TChartView::fillThreeDims(const QString &xName, const QString &zName)
         const double y = yColumn.number(row);
         sum += y;
         const QString zText = zColumn.text(row);
-        TChartSeries *series = seriesByName(zText);
+        auto cached = seriesOfText.constFind(zText);
+        if (cached == seriesOfText.cend())
+            cached = seriesOfText.insert(zText, seriesByName(zText));
+        TChartSeries *series = *cached;
         if (!series)
             continue; // a value outside the saved list counts in the total only
         const QString label = pointLabel(zText, zName, y);
@@ -428,31 +420,21 @@ TChartSeries *TChartView::createSeries(TGraphStyle style, const QString &name)
     if (style == gsBar)
         series->SetBarStyle(m_barStyle);
     series->SetMarksVisible(m_labels);
-    m_seriesList.push_back({ m_chart->SeriesCount() - 1, name });
+    const QString key = QLocale().toUpper(name);
+    if (!m_seriesByName.contains(key)) // the first of a name stays
+        m_seriesByName.insert(key, m_chart->SeriesCount() - 1);
     return series;
 }
 
 TChartSeries *TChartView::seriesByName(const QString &name) const
 {
-    const QLocale locale;
-    const QString wanted = locale.toUpper(name);
-    for (const TSeriesEntry &entry : m_seriesList)
-        if (locale.toUpper(entry.name) == wanted)
-            return m_chart->Series(entry.position);
-    return nullptr;
+    const auto found = m_seriesByName.constFind(QLocale().toUpper(name));
+    return found == m_seriesByName.cend() ? nullptr : m_chart->Series(*found);
 }
 
 void TChartView::command(const std::function<void()> &action)
 {
-    try {
-        action();
-    } catch (const EZyrError &error) {
-        TDialogs::current().message(
-            nullptr, QMessageBox::Critical, QCoreApplication::applicationName(), error.message());
-    } catch (const std::exception &error) {
-        TDialogs::current().message(nullptr, QMessageBox::Critical, QCoreApplication::applicationName(),
-            QString::fromLocal8Bit(error.what()));
-    }
+    runShowingErrors(nullptr, action);
 }
 
 void TChartView::buildMenu()

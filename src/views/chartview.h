@@ -4,6 +4,7 @@
 #include "platform/chart/chartmodel.h"
 #include "platform/chart/chartwidget.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,8 +21,9 @@ class TMemTable;
 enum TGraphStyle { gsLine, gsArea, gsBar, gsPoint, gsPie };
 
 // Draws a cube into a chart control. Every reload re-aggregates the cube's
-// source through a private working cube with only the chart's dimensions
-// switched on, so the chart never depends on the cube's own layout.
+// source through the view's working cube with only the chart's dimensions
+// switched on, so the chart never depends on the cube's own layout. Once it
+// has drawn, the view reloads and draws once after every build of the cube.
 class TChartView : public QObject
 {
     Q_OBJECT
@@ -37,7 +39,14 @@ public:
     TChart *MasterChart() const { return m_chart; }
     void SetMasterChart(TChart *chart);
     TUniCube *UniCube() const { return m_cube; }
+    // Follows the cube's builds from now on.
     void SetUniCube(TUniCube *cube);
+
+    // Whether each build also picks the charted summary and the switch from
+    // the cube: the current summary while it is there and active, else the
+    // first one; on while the cube has summaries. Off by default.
+    bool followsCube() const { return m_followsCube; }
+    void setFollowsCube(bool value) { m_followsCube = value; }
 
     bool Active() const { return m_active; }
     // A change asks for a reload; True redraws.
@@ -70,7 +79,7 @@ public:
     void Draw();
     void Redraw();
 
-    // The hooks on the cube and the chart call these.
+    // After every build of the cube, and on the chart's double-click.
     void CubeBuilt();
     void ChartDoubleClicked();
 
@@ -82,12 +91,7 @@ public:
     int ReloadCount() const { return m_reloadCount; }
 
 private:
-    struct TSeriesEntry {
-        int position;
-        QString name;
-    };
-
-    void hook();
+    void followCube();
     void buildMenu();
     void fillSummaryMenu();
     void loadChartTable(const QString &xName, const QString &zName);
@@ -107,6 +111,9 @@ private:
 
     QPointer<TChart> m_chart;
     QPointer<TUniCube> m_cube;
+    QMetaObject::Connection m_builtLink;
+    QMetaObject::Connection m_clickLink;
+    bool m_followsCube = false;
     bool m_active = false;
     bool m_threeDims = false;
     bool m_seeSubTotals = false;
@@ -115,12 +122,11 @@ private:
     bool m_showAutoTitle = false;
 
     std::unique_ptr<TMemTable> m_table;
-    std::vector<TSeriesEntry> m_seriesList;
+    // The drawing's series by their upper-cased names (the first of a name
+    // wins), made as they are created.
+    QHash<QString, int> m_seriesByName;
     bool m_reload = false;
-    bool m_hooked = false;
     int m_reloadCount = 0;
-    TNotifyEvent m_savedAfterBuilding;
-    std::function<void(QObject *)> m_savedDblClick;
 
     TBarStyle m_barStyle = bsRectangle;
     bool m_labels = false;

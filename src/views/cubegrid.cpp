@@ -1,12 +1,12 @@
 #include "views/cubegrid.h"
 
+#include "cube/dimensionorder.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/table/memtable.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
 #include "views/cubegridheader.h"
-#include "views/cubegridorder.h"
 #include "views/cuberesultmodel.h"
 
 #include <QAbstractButton>
@@ -128,9 +128,43 @@ TUniCube *TCubeGrid::DecisionCube() const
 
 void TCubeGrid::SetDecisionCube(TUniCube *value)
 {
+    QObject::disconnect(m_builtLink);
+    m_builtLink = {};
     m_cube = value;
     m_model->setTable(value ? value->DataSet() : nullptr);
+    if (value)
+        m_builtLink = connect(value, &TUniCube::built, this, &TCubeGrid::layOutColumns);
+    layOutColumns(); // a cube built before shows at once as it will after its builds
     SetAutoPopUp(m_autoPopUp);
+}
+
+void TCubeGrid::layOutColumns()
+{
+    if (!m_cube || !m_model->table() || !m_model->table()->active())
+        return;
+    for (int column = 0; column < ColumnCount(); ++column) {
+        const QString &name = m_columns[size_t(column)].fieldName;
+        bool visible = false;
+        const TCubeField *field = nullptr;
+        QString title;
+        if (const TDimensionField *dimension = m_cube->FindDimension(name)) {
+            field = dimension;
+            visible = dimension->Active() && dimension->Show() && dimension->OpenActive();
+            title = dimension->CubeFieldDisplay().trimmed();
+        } else if (const TSummaryField *summary = m_cube->FindSummary(name)) {
+            field = summary;
+            visible = summary->Active();
+            title = summary->CubeFieldDisplay();
+        }
+        if (field) {
+            SetColumnTitleAlignment(column, Qt::AlignCenter);
+            SetColumnTitle(column, title);
+            SetColumnWidth(column, field->CubeFieldSize());
+        }
+        SetColumnVisible(column, visible);
+    }
+    // Writing the value it has re-applies the fitting rule.
+    SetAutoFixColWidth(AutoFixColWidth());
 }
 
 void TCubeGrid::SetAutoFixColWidth(bool value)
@@ -411,23 +445,10 @@ void TCubeGrid::ColumnMoved(Qt::KeyboardModifiers modifiers)
     moveDimensionsToColumns(*m_cube, fields);
     // With Shift the new order waits for the next build.
     if (!(modifiers & Qt::ShiftModifier))
-        runShowingErrors([this] { m_cube->BuildCube(); });
+        runShowingErrors(window(), [this] { m_cube->BuildCube(); });
 }
 
 // ---- Events
-
-void TCubeGrid::runShowingErrors(const std::function<void()> &command)
-{
-    try {
-        command();
-    } catch (const EZyrError &error) {
-        TDialogs::current().message(
-            window(), QMessageBox::Critical, QCoreApplication::applicationName(), error.message());
-    } catch (const std::exception &error) {
-        TDialogs::current().message(window(), QMessageBox::Critical, QCoreApplication::applicationName(),
-            QString::fromLocal8Bit(error.what()));
-    }
-}
 
 void TCubeGrid::contextMenuEvent(QContextMenuEvent *event)
 {

@@ -30,9 +30,9 @@ enum TRecordType {
 // popup menu switches totals, summaries and subtotals.
 //
 // Columns are addressed by their position in the result table (the model's
-// logical column), whatever order the user dragged them into. A linked pivot
-// bar sets their titles, widths and visibility after every build; without
-// one every column shows, titled with its field name.
+// logical column), whatever order the user dragged them into. After every
+// build of its cube the grid takes each column's title, width and
+// visibility from the cube's fields (layOutColumns).
 class TCubeGrid : public QTableView
 {
     Q_OBJECT
@@ -54,10 +54,17 @@ public:
 
     // ---- Binding
     TUniCube *DecisionCube() const;
-    // Binds the result table of value (none: the grid shows nothing) and
-    // rebuilds the popup menu as writing AutoPopUp does. Assign the events
-    // first: the menu's optional items exist only for assigned events.
+    // Binds the result table of value (none: the grid shows nothing),
+    // follows its builds, and rebuilds the popup menu as writing AutoPopUp
+    // does. Assign the events first: the menu's optional items exist only
+    // for assigned events.
     void SetDecisionCube(TUniCube *value);
+    // Every column as the cube's fields say: a dimension's column shows
+    // while the dimension is shown (Active, Show and opened), titled with its
+    // display name; a summary's while it is Active; both centred and as wide
+    // as CubeFieldSize. Other columns (the row kind) are hidden. Ends with
+    // the fitting rule when AutoFixColWidth is on. Run after every build.
+    void layOutColumns();
     TCubeResultModel *resultModel() const { return m_model; }
 
     // ---- Settings
@@ -113,6 +120,8 @@ public:
     // ---- Popup menu (null while AutoPopUp is false)
     QMenu *PopupMenu() const { return m_menu; }
     QAction *TotalsItem() const { return m_totalsItem; }
+    // The print item; null without OnPrint.
+    QAction *PrintItem() const { return m_printItem; }
     QMenu *SummariesMenu() const { return m_summariesMenu; }
     QMenu *DimensionsMenu() const { return m_dimensionsMenu; }
     QMenu *ViewsMenu() const { return m_viewsMenu; }
@@ -157,13 +166,11 @@ private:
     void buildPopupMenu();
     void freePopupMenu();
     void fillViewsMenu(QMenu *menu, const TLoadConfiguration &event);
-    // Runs a command (a rebuild, a host's event); a failure is shown in a
-    // message box and the program goes on.
-    void runShowingErrors(const std::function<void()> &command);
     void applyPalette();
     int rowHeight() const;
 
     QPointer<TUniCube> m_cube;
+    QMetaObject::Connection m_builtLink;
     TCubeResultModel *m_model;
     TCubeGridHeader *m_titles;
     TCubeGridHeader *m_indicator;
@@ -176,6 +183,7 @@ private:
 
     QMenu *m_menu = nullptr;
     QAction *m_totalsItem = nullptr;
+    QAction *m_printItem = nullptr;
     QMenu *m_summariesMenu = nullptr;
     QMenu *m_dimensionsMenu = nullptr;
     QMenu *m_viewsMenu = nullptr;

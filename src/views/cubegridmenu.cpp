@@ -4,6 +4,7 @@
 
 #include "cube/unicube.h"
 #include "platform/table/memtable.h"
+#include "platform/widgets/dialogs.h"
 
 #include <QMenu>
 
@@ -22,6 +23,7 @@ void TCubeGrid::freePopupMenu()
     delete m_menu;
     m_menu = nullptr;
     m_totalsItem = nullptr;
+    m_printItem = nullptr;
     m_summariesMenu = nullptr;
     m_dimensionsMenu = nullptr;
     m_viewsMenu = nullptr;
@@ -39,6 +41,7 @@ void TCubeGrid::buildPopupMenu()
             if (const TNotifyEvent &handler = this->*event)
                 handler(item);
         });
+        return item;
     };
     if (OnChangeDimOrder)
         addCommand(tr("Αλλαγή σειράς διαστάσεων"), &TCubeGrid::OnChangeDimOrder);
@@ -47,7 +50,7 @@ void TCubeGrid::buildPopupMenu()
     if (OnPrint || OnDoGraphics)
         m_menu->addSeparator();
     if (OnPrint)
-        addCommand(tr("Εκτύπωση"), &TCubeGrid::OnPrint);
+        m_printItem = addCommand(tr("Εκτύπωση"), &TCubeGrid::OnPrint);
     if (OnDoGraphics)
         addCommand(tr("Γραφικά"), &TCubeGrid::OnDoGraphics);
     m_menu->addSeparator();
@@ -56,7 +59,7 @@ void TCubeGrid::buildPopupMenu()
     m_totalsItem->setCheckable(true);
     connect(m_totalsItem, &QAction::triggered, this, [this] {
         if (TUniCube *cube = m_cube)
-            runShowingErrors([cube] { cube->SetShowSummaries(!cube->ShowSummaries()); });
+            runShowingErrors(window(), [cube] { cube->SetShowSummaries(!cube->ShowSummaries()); });
     });
 
     m_summariesMenu = m_menu->addMenu(tr("Αθροίσματα"));
@@ -73,7 +76,7 @@ void TCubeGrid::buildPopupMenu()
                 TSummaryField *summary = cube ? cube->FindSummary(fieldKey(item)) : nullptr;
                 if (!summary)
                     return;
-                runShowingErrors([cube, summary] {
+                runShowingErrors(window(), [cube, summary] {
                     summary->SetActive(!summary->Active());
                     cube->BuildCube();
                 });
@@ -92,7 +95,7 @@ void TCubeGrid::buildPopupMenu()
                 TDimensionField *dimension = cube ? cube->FindDimension(fieldKey(item)) : nullptr;
                 if (!dimension)
                     return;
-                runShowingErrors([cube, dimension] {
+                runShowingErrors(window(), [cube, dimension] {
                     dimension->SetSubTotal(!dimension->SubTotal());
                     cube->BuildCube();
                 });
@@ -137,11 +140,11 @@ void TCubeGrid::fillViewsMenu(QMenu *menu, const TLoadConfiguration &event)
     TMemField *masterField = nullptr;
     TMemField *descrField = nullptr;
     TNotifyEvent onChoose;
-    runShowingErrors([&] { event(masterField, descrField, onChoose); });
+    runShowingErrors(window(), [&] { event(masterField, descrField, onChoose); });
     // One item per saved view; the two fields must be of one open table.
     TMemTable *table = masterField ? masterField->dataSet() : nullptr;
     if (table && table->active() && descrField && descrField->dataSet() == table) {
-        runShowingErrors([&] {
+        runShowingErrors(window(), [&] {
             for (table->first(); !table->eof(); table->next()) {
                 QAction *item = menu->addAction(descrField->asString());
                 item->setData(masterField->asInteger());

@@ -98,17 +98,19 @@ TUniCube *TUniPivot::DecisionCube() const
 
 void TUniPivot::SetDecisionCube(TUniCube *value)
 {
-    if (value != m_link->DataSource())
+    if (value != m_link->DataSource()) {
         m_link->SetDataSource(value);
-    TUniCube *cube = m_link->DataSource();
-    if (!cube)
-        return;
-    // One bar per cube: a later bar takes the slot over. The bar may go
-    // first, and may move to another cube; the hook checks both.
-    cube->OnGridLayout = [bar = QPointer<TUniPivot>(this), cube](QObject *) {
-        if (bar && bar->DecisionCube() == cube)
-            bar->GridLayout();
-    };
+        QObject::disconnect(m_builtLink);
+        m_builtLink = {};
+        if (TUniCube *cube = m_link->DataSource())
+            m_builtLink = connect(cube, &TUniCube::built, this, &TUniPivot::updateButtonStates);
+    }
+}
+
+void TUniPivot::updateButtonStates()
+{
+    for (TPivotButton *button : std::as_const(m_buttons))
+        button->updateState();
 }
 
 TCubeGrid *TUniPivot::DecisionGrid() const
@@ -215,10 +217,14 @@ void TUniPivot::ButtonClick(TPivotButton *button, Qt::KeyboardModifiers modifier
 {
     if (!button || !m_buttons.contains(button))
         return;
-    button->SetState(!button->State());
+    // Every button's state goes into its dimension, the clicked one flipped.
+    // The states are read before any is written.
+    std::vector<std::pair<TDimensionField *, bool>> states;
     for (TPivotButton *b : std::as_const(m_buttons))
         if (b->Dimension())
-            b->Dimension()->SetActive(b->State());
+            states.emplace_back(b->Dimension(), b == button ? !b->State() : b->State());
+    for (const auto &[dimension, on] : states)
+        dimension->SetActive(on);
     TUniCube *cube = DecisionCube();
     TDimensionField *dimension = button->Dimension();
     if (cube && dimension && !dimension->OpenActive()) {
@@ -226,6 +232,7 @@ void TUniPivot::ButtonClick(TPivotButton *button, Qt::KeyboardModifiers modifier
         cube->SetBuildMode(bmFull);
         dimension->SetOpenActive(true);
     }
+    updateButtonStates();
     if (!modifiers.testFlag(Qt::ShiftModifier))
         BuildCube();
 }
@@ -242,13 +249,7 @@ void TUniPivot::BuildCube()
     TUniCube *cube = DecisionCube();
     if (!cube)
         return;
-    try {
-        cube->BuildCube();
-    } catch (const EZyrError &error) {
-        report(error.message());
-    } catch (const std::exception &error) {
-        report(QString::fromLocal8Bit(error.what()));
-    }
+    runShowingErrors(window(), [cube] { cube->BuildCube(); });
 }
 
 void TUniPivot::report(const QString &message)
@@ -260,38 +261,4 @@ void TUniPivot::report(const QString &message)
 void TUniPivot::reportLater(const QString &message)
 {
     QTimer::singleShot(0, this, [this, message] { report(message); });
-}
-
-void TUniPivot::GridLayout()
-{
-    TCubeGrid *grid = m_grid;
-    TUniCube *cube = DecisionCube();
-    if (!grid || !cube || !m_link->Active())
-        return;
-    // Every column a button or a summary claims is set; the rest (the row
-    // kind, dimensions without a button) are hidden.
-    std::vector<bool> claimed(size_t(std::max(0, grid->ColumnCount())), false);
-    const auto claim = [&](const TCubeField *field, const QString &title, bool visible) {
-        const int column = grid->FindColumn(field->CubeFieldName());
-        if (column < 0 || column >= int(claimed.size()))
-            return;
-        grid->SetColumnTitleAlignment(column, Qt::AlignCenter);
-        grid->SetColumnTitle(column, title);
-        grid->SetColumnWidth(column, field->CubeFieldSize());
-        grid->SetColumnVisible(column, visible);
-        claimed[size_t(column)] = true;
-    };
-    for (const TPivotButton *button : std::as_const(m_buttons))
-        if (const TDimensionField *dimension = button->Dimension())
-            claim(dimension, button->Caption().trimmed(), button->State());
-    const TCubeFields &summaries = *cube->Summaries();
-    for (int i = 0; i < summaries.Count(); ++i) {
-        const TCubeField *summary = summaries.GetCubeField(i);
-        claim(summary, summary->CubeFieldDisplay(), summary->Active());
-    }
-    for (int column = 0; column < int(claimed.size()); ++column)
-        if (!claimed[size_t(column)] && grid->ColumnVisible(column))
-            grid->SetColumnVisible(column, false);
-    // Writing the value it has re-applies the grid's fitting rule.
-    grid->SetAutoFixColWidth(grid->AutoFixColWidth());
 }

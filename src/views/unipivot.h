@@ -50,8 +50,7 @@ private:
 
 // The bar of dimension buttons over a cube. A click switches a dimension
 // and rebuilds; Shift+Click only switches, so that several changes cost one
-// build. At the end of every build the bar lays out the linked grid's
-// columns.
+// build. After every build the buttons show their dimensions' states again.
 class TUniPivot : public QWidget
 {
     Q_OBJECT
@@ -60,9 +59,11 @@ public:
     ~TUniPivot() override;
 
     TUniCube *DecisionCube() const;
-    // Links the cube and takes its OnGridLayout slot (one bar per cube).
+    // Links the cube: the buttons follow its result table and its builds.
     void SetDecisionCube(TUniCube *value);
 
+    // The grid beside the bar. The grid lays out its own columns from the
+    // cube; the bar only remembers it (and forgets it when it goes).
     TCubeGrid *DecisionGrid() const;
     void SetDecisionGrid(TCubeGrid *value);
 
@@ -77,7 +78,6 @@ public:
     // Copied into new buttons; no other effect.
     bool UseTheme() const { return m_useTheme; }
     void SetUseTheme(bool value) { m_useTheme = value; }
-    int ThemeColor() const { return 0; }
 
     // Left or right: the buttons stand one under the other.
     TAlign Align() const { return m_align; }
@@ -93,12 +93,10 @@ public:
     void BuildButtons();
     // The layout right after the buttons were made.
     void LayoutButtons();
-    // Titles, widths and visibility of the grid's columns; run by the cube
-    // at the end of every completed build.
-    void GridLayout();
 
-    // The click on a button: flips it, copies every state into its
-    // dimension, opens a never-opened dimension, builds unless Shift.
+    // The click on a button: flips its dimension, copies every button's
+    // state into its dimension's Active, opens a never-opened dimension,
+    // builds unless Shift.
     void ButtonClick(TPivotButton *button, Qt::KeyboardModifiers modifiers);
 
     // The value filter window of a button (the button is on).
@@ -112,12 +110,14 @@ protected:
 private:
     friend class TDecisionDataLink;
     void clearButtons();
+    void updateButtonStates();
     void report(const QString &message);
     // Reports an error after the current event, so that no message box runs
     // inside a build.
     void reportLater(const QString &message);
 
     TDecisionDataLink *m_link;
+    QMetaObject::Connection m_builtLink;
     QPointer<TCubeGrid> m_grid;
     QList<TPivotButton *> m_buttons;
     QColor m_buttonColor;

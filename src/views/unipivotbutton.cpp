@@ -112,10 +112,14 @@ TPivotButton::TPivotButton(TUniPivot *bar)
 
 TPivotButton::~TPivotButton() = default;
 
-void TPivotButton::SetState(bool value)
+bool TPivotButton::State() const
 {
-    m_state = value;
-    if (!value)
+    return m_dimension && m_dimension->Active() && m_dimension->OpenActive();
+}
+
+void TPivotButton::updateState()
+{
+    if (!State())
         m_drop->SetGlyph(PivotDisableGlyph);
     else
         m_drop->SetGlyph(m_drop->MouseInControl() ? PivotEnterGlyph : PivotArrowGlyph);
@@ -138,7 +142,7 @@ void TPivotButton::SetupForDimension(TDimensionField *dimension)
 {
     SetColor(m_bar->ButtonColor());
     m_dimension = dimension;
-    SetState(dimension && dimension->OpenActive());
+    updateState();
     const QString display = dimension ? dimension->CubeFieldDisplay() : QString();
     setToolTip(QStringLiteral("%1 (Shift+Click %2)").arg(display, tr("Αλλαγή χωρίς υπολογισμό")));
     SetCaption(spacedCaption(display, width(), m_drop->width()));
@@ -151,7 +155,7 @@ void TPivotButton::Click(Qt::KeyboardModifiers modifiers)
 
 void TPivotButton::DropDown()
 {
-    if (!m_state)
+    if (!State())
         return;
     m_bar->ShowFilter(this);
 }

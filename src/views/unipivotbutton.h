@@ -51,9 +51,11 @@ public:
     TDimensionField *Dimension() const { return m_dimension; }
     TDropPivotButton *DropButton() const { return m_drop; }
 
-    // On: the dimension takes part in the cross-tab. Sets the drop glyph.
-    bool State() const { return m_state; }
-    void SetState(bool value);
+    // On: the dimension takes part in the cross-tab (Active and opened).
+    // The dimension owns the flags; the button only shows them.
+    bool State() const;
+    // Shows the dimension's state again: the drop glyph and the face.
+    void updateState();
 
     // With the padding spaces of the caption spacing.
     const QString &Caption() const { return m_caption; }
@@ -87,7 +89,6 @@ private:
     TDropPivotButton *m_drop;
     QString m_caption;
     QColor m_color;
-    bool m_state = false;
     bool m_useTheme = false;
     bool m_pressed = false;
 };

@@ -247,8 +247,9 @@ TEST(ChartView, TwoDimsLabels)
             EXPECT_EQ(f.chart.Series(i)->XLabel(0), c.labels[size_t(i)]);
             EXPECT_EQ(f.chart.Series(i)->Title(), c.labels[size_t(i)]);
         }
-        if (c.rewrite)
+        if (c.rewrite) {
             EXPECT_EQ(fields, QStringList(4, u"Region"_s));
+        }
     }
 }
 
@@ -401,11 +402,12 @@ TEST(ChartView, DestroyedChartOrCubeIsForgotten)
     view.SetActive(true);
     chart.reset();
     EXPECT_EQ(view.MasterChart(), nullptr);
-    // The cube's hook survives the chart: a rebuild reports the missing chart.
-    EXPECT_THROW(data->cube.BuildCube(), EZyrError);
+    // A view without its chart has nothing to draw: the cube still builds.
+    EXPECT_NO_THROW(data->cube.BuildCube());
+    EXPECT_EQ(view.ReloadCount(), 1);
 }
 
-TEST(ChartView, CubeBuildCallsPreviousHandlerThenReloads)
+TEST(ChartView, ReloadsOnceAfterEveryBuildOnceItHasDrawn)
 {
     Fixture f(fourRegions(), false);
     std::vector<int> reloadsSeen;
@@ -414,30 +416,31 @@ TEST(ChartView, CubeBuildCallsPreviousHandlerThenReloads)
         reloadsSeen.push_back(f.view.ReloadCount());
     };
     f.data.cube.BuildCube();
-    EXPECT_EQ(reloadsSeen, (std::vector<int> { 0 })); // not hooked before the first drawing
+    EXPECT_EQ(reloadsSeen, (std::vector<int> { 0 })) << "a view that never drew takes no part";
 
     f.view.SetDefSeriesStyle(gsBar);
     f.view.SetActive(true);
     EXPECT_EQ(f.view.ReloadCount(), 1);
     f.data.cube.BuildCube();
-    EXPECT_EQ(reloadsSeen, (std::vector<int> { 0, 1 }));
+    // The view follows the build before the cube's own handler runs.
+    EXPECT_EQ(reloadsSeen, (std::vector<int> { 0, 2 }));
     EXPECT_EQ(f.view.ReloadCount(), 2);
     EXPECT_EQ(f.chart.SeriesCount(), 4);
 
-    // A view that is gone leaves the previous handler working.
+    // Another view on the same cube, gone again, leaves this one and the
+    // cube's handler as they were.
     {
+        TChart otherChart;
         TChartView other;
-        other.SetMasterChart(&f.chart);
+        other.SetMasterChart(&otherChart);
         other.SetUniCube(&f.data.cube);
         other.SetYSummary(u"Amount"_s);
         other.SetActive(true);
     }
     f.data.cube.BuildCube();
-    EXPECT_EQ(reloadsSeen, (std::vector<int> { 0, 1, 2 }));
+    EXPECT_EQ(reloadsSeen, (std::vector<int> { 0, 2, 3 }));
     EXPECT_EQ(f.view.ReloadCount(), 3);
-    f.data.cube.BuildCube();
-    EXPECT_EQ(reloadsSeen, (std::vector<int> { 0, 1, 2, 3 }));
-    EXPECT_EQ(f.view.ReloadCount(), 4);
+    EXPECT_TRUE(f.data.cube.OnAfterBuilding);
 }
 
 TEST(ChartView, DoubleClickOpensMenuOnlyAfterFirstDrawing)

@@ -1,8 +1,8 @@
 #include "cubegrid_fixture.h"
 
+#include "cube/dimensionorder.h"
 #include "platform/widgets/dialogs.h"
 #include "views/cubegrid.h"
-#include "views/cubegridorder.h"
 #include "views/cuberesultmodel.h"
 
 #include <QApplication>
@@ -301,24 +301,47 @@ TEST(CubeGridMenu, SavedViewsFillTheirSubmenusWhenTheMenuOpens)
 
 // ---- Columns
 
-TEST(CubeGridColumns, WithoutAPivotBarEveryColumnShowsWithItsFieldName)
+// The grid takes every column's look from the cube, on binding and after
+// every build: shown dimensions and active summaries, titled with their
+// display names; the sort partner MonthNo (not Show) and the row kind hidden.
+TEST(CubeGridColumns, ColumnsTakeTheirLookFromTheCube)
 {
     SalesCube sales;
     sales.cube->FindSummary(u"Amount"_s)->SetCubeFieldSize(120);
     sales.attach();
     TCubeGrid grid;
     grid.SetDecisionCube(sales.cube.get());
-    const QStringList expected = { u"Region"_s, u"City"_s, u"Month"_s, u"MonthNo"_s, u"Amount"_s, u"Qty"_s,
-        u"UniInternalSummaryType"_s };
-    ASSERT_EQ(grid.ColumnCount(), expected.size());
-    for (int i = 0; i < grid.ColumnCount(); ++i) {
-        EXPECT_EQ(grid.ColumnFieldName(i), expected[i]);
-        EXPECT_EQ(grid.ColumnTitle(i), expected[i]);
-        EXPECT_TRUE(grid.ColumnVisible(i));
-        EXPECT_FALSE(grid.horizontalHeader()->isSectionHidden(i));
-    }
+    struct Expect {
+        QString field;
+        QString title;
+        bool visible;
+    };
+    const auto check = [&](const std::vector<Expect> &expected) {
+        ASSERT_EQ(grid.ColumnCount(), int(expected.size()));
+        for (int i = 0; i < grid.ColumnCount(); ++i) {
+            SCOPED_TRACE(expected[size_t(i)].field.toStdString());
+            EXPECT_EQ(grid.ColumnFieldName(i), expected[size_t(i)].field);
+            EXPECT_EQ(grid.ColumnTitle(i), expected[size_t(i)].title);
+            EXPECT_EQ(grid.ColumnVisible(i), expected[size_t(i)].visible);
+            EXPECT_EQ(grid.horizontalHeader()->isSectionHidden(i), !expected[size_t(i)].visible);
+        }
+    };
+    check({ { u"Region"_s, u"Περιοχή"_s, true }, { u"City"_s, u"Πόλη"_s, true },
+        { u"Month"_s, u"Μήνας"_s, true }, { u"MonthNo"_s, u"Αρ. μήνα"_s, false },
+        { u"Amount"_s, u"Ποσό"_s, true }, { u"Qty"_s, u"Ποσότητα"_s, true },
+        { u"UniInternalSummaryType"_s, u"UniInternalSummaryType"_s, false } });
     EXPECT_EQ(grid.ColumnWidth(grid.FindColumn(u"amount"_s)), 120) << "a field's width, found without case";
     EXPECT_EQ(grid.FindColumn(u"Nothing"_s), -1);
+
+    // A change of the definition shows after the build that follows it.
+    sales.cube->FindDimension(u"City"_s)->SetActive(false);
+    sales.cube->FindSummary(u"Qty"_s)->SetActive(false);
+    EXPECT_TRUE(grid.ColumnVisible(grid.FindColumn(u"City"_s)));
+    sales.cube->BuildCube();
+    check({ { u"Region"_s, u"Περιοχή"_s, true }, { u"City"_s, u"Πόλη"_s, false },
+        { u"Month"_s, u"Μήνας"_s, true }, { u"MonthNo"_s, u"Αρ. μήνα"_s, false },
+        { u"Amount"_s, u"Ποσό"_s, true }, { u"Qty"_s, u"Ποσότητα"_s, false },
+        { u"UniInternalSummaryType"_s, u"UniInternalSummaryType"_s, false } });
 }
 
 TEST(CubeGridColumns, FittingRuleScalesVisibleColumns)

@@ -326,7 +326,6 @@ TEST(PivotBar, ColoursAndTheMinimumHeight)
     TestCube cube;
     TUniPivot bar;
     EXPECT_EQ(bar.minimumHeight(), 28);
-    EXPECT_EQ(bar.ThemeColor(), 0);
     bar.SetUseTheme(true);
     bar.SetColor(QColor(0x00, 0x75, 0x75));
     EXPECT_EQ(bar.palette().color(QPalette::Window), QColor(0x00, 0x75, 0x75));
@@ -339,7 +338,9 @@ TEST(PivotBar, ColoursAndTheMinimumHeight)
         EXPECT_EQ(b->Color(), QColor(0xD3, 0xFE, 0xE6));
 }
 
-TEST(PivotBar, LaysOutTheGridColumnsAfterEveryBuild)
+// A click reaches the grid through the cube's build notification: the grid
+// takes its columns from the dimensions the bar switched.
+TEST(PivotBar, AClickReachesTheGridThroughTheCubesBuild)
 {
     TestCube cube(
         { { u"Region"_s, u"Περιοχή"_s, true, true, true, 80 }, { u"Year"_s, u"Έτος"_s, true, true, true, 60 },
@@ -387,7 +388,7 @@ TEST(PivotBar, LaysOutTheGridColumnsAfterEveryBuild)
     check({ { u"Region"_s, u"Περιοχή"_s, 123, true }, { u"Amount"_s, u"Ποσό"_s, 70, false } });
 }
 
-TEST(PivotBar, GridLayoutEndsWithTheGridsFittingRule)
+TEST(PivotBar, TheGridsLayoutEndsWithItsFittingRule)
 {
     TestCube cube({ { u"Region"_s, u"Περιοχή"_s, true, true, true, 100 },
         { u"Year"_s, u"Έτος"_s, true, true, true, 200 } });
@@ -395,15 +396,14 @@ TEST(PivotBar, GridLayoutEndsWithTheGridsFittingRule)
     grid.resize(800, 300);
     grid.SetDecisionCube(cube.cube.get());
     grid.SetAutoFixColWidth(true); // no source yet: nothing to fit
-    TUniPivot bar;
-    attachBar(bar, cube, TShown::No, &grid);
+    cube.attach(); // no bar: the grid follows the cube on its own
     // T = 30 + 100 + 200 + 70 = 400 against 800 pixels: every width doubles.
     EXPECT_EQ(grid.ColumnWidth(grid.FindColumn(u"Region"_s)), 200);
     EXPECT_EQ(grid.ColumnWidth(grid.FindColumn(u"Year"_s)), 400);
     EXPECT_EQ(grid.ColumnWidth(grid.FindColumn(u"Amount"_s)), 140);
 }
 
-TEST(PivotBar, ALaterBarTakesTheCubesLayoutSlot)
+TEST(PivotBar, EveryBarAndGridOfACubeFollowItsBuilds)
 {
     TestCube cube;
     TCubeGrid first, second;
@@ -419,7 +419,14 @@ TEST(PivotBar, ALaterBarTakesTheCubesLayoutSlot)
     EXPECT_EQ(one.ButtonCount(), 4) << "both bars follow the table";
     const int column = second.FindColumn(u"Region"_s);
     EXPECT_EQ(second.ColumnTitle(column), u"Περιοχή"_s);
-    EXPECT_EQ(first.ColumnTitle(first.FindColumn(u"Region"_s)), u"Region"_s) << "only the later bar lays out";
+    EXPECT_EQ(first.ColumnTitle(first.FindColumn(u"Region"_s)), u"Περιοχή"_s);
+    // Both bars show a switch made through the other.
+    clickButton(one.Button(0));
+    settle();
+    EXPECT_FALSE(two.Button(0)->State());
+    EXPECT_EQ(two.Button(0)->DropButton()->Glyph(), one.Button(0)->DropButton()->Glyph());
+    EXPECT_FALSE(first.ColumnVisible(column));
+    EXPECT_FALSE(second.ColumnVisible(column));
 }
 
 TEST(PivotBar, ForgetsACubeOrGridThatGoesAway)

@@ -1,5 +1,7 @@
 #include "platform/widgets/dialogs.h"
 
+#include "platform/base/error.h"
+
 #include <QApplication>
 #include <QFileDialog>
 
@@ -35,6 +37,24 @@ QString TScreenDialogs::saveFileName(
     QWidget *parent, const QString &title, const QString &directory, const QString &filter)
 {
     return QFileDialog::getSaveFileName(parent, title, directory, filter);
+}
+
+QString errorText(const std::exception &error)
+{
+    const auto *zyr = dynamic_cast<const EZyrError *>(&error);
+    return zyr ? zyr->message() : QString::fromLocal8Bit(error.what());
+}
+
+bool runShowingErrors(QWidget *parent, const std::function<void()> &action, const QString &title)
+{
+    try {
+        action();
+        return true;
+    } catch (const std::exception &error) {
+        TDialogs::current().message(parent, QMessageBox::Critical,
+            title.isEmpty() ? QCoreApplication::applicationName() : title, errorText(error), QMessageBox::Ok);
+    }
+    return false;
 }
 
 void TScreenDialogs::beep()

@@ -4,7 +4,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <functional>
+
 class QWidget;
+
+// The text an error shows: an EZyrError's own message, else what() read as
+// local 8-bit text.
+QString errorText(const std::exception &error);
+// Runs an action; an error it throws is shown in a critical message box
+// titled title (the application's name when empty) and goes no further.
+// True when the action finished without one.
+bool runShowingErrors(QWidget *parent, const std::function<void()> &action, const QString &title = QString());
 
 // Every message box, file dialog and beep of the program goes through this
 // interface, so that tests can answer them without a modal loop.
