@@ -28,11 +28,8 @@ TGridCubeFRM::TGridCubeFRM(QWidget *owner, std::function<void()> OnPrint)
 void TGridCubeFRM::SetCube(TUniCube *cube)
 {
     m_cubeGrid->SetDecisionCube(cube);
-    if (OnPrintRequest || !m_cubeGrid->PopupMenu())
-        return;
-    for (QAction *item : m_cubeGrid->PopupMenu()->actions())
-        if (item->text() == tr("Εκτύπωση"))
-            item->setEnabled(false);
+    if (QAction *print = m_cubeGrid->PrintItem(); print && !OnPrintRequest)
+        print->setEnabled(false);
 }
 
 void TGridCubeFRM::ApplyTheme(bool Active)

@@ -2,7 +2,11 @@
 
 #include "app/application.h"
 #include "app/cubedocument.h"
+#include "app/cubetoolbutton.h"
+#include "app/graphcubeform.h"
+#include "app/gridcubeform.h"
 #include "app/images.h"
+#include "app/pivotcubeform.h"
 #include "platform/base/error.h"
 #include "platform/docking/dockable.h"
 #include "platform/docking/dockmanager.h"
@@ -250,9 +254,18 @@ void TMainFRM::setClientWidget(QWidget *widget)
 
 // ---- Documents ----------------------------------------------------------
 
-TCubeToolButton *TMainFRM::CubeDocument() const
+TCubeDocument *TMainFRM::CubeDocument() const
 {
     return m_cubeDocument;
+}
+
+TCubeToolButton *TMainFRM::cubeButton(const TCubeDocument *document) const
+{
+    for (QAction *action : m_toolBar->actions())
+        if (auto *button = qobject_cast<TCubeToolButton *>(m_toolBar->widgetForAction(action)))
+            if (button->Document() == document)
+                return button;
+    return nullptr;
 }
 
 void TMainFRM::OpenDocument(const QString &FileName)
@@ -286,14 +299,20 @@ void TMainFRM::CloseDocument()
 void TMainFRM::OpenCube(const QString &FileName)
 {
     CloseDocument();
-    auto *document = new TCubeToolButton(m_toolBar, FileName);
+    auto *document = new TCubeDocument(FileName, this, this);
     m_cubeDocument = document;
-    document->OnClose = [this](TCubeToolButton *closing) {
-        if (m_cubeDocument == closing)
+    new TCubeToolButton(m_toolBar, document);
+    // A closing document may be inside its own button's menu: it goes on
+    // the next turn of the event loop.
+    connect(document, &TCubeDocument::closed, this, [this, document] {
+        if (m_cubeDocument == document)
             m_cubeDocument = nullptr;
-    };
+        document->deleteLater();
+    });
+    connect(document, &TCubeDocument::built, this, [this, document] { cubeDocumentBuilt(document); });
+    connect(document, &TCubeDocument::collapsedPanelShowRequested, this,
+        [this](TDockPanel *panel, TDockableFRM *view) { ShowDockPanel(panel, true, view); });
     try {
-        document->OnActivate = [this](int index) { return ThemeCubeDocuments(index); };
         document->ReadCubeFile();
         document->CreateViews();
     } catch (...) {
@@ -303,6 +322,37 @@ void TMainFRM::OpenCube(const QString &FileName)
         document->Close();
         m_cubeDocument = nullptr;
     }
+}
+
+void TMainFRM::cubeDocumentBuilt(TCubeDocument *document)
+{
+    const TCubeToolButton *button = cubeButton(document);
+    const int documents = ThemeCubeDocuments(button ? button->toolBarIndex() : -1);
+    if (documents == 1 && m_topDockPanel->dockClients().isEmpty() && m_leftDockPanel->dockClients().isEmpty())
+        layOutCubeViews(document);
+}
+
+void TMainFRM::layOutCubeViews(TCubeDocument *document)
+{
+    TPivotCubeFRM *pivot = document->PivotWindow();
+    TGridCubeFRM *grid = document->GridWindow();
+    TGraphCubeFRM *chart = document->ChartWindow();
+    if (!pivot || !grid || !chart)
+        return;
+    TDockManager &manager = TDockManager::instance();
+    // The panels open themselves as each window docks; the sizes set here
+    // come after that and win.
+    const int height = pivot->height() - 20;
+    manager.dock(pivot, m_topDockPanel, alNone, nullptr);
+    SetPanelSize(m_topDockPanel, height);
+    pivot->show();
+    manager.dock(grid, m_leftDockPanel, alNone, nullptr);
+    SetPanelSize(m_leftDockPanel, ClientWidth() - 20);
+    // The grid is shown before the chart docks beside it, so that the chart
+    // takes half of the grid's laid-out width rather than half of nothing.
+    grid->show();
+    manager.dock(chart, m_leftDockPanel, alNone, nullptr);
+    chart->show();
 }
 
 void TMainFRM::OpenBrowserReport(const QString &FileName)
@@ -393,8 +443,9 @@ void TMainFRM::ApplyTheme()
         viewer->SetThemeColors(c.WindowColor, c.AccentColor, c.ToolbarColor, c.InactiveAccentColor);
 
     for (QAction *action : m_toolBar->actions())
-        if (auto *document = qobject_cast<TCubeToolButton *>(m_toolBar->widgetForAction(action)))
-            document->ApplyViewTheme(true);
+        if (auto *button = qobject_cast<TCubeToolButton *>(m_toolBar->widgetForAction(action)))
+            if (TCubeDocument *document = button->Document())
+                document->ApplyViewTheme(true);
 }
 
 void TMainFRM::mnGreenClick(QAction *item)
@@ -418,8 +469,9 @@ int TMainFRM::ThemeCubeDocuments(int Index)
     int found = 0;
     const QList<QAction *> actions = m_toolBar->actions();
     for (int i = 0; i < actions.size(); ++i) {
-        if (auto *document = qobject_cast<TCubeToolButton *>(m_toolBar->widgetForAction(actions[i]))) {
-            document->ApplyViewTheme(i == Index);
+        auto *button = qobject_cast<TCubeToolButton *>(m_toolBar->widgetForAction(actions[i]));
+        if (button && button->Document()) {
+            button->Document()->ApplyViewTheme(i == Index);
             ++found;
         }
     }

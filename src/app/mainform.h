@@ -7,6 +7,7 @@ class QAction;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class TCubeDocument;
 class TCubeToolButton;
 class TDockableFRM;
 class TDockPanel;
@@ -41,7 +42,9 @@ public:
     // itself) when it exists; an error is reported and the window stays.
     void openCommandLineFile(const QStringList &arguments);
 
-    TCubeToolButton *CubeDocument() const;
+    TCubeDocument *CubeDocument() const;
+    // The toolbar button of a cube document; null when it has none.
+    TCubeToolButton *cubeButton(const TCubeDocument *document) const;
     QWidget *BrowserWindow() const { return m_browserWindow; }
     QWidget *PrintViewer() const { return m_printViewer; }
 
@@ -86,6 +89,12 @@ private:
     void createMenus();
     void createPanels();
     void layoutClient();
+    // After every build of a cube document: the documents' themes, and the
+    // first layout of its views when it is the only one and both panels
+    // are empty.
+    void cubeDocumentBuilt(TCubeDocument *document);
+    // Docks pivot on top, grid and chart on the left, and shows them.
+    void layOutCubeViews(TCubeDocument *document);
     // The dock panel events.
     bool TopDockPanelGetSiteInfo(TDockPanel *panel, const QWidget *client) const;
     QRect TopDockPanelDockOver(TDockPanel *panel, TDockableFRM *client) const;
@@ -96,7 +105,7 @@ private:
     TDockableFRM *pivotWindowIn(TDockPanel *panel) const;
     int pivotPanelHeight(const TDockableFRM *pivot) const;
 
-    QPointer<TCubeToolButton> m_cubeDocument;
+    QPointer<TCubeDocument> m_cubeDocument;
     QPointer<QWidget> m_browserWindow;
     QPointer<QWidget> m_printViewer;
 

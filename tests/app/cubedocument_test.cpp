@@ -1,5 +1,6 @@
 #include "app/app_fixture.h"
 #include "app/cubedocument.h"
+#include "app/cubetoolbutton.h"
 #include "platform/docking/conjoinhost.h"
 #include "platform/docking/dockmanager.h"
 #include "platform/docking/dockpanel.h"
@@ -35,7 +36,7 @@ protected:
 TEST_F(CubeDocumentTest, ViewCommandsShowAViewWhereverItIsDocked)
 {
     form->OpenDocument(cubeFile(QStringLiteral("a.qmx")));
-    TCubeToolButton *document = form->CubeDocument();
+    TCubeDocument *document = form->CubeDocument();
     ASSERT_NE(document, nullptr);
     TPlainView *pivot = floatingView(QStringLiteral("Pivot"));
     TPlainView *grid = floatingView(QStringLiteral("Grid"), QSize(500, 300));
@@ -48,7 +49,7 @@ TEST_F(CubeDocumentTest, ViewCommandsShowAViewWhereverItIsDocked)
     dropOnto(left(), pivot);
     pivot->close();
     ASSERT_EQ(left()->width(), 0);
-    document->DocumentMenu()->actions().at(0)->trigger();
+    form->cubeButton(document)->DocumentMenu()->actions().at(0)->trigger();
     EXPECT_EQ(left()->width(), form->ClientWidth() / 3);
     EXPECT_FALSE(pivot->isHidden());
 
@@ -78,7 +79,7 @@ TEST_F(CubeDocumentTest, ViewCommandsShowAViewWhereverItIsDocked)
 TEST_F(CubeDocumentTest, ClosingTheDocumentFreesItsViewsAndCollapsesThePanels)
 {
     form->OpenDocument(cubeFile(QStringLiteral("a.qmx")));
-    TCubeToolButton *document = form->CubeDocument();
+    TCubeDocument *document = form->CubeDocument();
     ASSERT_NE(document, nullptr);
     QPointer<TPlainView> pivot = new TPlainView(QStringLiteral("Pivot"), form.get());
     QPointer<TPlainView> grid = floatingView(QStringLiteral("Grid"));
@@ -93,7 +94,7 @@ TEST_F(CubeDocumentTest, ClosingTheDocumentFreesItsViewsAndCollapsesThePanels)
     ASSERT_GT(top()->height(), 0);
     ASSERT_GT(left()->width(), 0);
 
-    document->DocumentMenu()->actions().last()->trigger(); // "Κλείσιμο"
+    form->cubeButton(document)->DocumentMenu()->actions().last()->trigger(); // "Κλείσιμο"
     EXPECT_TRUE(pivot.isNull());
     EXPECT_TRUE(grid.isNull());
     EXPECT_TRUE(chart.isNull());

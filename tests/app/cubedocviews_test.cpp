@@ -1,5 +1,6 @@
 #include "app/app_fixture.h"
 #include "app/cubedocument.h"
+#include "app/cubetoolbutton.h"
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
 #include "app/pivotcubeform.h"
@@ -32,7 +33,7 @@ namespace {
 class CubeDocumentViewsTest : public MainFormTest
 {
 protected:
-    TCubeToolButton *open(const std::function<void(TUniCube &)> &tweak = {})
+    TCubeDocument *open(const std::function<void(TUniCube &)> &tweak = {})
     {
         const QString path = writeSalesCube(dir.filePath(u"Πωλήσεις.qmx"_s), tweak);
         form->OpenDocument(path);
@@ -41,20 +42,20 @@ protected:
     }
     TDockPanel *top() const { return form->TopDockPanel(); }
     TDockPanel *left() const { return form->LeftDockPanel(); }
-    QAction *menuItem(TCubeToolButton *document, int position) const
+    QAction *menuItem(TCubeDocument *document, int position) const
     {
-        return document->DocumentMenu()->actions().at(position);
+        return form->cubeButton(document)->DocumentMenu()->actions().at(position);
     }
 };
 
 TEST_F(CubeDocumentViewsTest, OpeningShowsTheViewsInThePanels)
 {
-    TCubeToolButton *document = open();
+    TCubeDocument *document = open();
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.value(0).text.toStdString();
     const QString path = dir.filePath(u"Πωλήσεις.qmx"_s);
-    EXPECT_EQ(document->text(), u"Πωλήσεις"_s);
-    EXPECT_EQ(document->toolTip(), path);
+    EXPECT_EQ(form->cubeButton(document)->text(), u"Πωλήσεις"_s);
+    EXPECT_EQ(form->cubeButton(document)->toolTip(), path);
 
     TPivotCubeFRM *pivot = document->PivotWindow();
     TGridCubeFRM *grid = document->GridWindow();
@@ -88,7 +89,7 @@ TEST_F(CubeDocumentViewsTest, OpeningShowsTheViewsInThePanels)
 
 TEST_F(CubeDocumentViewsTest, DocumentMenuCarriesItsCommands)
 {
-    TCubeToolButton *document = open();
+    TCubeDocument *document = open();
     ASSERT_NE(document, nullptr);
     struct Item {
         QString caption; // empty: separator
@@ -105,7 +106,7 @@ TEST_F(CubeDocumentViewsTest, DocumentMenuCarriesItsCommands)
         { {}, -1, true },
         { u"Κλείσιμο"_s, -1, true },
     };
-    const QList<QAction *> items = document->DocumentMenu()->actions();
+    const QList<QAction *> items = form->cubeButton(document)->DocumentMenu()->actions();
     ASSERT_EQ(items.size(), qsizetype(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
@@ -139,7 +140,7 @@ TEST_F(CubeDocumentViewsTest, ChartSummaryAfterEveryBuild)
         { "names no summary", u"Nothing"_s, true, u"Amount"_s },
         { "inactive", u"Qty"_s, false, u"Amount"_s },
     };
-    TCubeToolButton *document = open();
+    TCubeDocument *document = open();
     ASSERT_NE(document, nullptr);
     TGraphCubeFRM *chart = document->ChartWindow();
     EXPECT_EQ(chart->ChartView()->YSummary(), u"Amount"_s) << "the first build chose the first summary";
@@ -161,7 +162,7 @@ TEST_F(CubeDocumentViewsTest, ChartSummaryAfterEveryBuild)
 
 TEST_F(CubeDocumentViewsTest, ACubeWithoutSummariesBuildsWithItsChartOff)
 {
-    TCubeToolButton *document = open([](TUniCube &cube) { cube.Summaries()->Clear(); });
+    TCubeDocument *document = open([](TUniCube &cube) { cube.Summaries()->Clear(); });
     ASSERT_NE(document, nullptr);
     EXPECT_FALSE(document->ChartWindow()->ChartView()->Active());
     EXPECT_TRUE(document->GridWindow()->isVisible());
@@ -170,7 +171,7 @@ TEST_F(CubeDocumentViewsTest, ACubeWithoutSummariesBuildsWithItsChartOff)
 TEST_F(CubeDocumentViewsTest, AFailingFirstBuildIsNotACube)
 {
     // A shown dimension whose column the data lacks fails the build.
-    TCubeToolButton *document = open([](TUniCube &cube) {
+    TCubeDocument *document = open([](TUniCube &cube) {
         auto *d = static_cast<TDimensionField *>(cube.Dimensions()->Add());
         d->SetCubeFieldName(u"Missing"_s);
     });
@@ -184,7 +185,7 @@ TEST_F(CubeDocumentViewsTest, AFailingFirstBuildIsNotACube)
 
 TEST_F(CubeDocumentViewsTest, ViewCommandsReopenACollapsedPanel)
 {
-    TCubeToolButton *document = open();
+    TCubeDocument *document = open();
     ASSERT_NE(document, nullptr);
     TGridCubeFRM *grid = document->GridWindow();
     TGraphCubeFRM *chart = document->ChartWindow();
@@ -210,7 +211,7 @@ TEST_F(CubeDocumentViewsTest, ViewCommandsReopenACollapsedPanel)
 
 TEST_F(CubeDocumentViewsTest, ViewCommandsShowTabAndSideBySideHosts)
 {
-    TCubeToolButton *document = open();
+    TCubeDocument *document = open();
     ASSERT_NE(document, nullptr);
     TDockManager &manager = TDockManager::instance();
     TGridCubeFRM *grid = document->GridWindow();
@@ -243,7 +244,7 @@ TEST_F(CubeDocumentViewsTest, ViewCommandsShowTabAndSideBySideHosts)
 
 TEST_F(CubeDocumentViewsTest, EmptiedPanelsTakeTheViewsBackAtTheNextBuild)
 {
-    TCubeToolButton *document = open();
+    TCubeDocument *document = open();
     ASSERT_NE(document, nullptr);
     TDockManager &manager = TDockManager::instance();
     manager.floatClient(document->PivotWindow(), QRect(10, 10, 598, 68));
@@ -263,12 +264,13 @@ TEST_F(CubeDocumentViewsTest, EmptiedPanelsTakeTheViewsBackAtTheNextBuild)
 
 TEST_F(CubeDocumentViewsTest, CloseRemovesTheButtonAndCollapsesThePanels)
 {
-    TCubeToolButton *document = open();
+    TCubeDocument *document = open();
     ASSERT_NE(document, nullptr);
     QPointer<QWidget> pivot = document->PivotWindow();
     QPointer<QWidget> grid = document->GridWindow();
     QPointer<QWidget> chart = document->ChartWindow();
-    QPointer<TCubeToolButton> button = document;
+    QPointer<TCubeToolButton> button = form->cubeButton(document);
+    QPointer<TCubeDocument> alive = document;
     document->PrintFont = QFont();
     menuItem(document, 7)->trigger(); // "Κλείσιμο"
     settle();
@@ -276,6 +278,7 @@ TEST_F(CubeDocumentViewsTest, CloseRemovesTheButtonAndCollapsesThePanels)
     EXPECT_TRUE(grid.isNull());
     EXPECT_TRUE(chart.isNull());
     EXPECT_TRUE(button.isNull());
+    EXPECT_TRUE(alive.isNull()) << "the document goes once its menu has returned";
     EXPECT_EQ(form->CubeDocument(), nullptr);
     EXPECT_EQ(top()->height(), 0);
     EXPECT_EQ(left()->width(), 0);
@@ -285,7 +288,7 @@ TEST_F(CubeDocumentViewsTest, CloseRemovesTheButtonAndCollapsesThePanels)
 
 TEST_F(CubeDocumentViewsTest, ViewThemesFollowTheThemeAndTheActiveDocument)
 {
-    TCubeToolButton *document = open();
+    TCubeDocument *document = open();
     ASSERT_NE(document, nullptr);
     for (int theme = 1; theme <= ThemeCount; ++theme) {
         for (const bool active : { true, false }) {
@@ -319,7 +322,7 @@ TEST_F(CubeDocumentViewsTest, ViewThemesFollowTheThemeAndTheActiveDocument)
 
 TEST_F(CubeDocumentViewsTest, GridCommandsRebuildAndTheirErrorsAreShown)
 {
-    TCubeToolButton *document = open();
+    TCubeDocument *document = open();
     ASSERT_NE(document, nullptr);
     TCubeGrid *grid = document->GridWindow()->CubeGrid();
     // Counted before each build: the chart view re-installs its own
@@ -355,7 +358,7 @@ TEST_F(CubeDocumentViewsTest, GridCommandsRebuildAndTheirErrorsAreShown)
 
 TEST_F(CubeDocumentViewsTest, ChartWindowDrawsTheCubeAfterEveryBuild)
 {
-    TCubeToolButton *document = open();
+    TCubeDocument *document = open();
     ASSERT_NE(document, nullptr);
     TGraphCubeFRM *window = document->ChartWindow();
     TChartView *view = window->ChartView();

@@ -1,5 +1,6 @@
 #include "app/app_fixture.h"
 #include "app/cubedocument.h"
+#include "app/cubetoolbutton.h"
 #include "platform/base/error.h"
 #include "platform/docking/dockmanager.h"
 #include "platform/docking/dockpanel.h"
@@ -83,7 +84,7 @@ TEST_F(MainFormTest, DispatchGoesByTheLastFourCharactersWithoutCase)
 TEST_F(MainFormTest, ABeepLeavesTheOpenDocumentOpen)
 {
     form->OpenDocument(cubeFile(QStringLiteral("a.qmx")));
-    TCubeToolButton *document = form->CubeDocument();
+    TCubeDocument *document = form->CubeDocument();
     ASSERT_NE(document, nullptr);
     form->OpenDocument(dir.filePath(QStringLiteral("b.doc")));
     EXPECT_EQ(dialogs->beeps, 1);
@@ -127,8 +128,11 @@ TEST_F(MainFormTest, OneDocumentAtATimeEachWithItsToolbarButton)
     const int startButtons = int(form->ToolBar()->actions().size());
 
     form->OpenDocument(first);
-    QPointer<TCubeToolButton> a = form->CubeDocument();
+    QPointer<TCubeDocument> aDocument = form->CubeDocument();
+    ASSERT_TRUE(aDocument);
+    QPointer<TCubeToolButton> a = form->cubeButton(aDocument);
     ASSERT_TRUE(a);
+    EXPECT_EQ(a->Document(), aDocument);
     EXPECT_EQ(a->text(), QStringLiteral("sales 2023"));
     EXPECT_EQ(a->toolTip(), first);
     EXPECT_EQ(a->toolBarIndex(), startButtons);
@@ -138,13 +142,14 @@ TEST_F(MainFormTest, OneDocumentAtATimeEachWithItsToolbarButton)
     EXPECT_EQ(a->popupMode(), QToolButton::InstantPopup);
 
     form->OpenDocument(second);
-    TCubeToolButton *b = form->CubeDocument();
+    TCubeToolButton *b = form->cubeButton(form->CubeDocument());
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->text(), QStringLiteral("stock.v2"));
     EXPECT_EQ(b->toolBarIndex(), startButtons) << "the first one left the toolbar";
     EXPECT_EQ(int(form->ToolBar()->actions().size()), startButtons + 1);
     settle();
     EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(aDocument.isNull());
 
     form->CloseDocument();
     EXPECT_EQ(form->CubeDocument(), nullptr);
@@ -154,9 +159,9 @@ TEST_F(MainFormTest, OneDocumentAtATimeEachWithItsToolbarButton)
 TEST_F(MainFormTest, DocumentMenuClosesTheDocument)
 {
     form->OpenDocument(cubeFile(QStringLiteral("a.qmx")));
-    TCubeToolButton *document = form->CubeDocument();
+    TCubeDocument *document = form->CubeDocument();
     ASSERT_NE(document, nullptr);
-    const QList<QAction *> items = document->DocumentMenu()->actions();
+    const QList<QAction *> items = form->cubeButton(document)->DocumentMenu()->actions();
     ASSERT_EQ(items.size(), 8);
     const QStringList captions
         = { QStringLiteral("Διαμόρφωση διαστάσεων"), QStringLiteral("Διαμόρφωση αριθμιτικών"),
@@ -248,7 +253,7 @@ TEST_F(MainFormTest, OpenDialogAsksWithItsTitleAndFilterAndOpensOnlyExistingFile
                            "(*.rps);;Print files (*.prt);;Ολα τα αρχεία (*.*)"));
         EXPECT_EQ(form->CubeDocument() != nullptr, c.opened);
         if (c.opened) {
-            EXPECT_EQ(form->CubeDocument()->toolTip(), cube);
+            EXPECT_EQ(form->cubeButton(form->CubeDocument())->toolTip(), cube);
         }
         EXPECT_EQ(dialogs->beeps, 0);
         EXPECT_TRUE(dialogs->messages.isEmpty());
@@ -332,19 +337,20 @@ TEST_F(MainFormTest, ToolbarCaptionsStayReadableInEveryTheme)
 TEST_F(MainFormTest, ThemeCubeDocumentsMarksTheDocumentAtTheIndexActive)
 {
     form->OpenDocument(cubeFile(QStringLiteral("a.qmx")));
-    TCubeToolButton *document = form->CubeDocument();
+    TCubeDocument *document = form->CubeDocument();
     ASSERT_NE(document, nullptr);
     auto *pivot = new TPlainView(QStringLiteral("P"));
     auto *grid = new TPlainView(QStringLiteral("G"));
     document->SetView(0, pivot);
     document->SetView(1, grid);
 
-    EXPECT_EQ(form->ThemeCubeDocuments(document->toolBarIndex()), 1);
+    EXPECT_EQ(form->ThemeCubeDocuments(form->cubeButton(document)->toolBarIndex()), 1);
     EXPECT_EQ(pivot->themed, QList<bool> { true });
     EXPECT_EQ(form->ThemeCubeDocuments(0), 1);
     EXPECT_EQ(grid->themed, (QList<bool> { true, false }));
-    ASSERT_TRUE(document->OnActivate);
-    EXPECT_EQ(document->OnActivate(document->toolBarIndex()), 1);
+    // Every build of the document themes it as the active one (this cube
+    // has no rows to build: the document's notification stands for one).
+    emit document->built();
     EXPECT_EQ(pivot->themed.last(), true);
     // A theme change paints every document as the active one.
     form->ppColor()->actions().at(2)->trigger();
