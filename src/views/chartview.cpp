@@ -54,7 +54,7 @@ TChartSeriesKind kindOf(TGraphStyle style)
 
 TChartView::TChartView(QObject *parent)
     : QObject(parent)
-    , m_table(std::make_unique<TMemTable>())
+    , m_work(std::make_unique<TUniCube>())
 {
 }
 
@@ -120,6 +120,11 @@ void TChartView::SetDefSeriesStyle(TGraphStyle value)
         m.SetWalls3DVisible(true);
     }
     Redraw();
+}
+
+TMemTable *TChartView::ChartTable() const
+{
+    return m_work->DataSet();
 }
 
 void TChartView::Clear()
@@ -241,21 +246,28 @@ void TChartView::loadChartTable(const QString &xName, const QString &zName)
         ~ClearFlag() { flag = false; }
     } clearFlag { m_reload };
 
-    auto work = std::make_unique<TUniCube>(this);
-    work->SetBuildMode(bmNormal);
-    work->Dimensions()->Assign(*m_cube->Dimensions());
-    work->Summaries()->Assign(*m_cube->Summaries());
-    for (int i = 0; i < work->Dimensions()->Count(); ++i) {
-        TDimensionField *d = work->Dimensions()->Dimension(i);
+    // The working cube takes the main cube's definition with only the
+    // chart's dimensions on, and builds once over the same source. It is
+    // attached only for that build, so it does not rebuild by itself when
+    // the source opens again.
+    TUniCube &work = *m_work;
+    work.SetBuildMode(bmNormal);
+    work.Dimensions()->Assign(*m_cube->Dimensions());
+    work.Summaries()->Assign(*m_cube->Summaries());
+    work.SetShowSummaries(false);
+    for (int i = 0; i < work.Dimensions()->Count(); ++i) {
+        TDimensionField *d = work.Dimensions()->Dimension(i);
         const bool on = sameName(d->CubeFieldName(), xName)
             || (!zName.isEmpty() && sameName(d->CubeFieldName(), zName));
         d->SetActive(on);
         d->SetShow(on);
     }
     ++m_reloadCount;
-    work->SetDecisionDataset(m_cube->DecisionDataset());
-    m_table->assignDataFrom(*work->DataSet());
-    work->SetDecisionDataset(nullptr);
+    struct Detach {
+        TUniCube &cube;
+        ~Detach() { cube.SetDecisionDataset(nullptr); }
+    } detach { work };
+    work.SetDecisionDataset(m_cube->DecisionDataset());
 }
 
 QString TChartView::pointLabel(const QString &text, const QString &fieldName, double y)
@@ -270,6 +282,7 @@ QString TChartView::pointLabel(const QString &text, const QString &fieldName, do
 
 void TChartView::fillTwoDims(const QString &xName)
 {
+    const TMemTable &chartTable = *m_work->DataSet();
     TChartModel &model = m_chart->Model();
     TChartSeries *pie = m_style == gsPie ? createSeries(gsPie, QString()) : nullptr;
     // A line or an area joins its points, so all members go into one series
@@ -280,14 +293,14 @@ void TChartView::fillTwoDims(const QString &xName)
         const TSummaryField *summary = m_cube->FindSummary(m_ySummary);
         joined->SetTitle(summary ? summary->CubeFieldDisplay() : m_ySummary);
     }
-    if (!m_table->active())
+    if (!chartTable.active())
         return;
-    const TMemColumn &xColumn = m_table->fieldByName(xName)->column();
-    const TMemColumn &yColumn = m_table->fieldByName(m_ySummary)->column();
-    const int rows = m_table->recordCount();
+    const TMemColumn &xColumn = chartTable.fieldByName(xName)->column();
+    const TMemColumn &yColumn = chartTable.fieldByName(m_ySummary)->column();
+    const int rows = chartTable.recordCount();
     double lastY = 0;
     for (int p = 0; p < rows; ++p) {
-        const int row = m_table->physicalRow(p);
+        const int row = chartTable.physicalRow(p);
         const double y = yColumn.number(row);
         lastY = y;
         const QString label = pointLabel(xColumn.text(row), xName, y);
@@ -311,14 +324,15 @@ void TChartView::fillTwoDims(const QString &xName)
 
 void TChartView::buildTotalSeries(const QString &xName)
 {
+    const TMemTable &chartTable = *m_work->DataSet();
     TChartSeries *total = createSeries(gsBar, u"TotSeries"_s);
     total->SetBarStyle(bsArrow);
-    if (!m_table->active())
+    if (!chartTable.active())
         return;
-    const TMemColumn &xColumn = m_table->fieldByName(xName)->column();
+    const TMemColumn &xColumn = chartTable.fieldByName(xName)->column();
     int counter = 0;
-    for (int p = 0; p < m_table->recordCount(); ++p) {
-        const int row = m_table->physicalRow(p);
+    for (int p = 0; p < chartTable.recordCount(); ++p) {
+        const int row = chartTable.physicalRow(p);
         if (xColumn.isNull(row))
             continue;
         const QString text = xColumn.text(row);
@@ -340,21 +354,22 @@ void TChartView::buildZSeries(const QString &zName)
 
 void TChartView::fillThreeDims(const QString &xName, const QString &zName)
 {
+    const TMemTable &chartTable = *m_work->DataSet();
     TChartModel &model = m_chart->Model();
     TChartSeries *total = seriesByName(u"TotSeries"_s);
     model.SetLegendStyle(lsSeries);
-    if (!m_table->active() || !total)
+    if (!chartTable.active() || !total)
         return;
-    const TMemColumn &xColumn = m_table->fieldByName(xName)->column();
-    const TMemColumn &zColumn = m_table->fieldByName(zName)->column();
-    const TMemColumn &yColumn = m_table->fieldByName(m_ySummary)->column();
+    const TMemColumn &xColumn = chartTable.fieldByName(xName)->column();
+    const TMemColumn &zColumn = chartTable.fieldByName(zName)->column();
+    const TMemColumn &yColumn = chartTable.fieldByName(m_ySummary)->column();
     const QString totalText = tr("Σύνολο: ");
     // Each Z text is looked up once, not once per row.
     QHash<QString, TChartSeries *> seriesOfText;
     int group = 0;
     double sum = 0;
-    for (int p = 0; p < m_table->recordCount(); ++p) {
-        const int row = m_table->physicalRow(p);
+    for (int p = 0; p < chartTable.recordCount(); ++p) {
+        const int row = chartTable.physicalRow(p);
         // The cube leaves a repeated X empty: a non-empty X opens a group.
         if (!xColumn.isNull(row) && !xColumn.text(row).isEmpty()) {
             ++group;

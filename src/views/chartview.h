@@ -86,7 +86,7 @@ public:
     // Built by the first drawing; nullptr before.
     QMenu *PopupMenu() const { return m_menu.get(); }
     // The re-aggregated rows the chart shows.
-    TMemTable *ChartTable() const { return m_table.get(); }
+    TMemTable *ChartTable() const;
     // Working-cube builds so far.
     int ReloadCount() const { return m_reloadCount; }
 
@@ -121,7 +121,9 @@ private:
     TGraphStyle m_style = gsLine;
     bool m_showAutoTitle = false;
 
-    std::unique_ptr<TMemTable> m_table;
+    // The view's own cube over the main cube's source; its result table
+    // is what the chart shows.
+    std::unique_ptr<TUniCube> m_work;
     // The drawing's series by their upper-cased names (the first of a name
     // wins), made as they are created.
     QHash<QString, int> m_seriesByName;
