@@ -44,17 +44,17 @@ TReportPreviewFRM::TReportPreviewFRM(const TReport &report, QWidget *parent)
     connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &TReportPreviewFRM::updatePageLabel);
 
     auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto add = [&](const QString &text, QStyle::StandardPixmap icon, auto slot) {
-        QAction *a = bar->addAction(style()->standardIcon(icon), text);
+    // Icons from the desktop theme where it has them; the text shows as the tip.
+    auto add = [&](const QString &text, QStyle::StandardPixmap icon, auto slot, const QString &themed = {}) {
+        QAction *a = bar->addAction(QIcon::fromTheme(themed, style()->standardIcon(icon)), text);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    m_print = add(tr("Εκτύπωση"), QStyle::SP_DialogYesButton, &TReportPreviewFRM::PrintReport);
+    m_print = add(
+        tr("Εκτύπωση"), QStyle::SP_DialogYesButton, &TReportPreviewFRM::PrintReport, u"document-print"_s);
     m_savePdf = add(tr("Αποθήκευση PDF"), QStyle::SP_DialogSaveButton, &TReportPreviewFRM::SaveAsPdf);
     m_saveReport = add(tr("Αποθήκευση αναφοράς"), QStyle::SP_DriveFDIcon, &TReportPreviewFRM::SaveAsReport);
     bar->addSeparator();
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     add(tr("Πρώτη σελίδα"), QStyle::SP_MediaSkipBackward, [this] { m_preview->setCurrentPage(1); });
     add(tr("Προηγούμενη σελίδα"), QStyle::SP_MediaSeekBackward,
         [this] { m_preview->setCurrentPage(CurrentPage() - 1); });
