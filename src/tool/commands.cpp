@@ -4,6 +4,7 @@
 #include "tool/dumpcube_command.h"
 #include "tool/info_command.h"
 #include "tool/makecube_command.h"
+#include "tool/printcube_command.h"
 #include "tool/prtpdf_command.h"
 #include "tool/prttext_command.h"
 
@@ -18,5 +19,6 @@ std::vector<std::unique_ptr<TToolCommand>> allToolCommands()
     commands.push_back(std::make_unique<TCalcCommand>());
     commands.push_back(std::make_unique<TPrtTextCommand>());
     commands.push_back(std::make_unique<TPrtPdfCommand>());
+    commands.push_back(std::make_unique<TPrintCubeCommand>());
     return commands;
 }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QPrintDialog>
 
 namespace {
 TDialogs *g_installed = nullptr;
@@ -62,6 +64,21 @@ void TScreenDialogs::beep()
     QApplication::beep();
 }
 
+bool TScreenDialogs::chooseFont(QWidget *parent, QFont *font, const QString &title)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, *font, parent, title);
+    if (ok)
+        *font = chosen;
+    return ok;
+}
+
+bool TScreenDialogs::printSetup(QWidget *parent, QPrinter *printer)
+{
+    QPrintDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 QMessageBox::StandardButton TScriptedDialogs::message(QWidget *, QMessageBox::Icon icon, const QString &title,
     const QString &text, QMessageBox::StandardButtons buttons)
 {
@@ -88,4 +105,19 @@ QString TScriptedDialogs::saveFileName(
     fileDialogTitles.append(title);
     fileDialogFilters.append(filter);
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
+bool TScriptedDialogs::chooseFont(QWidget *, QFont *font, const QString &)
+{
+    ++fontDialogs;
+    if (fonts.isEmpty())
+        return false;
+    *font = fonts.takeFirst();
+    return true;
+}
+
+bool TScriptedDialogs::printSetup(QWidget *, QPrinter *printer)
+{
+    ++printDialogs;
+    return onPrintSetup ? onPrintSetup(printer) : false;
 }

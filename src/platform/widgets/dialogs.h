@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -7,6 +8,7 @@
 #include <exception>
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 // The text an error shows: an EZyrError's own message, else what() read as
@@ -34,6 +36,10 @@ public:
         QWidget *parent, const QString &title, const QString &directory, const QString &filter)
         = 0;
     virtual void beep() = 0;
+    // The font dialog, opened with *font; true (and *font changed) on OK.
+    virtual bool chooseFont(QWidget *parent, QFont *font, const QString &title) = 0;
+    // The print dialog over printer; true when the user chose to print.
+    virtual bool printSetup(QWidget *parent, QPrinter *printer) = 0;
 
     // The dialogs in force: the real ones unless a test installed others.
     static TDialogs &current();
@@ -52,6 +58,8 @@ public:
     QString saveFileName(
         QWidget *parent, const QString &title, const QString &directory, const QString &filter) override;
     void beep() override;
+    bool chooseFont(QWidget *parent, QFont *font, const QString &title) override;
+    bool printSetup(QWidget *parent, QPrinter *printer) override;
 };
 
 // Dialogs for tests: records what was asked, answers from queues.
@@ -75,6 +83,11 @@ public:
 
     QList<QMessageBox::StandardButton> answers; // empty: the first offered button
     QStringList fileNames; // empty: cancelled
+    QList<QFont> fonts; // empty: cancelled
+    int fontDialogs = 0;
+    // Answers the print dialog (it may set the printer up); none: cancelled.
+    std::function<bool(QPrinter *printer)> onPrintSetup;
+    int printDialogs = 0;
 
     QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
         const QString &text, QMessageBox::StandardButtons buttons) override;
@@ -83,4 +96,6 @@ public:
     QString saveFileName(
         QWidget *parent, const QString &title, const QString &directory, const QString &filter) override;
     void beep() override { ++beeps; }
+    bool chooseFont(QWidget *parent, QFont *font, const QString &title) override;
+    bool printSetup(QWidget *parent, QPrinter *printer) override;
 };

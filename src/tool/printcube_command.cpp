@@ -1,0 +1,120 @@
+#include "tool/printcube_command.h"
+
+#include "cube/cubefile.h"
+#include "cube/unicube.h"
+#include "cubereport/cubereport.h"
+#include "platform/base/error.h"
+#include "platform/base/savefile.h"
+#include "platform/table/memtable.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Options {
+    QString file;
+    QString output;
+    TCubePrintSettings settings;
+};
+
+// "FAMILY,POINTS"; the family may itself hold commas, the size follows the last.
+QFont parseFont(const QString &text)
+{
+    const qsizetype comma = text.lastIndexOf(u',');
+    bool ok = false;
+    const double points = comma > 0 ? text.mid(comma + 1).trimmed().toDouble(&ok) : 0;
+    if (!ok || points <= 0 || points > 200)
+        throw EUsageError(u"--font needs FAMILY,POINTS with a size from 1 to 200, not '%1'"_s.arg(text));
+    QFont font(text.left(comma).trimmed());
+    font.setPointSizeF(points);
+    return font;
+}
+
+Options parseOptions(const QStringList &arguments)
+{
+    Options options;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString option = arguments[i];
+        QString value;
+        bool hasValue = false;
+        if (option.startsWith(u"--"_s) && option.contains(u'=')) {
+            value = option.section(u'=', 1);
+            option = option.section(u'=', 0, 0);
+            hasValue = true;
+        }
+        auto takeValue = [&]() {
+            if (hasValue)
+                return value;
+            if (i + 1 >= arguments.size())
+                throw EUsageError(u"%1 needs a value"_s.arg(option));
+            return arguments[++i];
+        };
+        if (option == u"-o"_s || option == u"--output"_s) {
+            options.output = takeValue();
+            if (options.output.isEmpty())
+                throw EUsageError(u"-o needs a file name"_s);
+        } else if (option == u"--title"_s) {
+            options.settings.PrintTitle = takeValue();
+        } else if (option == u"--font"_s) {
+            options.settings.PrintFont = parseFont(takeValue());
+        } else if (option == u"--landscape"_s && !hasValue) {
+            options.settings.PrintOrientation = 1;
+        } else if (option == u"--path"_s && !hasValue) {
+            options.settings.PrintFileName = true;
+        } else if (option.startsWith(u'-') && option.size() > 1) {
+            throw EUsageError(u"unknown option '%1'"_s.arg(arguments[i]));
+        } else if (options.file.isEmpty()) {
+            options.file = option;
+        } else {
+            throw EUsageError(u"expected one cube file, got '%1' and '%2'"_s.arg(options.file, option));
+        }
+    }
+    if (options.file.isEmpty())
+        throw EUsageError(u"expected a cube file"_s);
+    if (options.output.isEmpty())
+        throw EUsageError(u"expected -o OUT.pdf"_s);
+    return options;
+}
+
+} // namespace
+
+QString TPrintCubeCommand::name() const
+{
+    return u"print-cube"_s;
+}
+
+QString TPrintCubeCommand::summary() const
+{
+    return u"print a cube file's report into a PDF or a saved report (.rps)"_s;
+}
+
+QString TPrintCubeCommand::usage() const
+{
+    return u"usage: zyr-tool print-cube FILE.qmx -o OUT.pdf [--title T] [--landscape]\n"
+           "                           [--font FAMILY,POINTS] [--path]\n"
+           "\n"
+           "Builds the cube as the viewer opens it and prints its result table as the\n"
+           "viewer's print command does: one column per active dimension and summary,\n"
+           "A4 with 10 mm margins, the page number in the footer. --title adds a title\n"
+           "band (the report then prints bold), --landscape turns the page, --font\n"
+           "replaces the report's font (\"Arial\", 6 points), --path prints the cube\n"
+           "file's full path in the page header. A saved report (OUT.rps) is the same\n"
+           "PDF. The file replaces OUT only once it is complete.\n"_s;
+}
+
+int TPrintCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextStream &)
+{
+    const Options options = parseOptions(arguments);
+    TUniCube cube;
+    TMemTable source;
+    ReadCubeFile(options.file, cube, source);
+    cube.SetDecisionDataset(&source);
+
+    TCubeReport report;
+    report.BuildReport(cube, QFileInfo(options.file).absoluteFilePath(), options.settings);
+    writeFileAtomically(options.output, report.Report().PdfDocument());
+    out << u"%1: %2 pages\n"_s.arg(options.output).arg(report.Report().PageCount());
+    return 0;
+}
