@@ -25,8 +25,8 @@ namespace {
 
 void print(const char *what, const Timing &t)
 {
-    std::printf("%-34s wall median %8.1f ms (min %8.1f)   cpu median %8.1f ms   %zu runs\n", what, median(t.wall),
-        *std::min_element(t.wall.begin(), t.wall.end()), median(t.cpu), t.wall.size());
+    std::printf("%-34s wall median %8.1f ms (min %8.1f)   cpu median %8.1f ms   %zu runs\n", what,
+        median(t.wall), *std::min_element(t.wall.begin(), t.wall.end()), median(t.cpu), t.wall.size());
 }
 
 TBrowserColumnRecord column(const QString &caption, int field, quint8 summary = 0, quint8 decimals = 0)
@@ -170,7 +170,8 @@ int main(int argc, char **argv)
         resetPeak();
         TBrowserReport report;
         report.LoadBrowserFile(QString::fromLocal8Bit(argv[2]));
-        std::printf("%lld %lld\n", (long long)(statusKb("VmRSS:") - before), (long long)(statusKb("VmHWM:") - before));
+        std::printf("%lld %lld\n", (long long)(statusKb("VmRSS:") - before),
+            (long long)(statusKb("VmHWM:") - before));
         return 0;
     }
     const int top = argc > 1 ? std::atoi(argv[1]) : 1000000;
@@ -224,6 +225,14 @@ int main(int argc, char **argv)
                         found += detail >= 0;
         });
     print("details of every master row", walk);
+    Timing index;
+    for (int i = 0; i < repeats; ++i)
+        timeMs(index, [&] {
+            for (int k = 0; k < 2; ++k)
+                TDetailIndex(report.Level(k).DataSet().column(report.Level(k).MasterKeyField()),
+                    report.Level(k + 1).DataSet().column(report.Level(k + 1).DetailKeyField()));
+        });
+    print("the two MID indexes (part of the load)", index);
     std::printf("  %lld detail rows found, %.1f ns per master row and detail row\n", (long long)found,
         median(walk.wall) * 1e6 / double(found + 3 * qint64(top)));
 
@@ -235,8 +244,10 @@ int main(int argc, char **argv)
     const int exportRuns = std::max(1, std::min(repeats, 3));
     Timing text, xlsx;
     for (int i = 0; i < exportRuns; ++i) {
-        timeMs(text, [&] { exportBrowserReportToFile(wide, dir.filePath(u"wide.txt"_s), TExportFormat::Text); });
-        timeMs(xlsx, [&] { exportBrowserReportToFile(wide, dir.filePath(u"wide.xlsx"_s), TExportFormat::Xlsx); });
+        timeMs(
+            text, [&] { exportBrowserReportToFile(wide, dir.filePath(u"wide.txt"_s), TExportFormat::Text); });
+        timeMs(xlsx,
+            [&] { exportBrowserReportToFile(wide, dir.filePath(u"wide.xlsx"_s), TExportFormat::Xlsx); });
     }
     print("export text, rows x 8", text);
     print("export xlsx, rows x 8", xlsx);

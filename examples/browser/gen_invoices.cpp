@@ -40,7 +40,8 @@ const std::vector<Region> kRegions = {
     { "Κρήτη", "Ηράκλειο", 7, { "Ηράκλειο", "Χανιά", "Ρέθυμνο", "Άγιος Νικόλαος" } },
     { "Δυτική Ελλάδα", "Πάτρα", 6, { "Πάτρα", "Αγρίνιο", "Πύργος", "Μεσολόγγι" } },
     { "Πελοπόννησος", "Τρίπολη", 5, { "Τρίπολη", "Καλαμάτα", "Κόρινθος", "Ναύπλιο", "Σπάρτη" } },
-    { "Ανατολική Μακεδονία και Θράκη", "Κομοτηνή", 5, { "Κομοτηνή", "Καβάλα", "Ξάνθη", "Αλεξανδρούπολη", "Δράμα" } },
+    { "Ανατολική Μακεδονία και Θράκη", "Κομοτηνή", 5,
+        { "Κομοτηνή", "Καβάλα", "Ξάνθη", "Αλεξανδρούπολη", "Δράμα" } },
     { "Στερεά Ελλάδα", "Λαμία", 5, { "Λαμία", "Χαλκίδα", "Λιβαδειά", "Θήβα" } },
     { "Ήπειρος", "Ιωάννινα", 3, { "Ιωάννινα", "Άρτα", "Πρέβεζα", "Ηγουμενίτσα" } },
     { "Νότιο Αιγαίο", "Ερμούπολη", 4, { "Ερμούπολη", "Ρόδος", "Νάξος", "Κως" } },
@@ -52,8 +53,8 @@ const std::vector<Region> kRegions = {
 const char *const kSurnames[] = { "Παπαδόπουλος", "Νικολάου", "Γεωργίου", "Κωνσταντίνου", "Δημητρίου",
     "Ιωάννου", "Αθανασίου", "Βασιλείου", "Οικονόμου", "Μιχαηλίδης", "Αντωνίου", "Καραγιάννης", "Παππάς",
     "Λαμπρόπουλος", "Σταματόπουλος", "Χατζηδάκης" };
-const char *const kTrades[] = { "Σούπερ μάρκετ", "Παντοπωλείο", "Κάβα", "Ψιλικά", "Εστιατόριο",
-    "Ξενοδοχείο", "Καφενείο", "Φούρνος", "Ζαχαροπλαστείο", "Mini market" };
+const char *const kTrades[] = { "Σούπερ μάρκετ", "Παντοπωλείο", "Κάβα", "Ψιλικά", "Εστιατόριο", "Ξενοδοχείο",
+    "Καφενείο", "Φούρνος", "Ζαχαροπλαστείο", "Mini market" };
 const char *const kForms[] = { "Ο.Ε.", "Ε.Ε.", "Α.Ε.", "Ι.Κ.Ε.", "" };
 
 struct Item {
@@ -200,8 +201,8 @@ int main(int argc, char **argv)
                 ++invoiceCount;
             }
         if (invoiceCount > 0)
-            std::fprintf(f, "%zu,%s,%s,%d,%.2f,%.2f\n", r + 1, kRegions[r].name, kRegions[r].seat, count, turnover,
-                turnover / invoiceCount);
+            std::fprintf(f, "%zu,%s,%s,%d,%.2f,%.2f\n", r + 1, kRegions[r].name, kRegions[r].seat, count,
+                turnover, turnover / invoiceCount);
         else
             std::fprintf(f, "%zu,%s,%s,0,0,\n", r + 1, kRegions[r].name, kRegions[r].seat);
     }
@@ -214,15 +215,17 @@ int main(int argc, char **argv)
         for (char ch : c.name)
             name += ch == '"' ? std::string("\"\"") : std::string(1, ch);
         std::fprintf(f, "%d,%d,%s,\"%s\",%s,%s,%04d-%02d-%02d,%d,%.2f\n", c.region + 1, c.id, c.code.c_str(),
-            name.c_str(), c.vatNumber.c_str(), c.town, c.sinceYear, c.sinceMonth, c.sinceDay, c.invoices, c.balance);
+            name.c_str(), c.vatNumber.c_str(), c.town, c.sinceYear, c.sinceMonth, c.sinceDay, c.invoices,
+            c.balance);
     }
     closeCsv(f, "customers.csv");
 
     f = openCsv(folder, "invoices.csv");
     std::fputs("MID,Αριθμός,Ημερομηνία,Είδος,Τεμάχια,Καθαρή αξία,ΦΠΑ,Σύνολο,Εξοφλημένο\n", f);
     for (const Invoice &inv : invoices)
-        std::fprintf(f, "%d,%s,%04d-%02d-%02d,%s,%d,%.2f,%.2f,%.2f,%s\n", inv.customer, inv.number.c_str(), inv.year,
-            inv.month, inv.day, inv.item, inv.quantity, inv.net, inv.vat, inv.total, inv.paid ? "true" : "false");
+        std::fprintf(f, "%d,%s,%04d-%02d-%02d,%s,%d,%.2f,%.2f,%.2f,%s\n", inv.customer, inv.number.c_str(),
+            inv.year, inv.month, inv.day, inv.item, inv.quantity, inv.net, inv.vat, inv.total,
+            inv.paid ? "true" : "false");
     closeCsv(f, "invoices.csv");
     return 0;
 }

@@ -30,12 +30,13 @@ QByteArray cp1253(TObjectReader &in, const char *key, const QString &text, int m
     try {
         bytes = encodeCp1253Strict(text, u"text"_s);
     } catch (const EZyrError &) {
-        in.fail(QLatin1String(key),
-            u"\"%1\" has characters that code page 1253 cannot hold"_s.arg(text));
+        in.fail(QLatin1String(key), u"\"%1\" has characters that code page 1253 cannot hold"_s.arg(text));
     }
     if (bytes.size() > maxBytes)
         in.fail(QLatin1String(key),
-            u"\"%1\" has %2 bytes in code page 1253, more than %3"_s.arg(text).arg(bytes.size()).arg(maxBytes));
+            u"\"%1\" has %2 bytes in code page 1253, more than %3"_s.arg(text)
+                .arg(bytes.size())
+                .arg(maxBytes));
     return bytes;
 }
 
@@ -51,12 +52,14 @@ TBrowserColumnRecord readShown(TObjectReader &in, const QList<TFieldDef> &column
     if (index < 0)
         in.fail(u"Field"_s, u"\"%1\" names no column of Columns"_s.arg(field));
     if (index > std::numeric_limits<qint16>::max())
-        in.fail(u"Field"_s, u"\"%1\" is column %2, past what a column record can name"_s.arg(field).arg(index));
+        in.fail(
+            u"Field"_s, u"\"%1\" is column %2, past what a column record can name"_s.arg(field).arg(index));
     r.fieldIndex = qint16(index);
     if (in.has("FieldIndex") && in.integer("FieldIndex", 0, std::numeric_limits<qint16>::max()) != index)
         in.fail(u"FieldIndex"_s, u"does not agree with Field \"%1\" (column %2)"_s.arg(field).arg(index));
     if (in.has("Width"))
-        r.width = qint16(in.integer("Width", std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
+        r.width = qint16(
+            in.integer("Width", std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
     if (in.has("Decimals"))
         r.decimals = quint8(in.integer("Decimals", 0, 255));
 
@@ -156,7 +159,8 @@ QJsonObject browserLayoutJson(const TBrowserReport &report, bool withRows)
             s.insert(u"SummaryKind"_s, int(c.record.summaryKind));
             s.insert(u"Decimals"_s, c.decimals());
             s.insert(u"DisplayFormat"_s, table.column(c.fieldIndex()).displayFormat());
-            s.insert(u"SummaryFormat"_s, c.summaryFormat.isEmpty() ? QJsonValue() : QJsonValue(c.summaryFormat));
+            s.insert(
+                u"SummaryFormat"_s, c.summaryFormat.isEmpty() ? QJsonValue() : QJsonValue(c.summaryFormat));
             shown.append(s);
         }
         l.insert(u"Shown"_s, shown);

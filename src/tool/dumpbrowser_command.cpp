@@ -69,7 +69,8 @@ int TDumpBrowserCommand::run(const QStringList &arguments, QTextStream &out, QTe
     TBrowserReport report;
     report.LoadBrowserFile(file);
     if (haveLevel && level >= report.LevelCount())
-        throw EUsageError(u"level %1 is out of range: %2 has %3 levels"_s.arg(level).arg(file).arg(report.LevelCount()));
+        throw EUsageError(
+            u"level %1 is out of range: %2 has %3 levels"_s.arg(level).arg(file).arg(report.LevelCount()));
 
     if (!csv) {
         QJsonObject document = browserLayoutJson(report, true);

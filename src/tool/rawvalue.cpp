@@ -51,4 +51,3 @@ QString csvField(const QString &text)
     quoted.replace(u"\""_s, u"\"\""_s);
     return u'"' + quoted + u'"';
 }
-

@@ -78,8 +78,8 @@ protected:
     }
     ToolResult make(const QString &layout = u"layout.json"_s, const QString &out = u"r.pbw"_s)
     {
-        return runTool({ u"make-browser"_s, path(layout), path(u"customers.csv"_s), path(u"invoices.csv"_s), u"-o"_s,
-            path(out) });
+        return runTool({ u"make-browser"_s, path(layout), path(u"customers.csv"_s), path(u"invoices.csv"_s),
+            u"-o"_s, path(out) });
     }
     QTemporaryDir m_dir;
 };
@@ -126,8 +126,8 @@ TEST_F(BrowserToolTest, MakeDumpAndRemakeGiveTheSameFile)
 
     const QJsonArray customers = levels[0].toObject().value(u"Rows"_s).toArray();
     ASSERT_EQ(customers.size(), 2);
-    EXPECT_EQ(customers[0].toArray(),
-        (QJsonArray { 1, u"Ψιλικά \"Η Γωνιά\"; Πάτρα"_s, 1234.5, u"2011-12-13"_s }));
+    EXPECT_EQ(
+        customers[0].toArray(), (QJsonArray { 1, u"Ψιλικά \"Η Γωνιά\"; Πάτρα"_s, 1234.5, u"2011-12-13"_s }));
     EXPECT_EQ(customers[1].toArray(), (QJsonArray { 2, u"Κάβα Νικολάου"_s, QJsonValue(), u"2020-02-29"_s }));
     const QJsonArray invoices = levels[1].toObject().value(u"Rows"_s).toArray();
     ASSERT_EQ(invoices.size(), 3);
@@ -215,9 +215,11 @@ TEST_F(BrowserToolTest, DumpAndExportUsageAndLoadErrors)
             "level 2 is out of range" },
         { { u"dump-browser"_s, path(u"r.pbw"_s), u"--level"_s, u"x"_s }, 2, "--level needs" },
         { { u"dump-browser"_s, path(u"not.pbw"_s) }, 1, "δεν είναι αρχείο browser" },
-        { { u"export-browser"_s, path(u"r.pbw"_s), u"-o"_s, path(u"r.xls"_s) }, 2, "must end in .txt or .xlsx" },
+        { { u"export-browser"_s, path(u"r.pbw"_s), u"-o"_s, path(u"r.xls"_s) }, 2,
+            "must end in .txt or .xlsx" },
         { { u"export-browser"_s, path(u"r.pbw"_s) }, 2, "expected -o" },
-        { { u"export-browser"_s, path(u"not.pbw"_s), u"-o"_s, path(u"r.txt"_s) }, 1, "δεν είναι αρχείο browser" },
+        { { u"export-browser"_s, path(u"not.pbw"_s), u"-o"_s, path(u"r.txt"_s) }, 1,
+            "δεν είναι αρχείο browser" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(c.arguments.join(u' ')));
@@ -236,9 +238,11 @@ TEST_F(BrowserToolTest, ExportWritesTextAndWorkbook)
     const ToolResult text = runTool({ u"export-browser"_s, path(u"r.pbw"_s), u"-o"_s, path(u"r.txt"_s) });
     ASSERT_EQ(text.code, 0) << qPrintable(text.err);
     const QString exported = QString::fromUtf8(readFile(path(u"r.txt"_s)).mid(3));
-    EXPECT_TRUE(exported.startsWith(u"Επωνυμία;Υπόλοιπο (€);Μέσο υπόλοιπο;Από\r\n"_s)) << qPrintable(exported);
+    EXPECT_TRUE(exported.startsWith(u"Επωνυμία;Υπόλοιπο (€);Μέσο υπόλοιπο;Από\r\n"_s))
+        << qPrintable(exported);
     // One field in two columns has one display format, the last record's.
-    EXPECT_TRUE(exported.contains(u"\"Ψιλικά \"\"Η Γωνιά\"\"; Πάτρα\";1.234,5;1.234,5;"_s)) << qPrintable(exported);
+    EXPECT_TRUE(exported.contains(u"\"Ψιλικά \"\"Η Γωνιά\"\"; Πάτρα\";1.234,5;1.234,5;"_s))
+        << qPrintable(exported);
     // The footers keep each column's own summary format.
     EXPECT_TRUE(exported.endsWith(u"\r\n;1.234,50;1.234,5;\r\n"_s)) << qPrintable(exported);
     EXPECT_TRUE(exported.contains(u";Αριθμός;Ποσό\r\n;ΤΔΑ-1;"_s)) << qPrintable(exported);

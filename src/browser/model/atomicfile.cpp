@@ -57,8 +57,7 @@ void TAtomicFile::discard()
 void TAtomicFile::fail(const QString &what, int error)
 {
     discard();
-    throw EZyrError(
-        u"%1: cannot %2: %3"_s.arg(m_target, what, QString::fromLocal8Bit(std::strerror(error))));
+    throw EZyrError(u"%1: cannot %2: %3"_s.arg(m_target, what, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 void TAtomicFile::write(const char *data, qsizetype size)

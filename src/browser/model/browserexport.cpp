@@ -81,22 +81,25 @@ private:
         m_writer.writeRow(row);
     }
 
+    // One row object serves every data row, so that its cells are not
+    // allocated anew each time; a text file needs only the texts.
     void data(int level, int physicalRow)
     {
         const TMemTable &table = m_report.Level(level).DataSet();
-        TExportRow row;
-        row.indent = level;
-        for (const TBrowserColumn &c : m_report.Level(level).Columns()) {
-            const TMemColumn &column = table.column(c.fieldIndex());
-            TExportCell cell;
-            cell.value = column.value(physicalRow);
+        const QList<TBrowserColumn> &columns = m_report.Level(level).Columns();
+        m_row.indent = level;
+        m_row.cells.resize(columns.size());
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const TMemColumn &column = table.column(columns[i].fieldIndex());
+            TExportCell &cell = m_row.cells[i];
             if (m_text)
                 cell.text = column.displayText(physicalRow);
+            else
+                cell.value = column.value(physicalRow);
             cell.type = column.dataType();
             cell.numberFormat = column.displayFormat();
-            row.cells << cell;
         }
-        m_writer.writeRow(row);
+        m_writer.writeRow(m_row);
     }
 
     void footer(int level, std::span<const int> rows)
@@ -124,6 +127,7 @@ private:
     TExportWriter &m_writer;
     const std::function<bool(qint64, qint64)> &m_progress;
     bool m_text;
+    TExportRow m_row;
     qint64 m_done = 0;
     qint64 m_total = 0;
 };

@@ -77,7 +77,8 @@ public:
     void read()
     {
         if (m_size < pbw::headerSize)
-            fail(0, u"the file has %1 bytes, fewer than the %2-byte header"_s.arg(m_size).arg(pbw::headerSize));
+            fail(0,
+                u"the file has %1 bytes, fewer than the %2-byte header"_s.arg(m_size).arg(pbw::headerSize));
         const QByteArray header = bytes(pbw::headerSize);
         if (!header.startsWith(pbw::signature))
             throw EZyrError(TBrowserReport::tr("Το '%1' δεν είναι αρχείο browser").arg(m_fileName));
@@ -112,10 +113,16 @@ private:
     {
         const qint64 at = m_pos;
         if (m_size - m_pos < 4)
-            fail(at, u"level %1: the file ends inside the %2 length (%3 bytes left)"_s.arg(level).arg(what).arg(m_size - m_pos));
+            fail(at,
+                u"level %1: the file ends inside the %2 length (%3 bytes left)"_s.arg(level).arg(what).arg(
+                    m_size - m_pos));
         const qint32 n = qFromLittleEndian<qint32>(bytes(4).constData());
         if (n < 0 || n > m_size - m_pos)
-            fail(at, u"level %1: %2 length %3 is not between 0 and the %4 bytes that remain"_s.arg(level).arg(what).arg(n).arg(m_size - m_pos));
+            fail(at,
+                u"level %1: %2 length %3 is not between 0 and the %4 bytes that remain"_s.arg(level)
+                    .arg(what)
+                    .arg(n)
+                    .arg(m_size - m_pos));
         return n;
     }
 

@@ -33,12 +33,12 @@ QByteArray columnRecord(const TBrowserColumnRecord &c, const TMemTable &table, i
     const QByteArray caption = encodeCp1253Strict(c.caption, what + u" caption"_s);
     if (caption.size() > pbw::maxCaptionBytes)
         throw EZyrError(u"%1: the caption has %2 bytes in code page 1253, more than %3"_s.arg(what)
-                .arg(caption.size())
-                .arg(pbw::maxCaptionBytes));
+                            .arg(caption.size())
+                            .arg(pbw::maxCaptionBytes));
     if (c.fieldIndex < 0 || c.fieldIndex >= table.fieldCount())
         throw EZyrError(u"%1: field index %2 is outside the level's %3 fields"_s.arg(what)
-                .arg(c.fieldIndex)
-                .arg(table.fieldCount()));
+                            .arg(c.fieldIndex)
+                            .arg(table.fieldCount()));
     QByteArray record(pbw::columnRecordSize, '\0');
     record[0] = char(caption.size());
     std::memcpy(record.data() + 1, caption.constData(), size_t(caption.size()));
@@ -65,8 +65,8 @@ QByteArray browserFileBytes(const QString &title, const QList<TBrowserLevelSourc
     const QByteArray titleBytes = encodeCp1253Strict(title, u"title"_s);
     if (titleBytes.size() > pbw::maxTitleBytes)
         throw EZyrError(u"title: \"%1\" has %2 bytes in code page 1253, more than %3"_s.arg(title)
-                .arg(titleBytes.size())
-                .arg(pbw::maxTitleBytes));
+                            .arg(titleBytes.size())
+                            .arg(pbw::maxTitleBytes));
     QByteArray out(pbw::headerSize, '\0');
     std::memcpy(out.data(), pbw::signature, 4);
     out[pbw::titleLengthOffset] = char(titleBytes.size());

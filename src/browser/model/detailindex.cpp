@@ -165,7 +165,12 @@ TDetailIndex::TDetailIndex(const TMemColumn &masterKey, const TMemColumn &detail
     for (size_t r = 0; r < g.detail.size(); ++r)
         if (g.detail[r] >= 0)
             m_rows[next[size_t(g.detail[r])]++] = int(r);
-    m_groupOfMaster = std::move(g.master);
+    m_masters = g.master.size();
+    bool ownKeys = size_t(g.groups) == g.master.size();
+    for (size_t m = 0; ownKeys && m < g.master.size(); ++m)
+        ownKeys = g.master[m] == qint32(m);
+    if (!ownKeys)
+        m_groupOfMaster = std::move(g.master);
 }
 
 qint64 TDetailIndex::bytes() const

@@ -22,20 +22,27 @@ public:
 
     std::span<const int> rowsOf(int masterRow) const
     {
-        if (masterRow < 0 || size_t(masterRow) >= m_groupOfMaster.size())
+        qint32 g = masterRow;
+        if (masterRow < 0 || size_t(masterRow) >= masterCount())
             return {};
-        const qint32 g = m_groupOfMaster[size_t(masterRow)];
+        if (!m_groupOfMaster.empty())
+            g = m_groupOfMaster[size_t(masterRow)];
         if (g < 0)
             return {};
-        return std::span<const int>(m_rows.data() + m_groupStart[size_t(g)],
-            m_rows.data() + m_groupStart[size_t(g) + 1]);
+        return std::span<const int>(
+            m_rows.data() + m_groupStart[size_t(g)], m_rows.data() + m_groupStart[size_t(g) + 1]);
     }
 
     // Bytes held, for the memory figures.
     qint64 bytes() const;
 
 private:
-    std::vector<qint32> m_groupOfMaster; // per master row; -1 when no detail row can match
+    size_t masterCount() const { return m_groupOfMaster.empty() ? m_masters : m_groupOfMaster.size(); }
+
+    // Per master row; -1 when no detail row can match. Left empty when every
+    // master row has a key of its own (the usual case), as group g is then row g.
+    std::vector<qint32> m_groupOfMaster;
+    size_t m_masters = 0;
     std::vector<quint32> m_groupStart; // group g's rows: m_rows[start[g], start[g + 1])
     std::vector<int> m_rows;
 };

@@ -62,14 +62,16 @@ void TXlsxExportWriter::addSheet()
     m_row = 0;
     for (int c = 0; c < m_widths.size() && c < maxColumns; ++c)
         // About 7 pixels to a character of the default font.
-        check(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), std::max(1, m_widths[c]) / 7.0, nullptr));
+        check(worksheet_set_column(
+            m_sheet, lxw_col_t(c), lxw_col_t(c), std::max(1, m_widths[c]) / 7.0, nullptr));
 }
 
 void TXlsxExportWriter::setColumnWidths(const QList<int> &pixels)
 {
     m_widths = pixels;
     for (int c = 0; c < m_widths.size() && c < maxColumns; ++c)
-        check(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), std::max(1, m_widths[c]) / 7.0, nullptr));
+        check(worksheet_set_column(
+            m_sheet, lxw_col_t(c), lxw_col_t(c), std::max(1, m_widths[c]) / 7.0, nullptr));
 }
 
 lxw_format *TXlsxExportWriter::format(const QString &numberFormat, bool bold)
@@ -102,8 +104,8 @@ void TXlsxExportWriter::put(int column, const TExportCell &cell, bool bold)
     case QMetaType::Int: {
         const double number = v.toDouble();
         if (std::isfinite(number)) {
-            const QString fmt = cell.numberFormat.isEmpty() && v.typeId() != QMetaType::Double ? u"0"_s
-                                                                                               : cell.numberFormat;
+            const QString fmt
+                = cell.numberFormat.isEmpty() && v.typeId() != QMetaType::Double ? u"0"_s : cell.numberFormat;
             check(worksheet_write_number(m_sheet, r, c, number, format(fmt, bold)));
             return;
         }

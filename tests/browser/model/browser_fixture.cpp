@@ -6,7 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace browsertest {
 
-std::unique_ptr<TMemTable> makeTable(const std::vector<Column> &columns, const std::vector<std::vector<QVariant>> &rows)
+std::unique_ptr<TMemTable> makeTable(
+    const std::vector<Column> &columns, const std::vector<std::vector<QVariant>> &rows)
 {
     auto table = std::make_unique<TMemTable>();
     for (const Column &c : columns)
@@ -36,8 +37,8 @@ ThreeLevels threeLevels()
     ThreeLevels t;
     t.regions = makeTable({ { u"LID"_s, ftInteger }, { u"Περιφέρεια"_s, ftString, 30 } },
         { { 1, u"Αττική"_s }, { 2, u"Κρήτη"_s }, { 3, u"Ήπειρος"_s } });
-    t.customers = makeTable({ { u"MID"_s, ftInteger }, { u"LID"_s, ftInteger }, { u"Επωνυμία"_s, ftString, 40 },
-                                { u"Υπόλοιπο"_s, ftFloat } },
+    t.customers = makeTable({ { u"MID"_s, ftInteger }, { u"LID"_s, ftInteger },
+                                { u"Επωνυμία"_s, ftString, 40 }, { u"Υπόλοιπο"_s, ftFloat } },
         { { 2, 10, u"Κάβα Νικολάου"_s, 12.5 }, { 1, 11, u"Φούρνος; Παππάς"_s, QVariant() },
             { 1, 12, u"Ψιλικά \"Η Γωνιά\""_s, 100.25 }, { 2, 13, u"Καφενείο"_s, 0.0 } });
     t.invoices = makeTable({ { u"MID"_s, ftInteger }, { u"Αριθμός"_s, ftString, 12 }, { u"Ποσό"_s, ftFloat },
@@ -51,8 +52,7 @@ QList<TBrowserLevelSource> ThreeLevels::levels() const
 {
     return {
         { regions.get(), { record(u"Περιφέρεια"_s, 1) } },
-        { customers.get(),
-            { record(u"Επωνυμία"_s, 2), record(u"Υπόλοιπο"_s, 3, 1, 2) } },
+        { customers.get(), { record(u"Επωνυμία"_s, 2), record(u"Υπόλοιπο"_s, 3, 1, 2) } },
         { invoices.get(),
             { record(u"Αριθμός"_s, 1), record(u"Ποσό"_s, 2, 1, 2), record(u"Μέσο ποσό"_s, 2, 3, 2),
                 record(u"Τεμάχια"_s, 3, 1, 0) } },

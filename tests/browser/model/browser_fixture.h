@@ -16,9 +16,11 @@ struct Column {
 };
 
 // An open table with the given columns and rows (bulk-written; null QVariants are nulls).
-std::unique_ptr<TMemTable> makeTable(const std::vector<Column> &columns, const std::vector<std::vector<QVariant>> &rows);
+std::unique_ptr<TMemTable> makeTable(
+    const std::vector<Column> &columns, const std::vector<std::vector<QVariant>> &rows);
 
-TBrowserColumnRecord record(const QString &caption, int field, quint8 summary = 0, quint8 decimals = 0, qint16 width = 100);
+TBrowserColumnRecord record(
+    const QString &caption, int field, quint8 summary = 0, quint8 decimals = 0, qint16 width = 100);
 
 // A small three-level report: 3 regions (LID 1..3; region 3 has no
 // customers), 4 customers (MID region, LID customer), 6 invoices (MID customer).

@@ -33,8 +33,8 @@ QByteArray header(const QByteArray &title = "Title")
 // text field, and column records given as raw bytes.
 QByteArray oneLevel(const QByteArray &columns)
 {
-    const auto table = makeTable({ { u"Ποσό"_s, ftFloat }, { u"Τεμάχια"_s, ftInteger }, { u"Τιμή"_s, ftCurrency },
-                                     { u"Όνομα"_s, ftString, 20 } },
+    const auto table = makeTable({ { u"Ποσό"_s, ftFloat }, { u"Τεμάχια"_s, ftInteger },
+                                     { u"Τιμή"_s, ftCurrency }, { u"Όνομα"_s, ftString, 20 } },
         { { 1.5, 2, 3.25, u"α"_s }, { 2.0, QVariant(), 1.0, u"β"_s } });
     QByteArray file = header();
     const QByteArray packet = table->data();
@@ -45,7 +45,8 @@ QByteArray oneLevel(const QByteArray &columns)
     return file + n + columns;
 }
 
-QByteArray rawRecord(const QByteArray &caption, qint16 field, quint8 summary, quint8 decimals, quint8 captionLength = 0)
+QByteArray rawRecord(
+    const QByteArray &caption, qint16 field, quint8 summary, quint8 decimals, quint8 captionLength = 0)
 {
     QByteArray r(80, '\0');
     r[0] = char(captionLength ? captionLength : quint8(caption.size()));
@@ -84,7 +85,8 @@ TEST(LoadBrowserFile, EdgeCases)
         std::function<void(const TBrowserReport &)> check;
     };
     const std::vector<Case> cases = {
-        { "exactly the header: the title and no levels", [] { return header("\xD0\xF9\xEB\xDE\xF3\xE5\xE9\xF2"); },
+        { "exactly the header: the title and no levels",
+            [] { return header("\xD0\xF9\xEB\xDE\xF3\xE5\xE9\xF2"); },
             [](const TBrowserReport &r) {
                 EXPECT_EQ(r.Title(), u"Πωλήσεις"_s);
                 EXPECT_EQ(r.LevelCount(), 0);
@@ -115,7 +117,9 @@ TEST(LoadBrowserFile, EdgeCases)
                 EXPECT_EQ(r.Level(0).Columns()[0].width(), 120);
             } },
         { "fields in any order, one field in two columns",
-            [] { return oneLevel(rawRecord("b", 3, 0, 0) + rawRecord("a", 0, 1, 1) + rawRecord("c", 0, 3, 2)); },
+            [] {
+                return oneLevel(rawRecord("b", 3, 0, 0) + rawRecord("a", 0, 1, 1) + rawRecord("c", 0, 3, 2));
+            },
             [](const TBrowserReport &r) {
                 const auto &c = r.Level(0).Columns();
                 ASSERT_EQ(c.size(), 3);
@@ -160,7 +164,9 @@ TEST(LoadBrowserFile, EdgeCases)
             } },
         { "caption length above 63 reads 63 bytes",
             [] { return oneLevel(rawRecord(QByteArray(63, 'c'), 0, 0, 0, 70)); },
-            [](const TBrowserReport &r) { EXPECT_EQ(r.Level(0).Columns()[0].caption(), QString(63, u'c')); } },
+            [](const TBrowserReport &r) {
+                EXPECT_EQ(r.Level(0).Columns()[0].caption(), QString(63, u'c'));
+            } },
         { "three chained levels by MID = LID", [] { return threeLevels().bytes(); },
             [](const TBrowserReport &r) {
                 ASSERT_EQ(r.LevelCount(), 3);
@@ -235,9 +241,11 @@ TEST(LoadBrowserFile, Failures)
         { "three extra bytes", good + "xyz", "ends inside the data block length" },
         { "data length 0", patched(pairs[1].dataLength, 0), "the data block is empty" },
         { "data length -1", patched(pairs[1].dataLength, -1), "data block length -1" },
-        { "data length past the end", patched(pairs[2].dataLength, qint32(good.size())), "data block length" },
+        { "data length past the end", patched(pairs[2].dataLength, qint32(good.size())),
+            "data block length" },
         { "column length -1", patched(pairs[0].columnLength, -1), "column block length -1" },
-        { "column length past the end", patched(pairs[2].columnLength, 1000000), "column block length 1000000" },
+        { "column length past the end", patched(pairs[2].columnLength, 1000000),
+            "column block length 1000000" },
         { "field index past the fields", badField, "field index 4 is outside the level's 4 fields" },
         { "negative field index", negativeField, "field index -1" },
         { "a data block that is not a table", notPacket, "not a table" },
