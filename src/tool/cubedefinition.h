@@ -8,6 +8,7 @@
 #include <QString>
 
 class TUniCube;
+class TObjectReader;
 
 // A cube definition as JSON, keyed by the cube stream's own property names:
 // ShowSummaries, TotalString, FinalTotalString, Tag, Dimensions and
@@ -27,3 +28,8 @@ QList<TFieldDef> applyCubeDefinition(const QJsonObject &definition, TUniCube &cu
 QJsonObject cubeDefinitionJson(const TUniCube &cube);
 // Columns of a table in the form of the definition's Columns ("size" only when not 0).
 QJsonArray columnsJson(const QList<TFieldDef> &columns);
+
+// The "Columns" array of a JSON object: {"name", "type", "size"} each, at
+// least one, names unique ignoring case, types a table can hold. Throws
+// EZyrError naming fileName and the key.
+QList<TFieldDef> readColumnDefinitions(TObjectReader &in, const QString &fileName);

@@ -4,6 +4,7 @@
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/table/memtable.h"
+#include "tool/rawvalue.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -51,52 +52,6 @@ Options parseOptions(const QStringList &arguments)
     if (options.file.isEmpty())
         throw EUsageError(u"expected a cube file"_s);
     return options;
-}
-
-// The value as data: numbers that read back the same, dates in ISO 8601.
-QString rawText(const TMemColumn &column, int row)
-{
-    switch (column.kind()) {
-    case TColumnKind::Real:
-        return QString::number(column.real(row), 'g', QLocale::FloatingPointShortest);
-    case TColumnKind::Integer:
-        return QString::number(column.integer(row));
-    case TColumnKind::Boolean:
-        return column.integer(row) ? u"true"_s : u"false"_s;
-    case TColumnKind::DateTime:
-        if (column.dataType() == ftDate)
-            return stampToDate(column.dateTime(row)).toString(Qt::ISODate);
-        if (column.dataType() == ftTime)
-            return stampToTime(column.dateTime(row)).toString(Qt::ISODateWithMs);
-        return stampToDateTime(column.dateTime(row)).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
-    case TColumnKind::String:
-        break;
-    }
-    return column.string(row);
-}
-
-QJsonValue rawJson(const TMemColumn &column, int row)
-{
-    switch (column.kind()) {
-    case TColumnKind::Real:
-        return std::isfinite(column.real(row)) ? QJsonValue(column.real(row))
-                                               : QJsonValue(rawText(column, row));
-    case TColumnKind::Integer:
-        return QJsonValue(qint64(column.integer(row)));
-    case TColumnKind::Boolean:
-        return QJsonValue(column.integer(row) != 0);
-    default:
-        return QJsonValue(rawText(column, row));
-    }
-}
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u"\""_s, u"\"\""_s);
-    return u'"' + quoted + u'"';
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+#include "tool/exportbrowser_command.h"
+
+#include "browser/model/browserexport.h"
+#include "platform/base/error.h"
+
+using namespace Qt::StringLiterals;
+
+QString TExportBrowserCommand::name() const
+{
+    return u"export-browser"_s;
+}
+
+QString TExportBrowserCommand::summary() const
+{
+    return u"export a browser report file as text or a workbook"_s;
+}
+
+QString TExportBrowserCommand::usage() const
+{
+    return u"usage: zyr-tool export-browser FILE.pbw -o OUT.txt|OUT.xlsx\n"
+           "\n"
+           "Writes what the browser window exports, every level expanded and nothing\n"
+           "filtered: each row followed by its detail level's captions and rows, and\n"
+           "the footers under the columns. The form goes by OUT's extension: .txt is\n"
+           "text (UTF-8, \";\" between cells, a cell with \";\", a quote or a line break\n"
+           "quoted), .xlsx a workbook (a further sheet past 1,048,576 rows). OUT is\n"
+           "replaced without asking, and only once it is complete.\n"_s;
+}
+
+int TExportBrowserCommand::run(const QStringList &arguments, QTextStream &out, QTextStream &)
+{
+    QString file;
+    QString output;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a == u"-o" || a == u"--output") {
+            if (i + 1 >= arguments.size())
+                throw EUsageError(u"%1 needs a file name"_s.arg(a));
+            if (!output.isEmpty())
+                throw EUsageError(u"only one output file"_s);
+            output = arguments.at(++i);
+        } else if (a.startsWith(u'-') && a.size() > 1) {
+            throw EUsageError(u"unknown option %1"_s.arg(a));
+        } else if (file.isEmpty()) {
+            file = a;
+        } else {
+            throw EUsageError(u"expected one browser file"_s);
+        }
+    }
+    if (file.isEmpty())
+        throw EUsageError(u"expected a browser file"_s);
+    if (output.isEmpty())
+        throw EUsageError(u"expected -o OUT.txt or -o OUT.xlsx"_s);
+    TExportFormat format;
+    if (!exportFormatOfFileName(output, &format))
+        throw EUsageError(u"%1: the output must end in .txt or .xlsx"_s.arg(output));
+
+    TBrowserReport report;
+    report.LoadBrowserFile(file);
+    exportBrowserReportToFile(report, output, format);
+    out << u"%1: %2 levels exported\n"_s.arg(output).arg(report.LevelCount());
+    return 0;
+}

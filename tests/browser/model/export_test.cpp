@@ -1,0 +1,209 @@
+#include "browser/model/browserexport.h"
+#include "browser/model/textexport.h"
+#include "browser/model/xlsxexport.h"
+
+#include "browser_fixture.h"
+#include "platform/base/error.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+using namespace browsertest;
+
+namespace {
+
+TBrowserReport threeLevelReport()
+{
+    TBrowserReport report;
+    report.LoadBrowserBytes(threeLevels().bytes(), u"r.pbw"_s);
+    return report;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A reader of ";"-separated text with quoted fields, independent of the writer.
+std::vector<QStringList> readSemicolonText(const QString &text)
+{
+    std::vector<QStringList> records;
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u';') {
+            fields << field;
+            field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            fields << field;
+            records.push_back(fields);
+            fields.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_TRUE(field.isEmpty() && fields.isEmpty()) << "the last row has no line end";
+    return records;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+QByteArray unzipped(const QString &zip, const QString &member)
+{
+    QProcess unzip;
+    unzip.start(u"unzip"_s, { u"-p"_s, zip, member });
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
+        return {};
+    return unzip.readAllStandardOutput();
+}
+
+} // namespace
+
+TEST(TextExport, QuotesOnlyFieldsThatNeedIt)
+{
+    struct Case {
+        QString in, out;
+    };
+    const std::vector<Case> cases = {
+        { u"απλό κείμενο"_s, u"απλό κείμενο"_s },
+        { u""_s, u""_s },
+        { u"α;β"_s, u"\"α;β\""_s },
+        { u"Ψιλικά \"Η Γωνιά\""_s, u"\"Ψιλικά \"\"Η Γωνιά\"\"\""_s },
+        { u"δύο\nγραμμές"_s, u"\"δύο\nγραμμές\""_s },
+        { u"cr\rμόνο"_s, u"\"cr\rμόνο\""_s },
+        { u"1.234,56"_s, u"1.234,56"_s },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TTextExportWriter::quoted(c.in), c.out) << qPrintable(c.in);
+}
+
+// The whole report expanded: each master row, its detail level's captions,
+// its details and their footer; the top footer last. Read back by a reader
+// of its own, every field comes back as the grid shows it.
+TEST(TextExport, ExpandedReportReadsBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"r.txt"_s);
+    ASSERT_TRUE(exportBrowserReportToFile(threeLevelReport(), path, TExportFormat::Text));
+    const QByteArray bytes = readFile(path);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const std::vector<QStringList> rows = readSemicolonText(QString::fromUtf8(bytes.mid(3)));
+    const std::vector<QStringList> expected = {
+        { u"Περιφέρεια"_s },
+        { u"Αττική"_s },
+        { u""_s, u"Επωνυμία"_s, u"Υπόλοιπο"_s },
+        { u""_s, u"Φούρνος; Παππάς"_s, u""_s },
+        { u""_s, u""_s, u"Αριθμός"_s, u"Ποσό"_s, u"Μέσο ποσό"_s, u"Τεμάχια"_s },
+        { u""_s, u""_s, u"Α-1"_s, u"10,00"_s, u"10,00"_s, u"1"_s },
+        { u""_s, u""_s, u"Α-3"_s, u"1.234,57"_s, u"1.234,57"_s, u"3"_s },
+        { u""_s, u""_s, u"Α-6"_s, u""_s, u""_s, u"6"_s },
+        { u""_s, u""_s, u""_s, u"1.244,57"_s, u"622,28"_s, u"10"_s },
+        { u""_s, u"Ψιλικά \"Η Γωνιά\""_s, u"100,25"_s },
+        { u""_s, u""_s, u"Αριθμός"_s, u"Ποσό"_s, u"Μέσο ποσό"_s, u"Τεμάχια"_s },
+        { u""_s, u""_s, u"Α-2"_s, u"20,50"_s, u"20,50"_s, u"2"_s },
+        { u""_s, u""_s, u""_s, u"20,50"_s, u"20,50"_s, u"2"_s },
+        { u""_s, u""_s, u"100,25"_s },
+        { u"Κρήτη"_s },
+        { u""_s, u"Επωνυμία"_s, u"Υπόλοιπο"_s },
+        { u""_s, u"Κάβα Νικολάου"_s, u"12,50"_s },
+        { u""_s, u""_s, u"Αριθμός"_s, u"Ποσό"_s, u"Μέσο ποσό"_s, u"Τεμάχια"_s },
+        { u""_s, u""_s, u"Α-4"_s, u"5,00"_s, u"5,00"_s, u"4"_s },
+        { u""_s, u""_s, u""_s, u"5,00"_s, u"5,00"_s, u"4"_s },
+        { u""_s, u"Καφενείο"_s, u"0,00"_s },
+        { u""_s, u""_s, u"12,50"_s },
+        { u"Ήπειρος"_s },
+    };
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i], expected[i]) << "row " << i;
+    EXPECT_EQ(filesIn(dir.path()), QStringList { u"r.txt"_s }); // no temporary left
+}
+
+TEST(Export, FormatByExtension)
+{
+    TExportFormat f;
+    EXPECT_TRUE(exportFormatOfFileName(u"a.b.TXT"_s, &f));
+    EXPECT_EQ(f, TExportFormat::Text);
+    EXPECT_TRUE(exportFormatOfFileName(u"/x/report.xlsx"_s, &f));
+    EXPECT_EQ(f, TExportFormat::Xlsx);
+    for (const QString &name : { u"a.xls"_s, u"a"_s, u"a.csv"_s, u"txt"_s })
+        EXPECT_FALSE(exportFormatOfFileName(name, &f)) << qPrintable(name);
+}
+
+// A failed or stopped export leaves no file (and no temporary) and the old
+// file as it was.
+TEST(Export, FailureOrStopLeavesNoHalfFile)
+{
+    const TBrowserReport report = threeLevelReport();
+    for (TExportFormat format : { TExportFormat::Text, TExportFormat::Xlsx }) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(format == TExportFormat::Text ? u"r.txt"_s : u"r.xlsx"_s);
+        EXPECT_THROW(exportBrowserReportToFile(report, dir.filePath(u"missing/r.txt"_s), format), EZyrError);
+
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        EXPECT_FALSE(exportBrowserReportToFile(report, path, format, [](qint64, qint64) { return false; }));
+        EXPECT_EQ(readFile(path), QByteArray("old"));
+        EXPECT_EQ(filesIn(dir.path()).size(), 1);
+
+        ASSERT_TRUE(exportBrowserReportToFile(report, path, format));
+        EXPECT_NE(readFile(path), QByteArray("old"));
+        EXPECT_EQ(filesIn(dir.path()).size(), 1);
+    }
+}
+
+// Numbers are numbers in the column's format, texts are texts, and rows past
+// a sheet's limit continue on a further sheet under the captions again.
+TEST(XlsxExport, TypedCellsAndFurtherSheets)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"r.xlsx"_s);
+    {
+        TXlsxExportWriter writer(path);
+        writer.setRowsPerSheet(10);
+        ASSERT_TRUE(exportBrowserReport(threeLevelReport(), writer));
+        writer.finish();
+    }
+    const QString sheet1 = QString::fromUtf8(unzipped(path, u"xl/worksheets/sheet1.xml"_s));
+    const QString sheet2 = QString::fromUtf8(unzipped(path, u"xl/worksheets/sheet2.xml"_s));
+    const QString sheet3 = QString::fromUtf8(unzipped(path, u"xl/worksheets/sheet3.xml"_s));
+    const QString styles = QString::fromUtf8(unzipped(path, u"xl/styles.xml"_s));
+    ASSERT_FALSE(sheet1.isEmpty()) << "is unzip installed?";
+    EXPECT_FALSE(sheet2.isEmpty());
+    EXPECT_FALSE(sheet3.isEmpty()); // 23 rows, 10 a sheet, the captions again on each
+    EXPECT_TRUE(unzipped(path, u"xl/worksheets/sheet4.xml"_s).isEmpty());
+    EXPECT_TRUE(sheet1.contains(u"<t>Περιφέρεια</t>"_s));
+    EXPECT_TRUE(sheet2.contains(u"<c r=\"A1\""_s) && sheet2.contains(u"<t>Περιφέρεια</t>"_s));
+    EXPECT_TRUE(sheet1.contains(u"<t>Φούρνος; Παππάς</t>"_s));
+    // 1234.567 is stored whole; its look comes from the number format.
+    EXPECT_TRUE(sheet1.contains(u"<v>1234.567</v>"_s));
+    EXPECT_FALSE(sheet1.contains(u"1.234,57"_s));
+    EXPECT_TRUE(styles.contains(u"formatCode=\"#,##0.00\""_s));
+    EXPECT_EQ(filesIn(dir.path()), QStringList { u"r.xlsx"_s });
+}
