@@ -201,13 +201,7 @@ void TMemTable::installContent(
         m_eof = old.eof;
         m_bof = old.bof;
         m_state = old.state;
-        if (m_active && m_filterTree) {
-            try {
-                m_filterTree->bind(*this, m_filterOptions);
-            } catch (const EZyrError &) {
-                // The filter was set after the old content was bound; it stays unusable.
-            }
-        }
+        // The filter plan is replaced only once bound, so it still fits the old content.
         throw;
     }
     retireFields(old.fields, old.columns);

@@ -12,7 +12,7 @@
 // memtableorder.cpp: the index, the filter and the visible rows in order;
 // memtablecursor.cpp: the cursor, the edit buffer and cell storage;
 // memtablebulk.cpp: bulk writing without the cursor;
-// tablefilter.h/.cpp, packet.cpp: the filter expression and the data packet.
+// tablefilter.h: the filter expression (its own map); packet.cpp: the data packet.
 
 #include "platform/table/memcolumn.h"
 #include "platform/table/memfield.h"
@@ -31,6 +31,7 @@
 
 class QIODevice;
 class TFilterNode;
+class TFilterPlan;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -231,7 +232,8 @@ private:
 
     // Filter
     QString m_filterText;
-    std::shared_ptr<TFilterNode> m_filterTree;
+    std::shared_ptr<const TFilterNode> m_filterTree; // as parsed
+    std::unique_ptr<TFilterPlan> m_filterPlan; // the tree bound to the columns; null without one
     TFilterOptions m_filterOptions;
     bool m_filtered = false;
 

@@ -116,7 +116,7 @@ int TMemTable::currentRow() const
 
 int TMemTable::positionOfRow(int row) const
 {
-    if (m_keyColumns.empty() && !(m_filtered && m_filterTree))
+    if (m_keyColumns.empty() && !(m_filtered && m_filterPlan))
         return row >= 0 && row < int(m_order.size()) ? row : -1;
     const auto it = std::find(m_order.begin(), m_order.end(), row);
     return it == m_order.end() ? -1 : int(it - m_order.begin());

@@ -132,13 +132,15 @@ bool TMemTable::rowLess(int a, int b) const
 
 void TMemTable::setFilter(const QString &text)
 {
-    auto tree = TFilterNode::parse(text);
+    std::shared_ptr<const TFilterNode> tree = TFilterNode::parse(text);
+    std::unique_ptr<TFilterPlan> plan;
     if (tree && m_active)
-        tree->bind(*this, m_filterOptions);
+        plan = TFilterPlan::bind(*tree, *this, m_filterOptions);
     if (m_active)
         checkBrowseMode();
     m_filterText = text;
     m_filterTree = tree;
+    m_filterPlan = std::move(plan);
     if (m_active && m_filtered) {
         rebuildOrder();
         moveToPosition(0);
@@ -149,7 +151,7 @@ void TMemTable::setFilter(const QString &text)
 void TMemTable::setFilterOptions(TFilterOptions options)
 {
     if (m_filterTree && m_active)
-        m_filterTree->bind(*this, options);
+        m_filterPlan = TFilterPlan::bind(*m_filterTree, *this, options);
     m_filterOptions = options;
     if (m_active && m_filtered && m_filterTree) {
         checkBrowseMode();
@@ -175,13 +177,12 @@ void TMemTable::setFiltered(bool on)
 
 void TMemTable::bindFilter()
 {
-    if (m_filterTree)
-        m_filterTree->bind(*this, m_filterOptions);
+    m_filterPlan = m_filterTree ? TFilterPlan::bind(*m_filterTree, *this, m_filterOptions) : nullptr;
 }
 
 bool TMemTable::rowPasses(int row) const
 {
-    return !m_filtered || !m_filterTree || m_filterTree->matches(*this, row);
+    return !m_filtered || !m_filterPlan || m_filterPlan->matches(*this, row);
 }
 
 namespace {
@@ -250,9 +251,9 @@ void TMemTable::rebuildOrder()
     std::vector<int> order;
     order.reserve(size_t(m_rowCount));
     adviseHugePages(order.data(), size_t(m_rowCount) * sizeof(int));
-    if (m_filtered && m_filterTree) {
+    if (m_filtered && m_filterPlan) {
         for (int r = 0; r < m_rowCount; ++r)
-            if (m_filterTree->matches(*this, r))
+            if (m_filterPlan->matches(*this, r))
                 order.push_back(r);
     } else {
         order.resize(size_t(m_rowCount));
