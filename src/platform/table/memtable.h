@@ -54,7 +54,6 @@ public:
 
     // ---- Life and structure
     bool active() const { return m_active; }
-    bool isActive() const { return m_active; }
     // Leaves the table closed and empty; the column definitions stay.
     void close();
 
@@ -107,8 +106,6 @@ public:
     // Deleting the last row leaves the cursor on the new last row.
     void deleteRecord();
     TDataSetState state() const;
-    void setLogChanges(bool) { } // there is no change log
-    bool logChanges() const { return false; }
     // Physical row under the cursor, -1 when none.
     int currentRow() const;
 

@@ -13,15 +13,6 @@
 
 using namespace tablevalues;
 
-namespace {
-
-template <typename T> int cmp(T a, T b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-} // namespace
-
 // ---- Index
 
 void TMemTable::setIndex(const QString &name, const QString &fields, const QString &descFields)
@@ -98,20 +89,20 @@ int TMemTable::compareRows(int a, int b) const
                 if (ca == cb)
                     c = 0;
                 else if (col.m_ranksValid)
-                    c = cmp(col.m_ranks[ca], col.m_ranks[cb]);
+                    c = compareOrdered(col.m_ranks[ca], col.m_ranks[cb]);
                 else
                     c = collator().compare(col.m_dictionary[qsizetype(ca)], col.m_dictionary[qsizetype(cb)]);
                 break;
             }
             case TColumnKind::Integer:
             case TColumnKind::Boolean:
-                c = cmp(col.integer(a), col.integer(b));
+                c = compareOrdered(col.integer(a), col.integer(b));
                 break;
             case TColumnKind::Real:
                 c = compareReal(col.real(a), col.real(b));
                 break;
             case TColumnKind::DateTime:
-                c = cmp(col.dateTime(a), col.dateTime(b));
+                c = compareOrdered(col.dateTime(a), col.dateTime(b));
                 break;
             }
         }
@@ -351,7 +342,7 @@ void TMemTable::sortRows(std::vector<int> &rows) const
                 c = na == nb ? 0 : (na ? -1 : 1);
             } else {
                 const quint64 x = images[k][size_t(a)], y = images[k][size_t(b)];
-                c = x < y ? -1 : (y < x ? 1 : 0);
+                c = compareOrdered(x, y);
             }
             if (c != 0)
                 return key.desc ? c > 0 : c < 0;

@@ -8,11 +8,6 @@ using namespace tablevalues;
 
 namespace {
 
-template <typename T> int cmp(T a, T b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 // % any run, _ one character; iterative with one backtrack point, so no
 // pattern can make it slower than length(value) * length(pattern).
 bool wildcardMatch(QStringView value, QStringView pattern)
@@ -109,11 +104,11 @@ bool TFilterPlan::fieldFieldMatches(const TMemTable &table, int row) const
     int c;
     if (isNumericKind(a.kind()) && isNumericKind(b.kind())) {
         if (a.kind() != TColumnKind::Real && b.kind() != TColumnKind::Real)
-            c = cmp(a.integer(row), b.integer(row));
+            c = compareOrdered(a.integer(row), b.integer(row));
         else
             c = compareReal(a.number(row), b.number(row));
     } else if (a.kind() == TColumnKind::DateTime && b.kind() == TColumnKind::DateTime) {
-        c = cmp(a.dateTime(row), b.dateTime(row));
+        c = compareOrdered(a.dateTime(row), b.dateTime(row));
     } else {
         const QString x = a.text(row), y = b.text(row);
         if (m_op == TFilterNode::Eq || m_op == TFilterNode::Ne)
@@ -186,7 +181,7 @@ bool TFilterPlan::matches(const TMemTable &table, int row) const
         const TMemColumn &col = table.column(m_leftColumn);
         if (col.isNull(row))
             return false;
-        return opHolds(m_op, cmp(col.dateTime(row), m_stamp));
+        return opHolds(m_op, compareOrdered(col.dateTime(row), m_stamp));
     }
     }
     return false;

@@ -27,6 +27,12 @@ constexpr double wholeNumberLimit = 9.2e18;
 // bool, double or qlonglong stamp. Raises EZyrError naming the field.
 QVariant convertForColumn(const TFieldDef &def, TColumnKind kind, const QVariant &value);
 
+// Three-way comparison of two values of an ordered type: -1, 0 or 1.
+template <typename T> int compareOrdered(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
 // Total order on doubles: NaN after every number, equal to itself.
 inline int compareReal(double a, double b)
 {
