@@ -360,7 +360,6 @@ void referenceBuild(TUniCube &cube, TMemTable *source, TMemTable &result, QStrin
                 working.addField(f->fieldName(), f->dataType(), f->size());
         }
         working.createDataSet();
-        working.setLogChanges(false);
         result.clearFields();
         for (int i = 0; i < dims.Count(); ++i) {
             const QString &name = dims.GetCubeField(i)->CubeFieldName();
@@ -378,7 +377,6 @@ void referenceBuild(TUniCube &cube, TMemTable *source, TMemTable &result, QStrin
         }
         result.addField(u"UniInternalSummaryType"_s, ftSmallint);
         result.createDataSet();
-        result.setLogChanges(false);
 
         // The source is a table of plain columns: the working table takes its packet.
         working.setData(source->data());
