@@ -115,6 +115,6 @@ int TPrintCubeCommand::run(const QStringList &arguments, QTextStream &out, QText
     TCubeReport report;
     report.BuildReport(cube, QFileInfo(options.file).absoluteFilePath(), options.settings);
     writeFileAtomically(options.output, report.Report().PdfDocument());
-    out << u"%1: %2 pages\n"_s.arg(options.output).arg(report.Report().PageCount());
+    out << options.output << u": "_s << pageCountText(report.Report().PageCount()) << u'\n';
     return 0;
 }

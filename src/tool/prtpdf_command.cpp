@@ -88,6 +88,6 @@ int TPrtPdfCommand::run(const QStringList &arguments, QTextStream &out, QTextStr
         painter.end();
     }
     writeFileAtomically(args.outputName, buffer.data());
-    out << u"%1: %2 pages\n"_s.arg(args.outputName).arg(pages.size());
+    out << args.outputName << u": "_s << pageCountText(qsizetype(pages.size())) << u'\n';
     return 0;
 }

@@ -51,3 +51,8 @@ int runToolCommandLine(const QStringList &arguments, QTextStream &out, QTextStre
     err << "zyr-tool: unknown command '" << name << "'\n" << commandList(commands);
     return 2;
 }
+
+QString pageCountText(qsizetype pages)
+{
+    return pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages);
+}

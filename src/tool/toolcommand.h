@@ -31,3 +31,6 @@ std::vector<std::unique_ptr<TToolCommand>> allToolCommands();
 // Runs one command line (without the program name) the way main() does:
 // "--help" handling, exit codes 0/1/2 and the one-line error on err.
 int runToolCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+// "1 page", "2 pages": the count a command reports after writing pages.
+QString pageCountText(qsizetype pages);

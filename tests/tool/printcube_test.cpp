@@ -104,7 +104,9 @@ TEST_F(PrintCubeTool, PagesCarryCaptionsValuesTotalsAndPageNumbers)
         const auto run = testsupport::runTool(
             QStringList { u"print-cube"_s, path(u"d.qmx"_s), u"-o"_s, path(c.output) } + c.options);
         ASSERT_EQ(run.exitCode, 0) << run.err.constData();
-        EXPECT_TRUE(run.out.contains(QByteArray::number(c.pages) + " pages")) << run.out.constData();
+        const QByteArray count
+            = c.pages == 1 ? QByteArray(": 1 page\n") : ": " + QByteArray::number(c.pages) + " pages\n";
+        EXPECT_TRUE(run.out.endsWith(count)) << run.out.constData();
         EXPECT_TRUE(read(c.output).startsWith("%PDF-"));
         const QStringList pages = pageTexts(path(c.output));
         ASSERT_EQ(pages.size(), c.pages);

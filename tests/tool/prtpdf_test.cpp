@@ -106,6 +106,9 @@ TEST_F(PrtPdfTool, OnePdfPageForEveryPage)
         EXPECT_TRUE(check.wellFormed);
         EXPECT_EQ(check.pageObjects, c.pages);
         EXPECT_EQ(check.pagesCount, c.pages);
+        const QByteArray count
+            = c.pages == 1 ? QByteArray(": 1 page\n") : ": " + QByteArray::number(c.pages) + " pages\n";
+        EXPECT_TRUE(run.out.endsWith(count)) << run.out.constData();
         if (!c.bytes.isEmpty()) { // the page font is embedded
             EXPECT_TRUE(pdf.contains("DejaVuSansMono"));
         }

@@ -1,10 +1,8 @@
 #include "platform/docking/dockable.h"
 
 #include "platform/docking/captionbar.h"
-#include "platform/docking/conjoinhost.h"
 #include "platform/docking/dockmanager.h"
-#include "platform/docking/dockpanel.h"
-#include "platform/docking/tabhost.h"
+#include "platform/docking/docksite.h"
 #include "platform/widgets/theme.h"
 
 #include <QBoxLayout>
@@ -67,8 +65,8 @@ QRect TDockableFRM::dockOverRect(TDockableFRM *client, const QPoint &globalPos)
     const TDockAlign zone = DockZoneAt(m_client->mapFromGlobal(globalPos), &rect);
     // In a panel the dropped window is placed against the whole panel, so the
     // preview shows that area rather than half of this window.
-    if (auto *panel = dynamic_cast<TDockPanel *>(m_host))
-        return panel->previewFor(zone);
+    if (m_host && m_host->takesDropsOntoItsViews())
+        return m_host->dropPreview(zone);
     if (zone == alNone)
         return QRect(mapToGlobal(QPoint(0, 0)), size());
     return rect;
@@ -82,27 +80,11 @@ void TDockableFRM::dockDrop(TDockableFRM *client, const QPoint &globalPos)
     const TDockAlign zone = DockZoneAt(m_client->mapFromGlobal(globalPos));
 
     // A view in a panel: the dropped one joins the panel, no host is made.
-    if (auto *panel = dynamic_cast<TDockPanel *>(m_host)) {
-        manager.dock(client, panel, zone, nullptr);
+    if (m_host && m_host->takesDropsOntoItsViews()) {
+        manager.dock(client, m_host, zone, nullptr);
         return;
     }
-
-    const QRect bounds(mapToGlobal(QPoint(0, 0)), size());
-    if (zone == alClient) {
-        auto *host = new TTabDockHost(manager.ownerWindow());
-        host->setGeometry(bounds);
-        manager.dock(this, host->PageControl1(), alClient, nullptr);
-        manager.dock(client, host->PageControl1(), alClient, nullptr);
-        host->show();
-    } else {
-        auto *host = new TConjoinDockHost(manager.ownerWindow());
-        host->setGeometry(bounds);
-        manager.dock(this, host, alNone, nullptr);
-        SetDockSite(false);
-        manager.dock(client, host, zone, nullptr);
-        client->SetDockSite(false);
-        host->show();
-    }
+    manager.joinInNewHost(this, client, zone);
 }
 
 bool TDockableFRM::event(QEvent *event)

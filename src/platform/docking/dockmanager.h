@@ -14,9 +14,10 @@ class TDockHost;
 class TDockSite;
 
 // The docking mechanics: which site lies under the mouse, moving a view from
-// one site to another or letting it float, and the drag with its preview.
-// The decisions of each site (what a drop onto a view makes, when a host
-// closes) live with the sites; this class only moves windows between them.
+// one site to another or letting it float, the drag with its preview, and
+// the hosts two views make when one is dropped onto the other (a view and
+// the hosts meet here, not in each other's code). The other decisions of a
+// site (when a host closes) live with the sites.
 class TDockManager : public QObject
 {
     Q_OBJECT
@@ -48,6 +49,10 @@ public:
     void dock(TDockableFRM *client, TDockHost *host, TDockAlign align, TDockableFRM *relativeTo);
     // Lets `client` float at a screen rectangle.
     void floatClient(TDockableFRM *client, const QRect &globalRect);
+    // `client` dropped onto the floating view `target` in `zone`: both go
+    // into a new host where target stands, a tab host for alClient, else a
+    // side-by-side host.
+    void joinInNewHost(TDockableFRM *target, TDockableFRM *client, TDockAlign zone);
 
     // What a finished drag does: docks into the site under the point, or
     // floats the client at floatRect.

@@ -42,6 +42,8 @@ public:
 
     // TDockHost
     QWidget *siteWidget() const override { return const_cast<TDockPanel *>(this); }
+    bool takesDropsOntoItsViews() const override { return true; }
+    QRect dropPreview(TDockAlign align) const override { return previewFor(align); }
     QRect influenceRect() const override;
     bool canDock(const QWidget *client) const override;
     QRect dockOverRect(TDockableFRM *client, const QPoint &globalPos) override;

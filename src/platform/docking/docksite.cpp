@@ -53,3 +53,8 @@ void TDockHost::detachClients()
     for (TDockableFRM *client : dockClients())
         TDockManager::instance().forgetHost(client);
 }
+
+QRect TDockHost::dropPreview(TDockAlign) const
+{
+    return {};
+}

@@ -52,6 +52,12 @@ public:
 
     virtual TGrabberStyle grabberStyle() const = 0;
 
+    // A window dropped onto one of this host's views joins the host itself
+    // (a panel) rather than making a new host with that view; the preview is
+    // then the screen rectangle it would take in the host.
+    virtual bool takesDropsOntoItsViews() const { return false; }
+    virtual QRect dropPreview(TDockAlign align) const;
+
     // The mechanics of placing and taking out a window; the dock manager
     // calls them and fires the events below around them.
     virtual void insertClient(TDockableFRM *client, TDockAlign align, TDockableFRM *relativeTo) = 0;
