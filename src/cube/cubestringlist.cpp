@@ -84,7 +84,7 @@ QList<QCollatorSortKey> TCubeStringList::sortKeys(const QStringList &texts) cons
     QList<QCollatorSortKey> keys;
     keys.reserve(texts.size());
     for (const QString &text : texts)
-        keys.append(m_collator.sortKey(text));
+        keys.append(m_collator.sortKey(text.toCaseFolded()));
     return keys;
 }
 
@@ -128,7 +128,11 @@ QStringList TCubeStringList::WithoutDuplicates(const QStringList &texts) const
 
 int TCubeStringList::CompareStrings(const QString &a, const QString &b) const
 {
-    return m_collator.compare(a, b);
+    // Folded first: a collator ignores case in some locales only (not in
+    // the C locale), and its sort keys do not always agree with its own
+    // case-insensitive comparison. Folded texts order and match alike
+    // everywhere.
+    return m_collator.compare(a.toCaseFolded(), b.toCaseFolded());
 }
 
 bool TCubeStringList::find(const QString &text, int *index) const

@@ -264,3 +264,32 @@ TEST(CubeBuilder, KeysWiderThanOneWordOrderLikeTheIndex)
         EXPECT_EQ(compareWithReference(cube, *source).toStdString(), "");
     }
 }
+
+// A saved filter drops its value whatever the case, also under the C locale
+// (where a collator alone would tell "B" from "b"), and a full build lists
+// "B" and "b" once.
+TEST(CubeBuilder, SavedFiltersIgnoreCaseUnderTheCLocaleToo)
+{
+    const QLocale saved;
+    for (const QLocale &locale : { QLocale(QLocale::Greek, QLocale::Greece), QLocale::c() }) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        auto source = makeTable({ { u"Name"_s, ftString, 5 }, { u"Sales"_s, ftFloat } },
+            { { u"B"_s, 1.0 }, { u"b"_s, 2.0 }, { u"a"_s, 4.0 } });
+        TUniCube cube;
+        addDimension(cube, u"Name"_s);
+        addSummary(cube, u"Sales"_s);
+        cube.SetBuildMode(bmFull);
+        cube.SetDecisionDataset(source.get());
+        // "B" and "b" are one value: whichever the working order meets first.
+        const QStringList values = cube.FindDimension(u"Name"_s)->SavedValues().Texts();
+        ASSERT_EQ(values.size(), 2);
+        EXPECT_EQ(values[0], u"a"_s);
+        EXPECT_EQ(values[1].toLower(), u"b"_s);
+        cube.FindDimension(u"Name"_s)->SavedFilters().Add(u"B"_s);
+        EXPECT_EQ(compareWithReference(cube, *source), QString());
+        EXPECT_EQ(rowTexts(*cube.DataSet(), { u"Name"_s }), QStringList { u"a"_s });
+        cube.SetDecisionDataset(nullptr);
+    }
+    QLocale::setDefault(saved);
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 
@@ -74,6 +75,32 @@ TEST(CubeStringList, IndexOfIsCaseInsensitiveInBothModes)
         EXPECT_EQ(list.IndexOf(u"Ηπειρος"_s), -1); // the accent counts
         EXPECT_FALSE(list.Contains(u"Θεσσαλία"_s));
     }
+}
+
+// Case-insensitive in every locale: sorting, removing duplicates and looking
+// up agree also under the C locale, which many machines run.
+TEST(CubeStringList, CaseIsIgnoredAlikeInGreekAndInTheCLocale)
+{
+    const QLocale saved;
+    for (const QLocale &locale : { QLocale(QLocale::Greek, QLocale::Greece), QLocale::c() }) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        TCubeStringList list;
+        list.SetSorted(true);
+        list.SetTexts(texts({ u"b", u"A", u"a" }));
+        EXPECT_EQ(list.Texts(), texts({ u"A", u"b" }));
+        for (const char16_t *added : { u"B", u"a", u"ΑΛΦΑ", u"αλφα" })
+            list.Add(QString::fromUtf16(added));
+        // Each first spelling stays once (Greek sorts before Latin in the
+        // Greek locale, after it in C).
+        const QStringList held = list.Texts();
+        EXPECT_EQ(QSet<QString>(held.begin(), held.end()), (QSet<QString> { u"A"_s, u"b"_s, u"ΑΛΦΑ"_s }));
+        EXPECT_EQ(held.size(), 3);
+        EXPECT_TRUE(list.Contains(u"B"_s));
+        EXPECT_EQ(list.IndexOf(u"άλφα"_s), -1) << "the accent counts";
+        EXPECT_EQ(list.WithoutDuplicates(texts({ u"x", u"X", u"y" })), texts({ u"x", u"y" }));
+    }
+    QLocale::setDefault(saved);
 }
 
 // The build looks texts up by binary search: compare it with a plain sort
