@@ -8,7 +8,8 @@ namespace {
 class TGridWalk
 {
 public:
-    TGridWalk(const TBrGridModel &model, TExportWriter &writer, const std::function<bool(qint64, qint64)> &progress)
+    TGridWalk(
+        const TBrGridModel &model, TExportWriter &writer, const std::function<bool(qint64, qint64)> &progress)
         : m_model(model)
         , m_writer(writer)
         , m_progress(progress)

@@ -160,12 +160,13 @@ void TBrGridHeader::paintSection(QPainter *painter, const QRect &rect, int logic
     option.position = QStyleOptionHeader::Middle;
     if (sortIndicatorSection() == logicalIndex)
         option.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
-                                                                         : QStyleOptionHeader::SortUp;
+                                                                          : QStyleOptionHeader::SortUp;
     if (m_captionColor.isValid())
         option.palette.setColor(QPalette::ButtonText, m_captionColor);
     style()->drawControl(QStyle::CE_Header, &option, painter, this);
     // The filter drop-down button.
-    const QRect button = dropDownRect(logicalIndex).translated(rect.left() - sectionViewportPosition(logicalIndex), 0);
+    const QRect button
+        = dropDownRect(logicalIndex).translated(rect.left() - sectionViewportPosition(logicalIndex), 0);
     QStyleOption arrow;
     arrow.rect = button.adjusted(2, 4, -2, -4);
     arrow.palette = option.palette;

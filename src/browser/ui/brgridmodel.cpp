@@ -29,7 +29,7 @@ quint64 orderedBits(double value)
 // "a" from "A".
 std::vector<quint32> foldedRanks(const TMemColumn &column)
 {
-    QCollator collator{ QLocale() };
+    QCollator collator { QLocale() };
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const QList<QString> &dictionary = column.dictionary();
     std::vector<QCollatorSortKey> keys;
@@ -38,7 +38,8 @@ std::vector<quint32> foldedRanks(const TMemColumn &column)
         keys.push_back(collator.sortKey(text.toCaseFolded()));
     std::vector<quint32> sorted(keys.size());
     std::iota(sorted.begin(), sorted.end(), 0u);
-    std::sort(sorted.begin(), sorted.end(), [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
+    std::sort(
+        sorted.begin(), sorted.end(), [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
     std::vector<quint32> ranks(keys.size(), 0);
     quint32 rank = 0;
     for (size_t i = 0; i < sorted.size(); ++i) {
@@ -271,7 +272,9 @@ void TBrGridModel::orderLevel(int k)
         for (int row : s.order)
             pairs.emplace_back(desc ? ~v[size_t(row)] : v[size_t(row)], row);
         std::stable_sort(pairs.begin(), pairs.end(),
-            [](const std::pair<quint64, int> &a, const std::pair<quint64, int> &b) { return a.first < b.first; });
+            [](const std::pair<quint64, int> &a, const std::pair<quint64, int> &b) {
+                return a.first < b.first;
+            });
         for (size_t i = 0; i < pairs.size(); ++i)
             s.order[i] = pairs[i].second;
     } else if (!keys.empty()) {
@@ -356,7 +359,8 @@ std::vector<int> TBrGridModel::detailRows(int level, int masterRow) const
     for (int row : m_report->DetailRows(level, masterRow))
         if (position[size_t(row)] >= 0)
             rows.push_back(row);
-    std::sort(rows.begin(), rows.end(), [&position](int a, int b) { return position[size_t(a)] < position[size_t(b)]; });
+    std::sort(rows.begin(), rows.end(),
+        [&position](int a, int b) { return position[size_t(a)] < position[size_t(b)]; });
     return rows;
 }
 
@@ -463,7 +467,8 @@ QString TBrGridModel::groupText(const TBrNode *group) const
     if (!group || group->kind != TBrNode::Group || group->begin >= group->end)
         return {};
     const int column = m_groupColumns[group->groupDepth];
-    return level(0).Columns()[column].caption() + u": "_s + cellText(0, column, m_topRows[size_t(group->begin)]);
+    return level(0).Columns()[column].caption() + u": "_s
+        + cellText(0, column, m_topRows[size_t(group->begin)]);
 }
 
 QVariant TBrGridModel::summaryValue(int level, int column, std::span<const int> rows) const
@@ -481,7 +486,8 @@ QStringList TBrGridModel::summaryTexts(int level, std::span<const int> rows) con
     const TBrowserLevel &l = m_report->Level(level);
     for (qsizetype i = 0; i < l.Columns().size(); ++i) {
         const QVariant v = summaryValue(level, int(i), rows);
-        texts << (v.isNull() ? QString() : tablevalues::formatPicture(v.toDouble(), l.Columns()[i].summaryFormat));
+        texts << (v.isNull() ? QString()
+                             : tablevalues::formatPicture(v.toDouble(), l.Columns()[i].summaryFormat));
     }
     return texts;
 }
@@ -490,7 +496,7 @@ const QStringList &TBrGridModel::footerTexts(const TBrNode *node) const
 {
     if (!node->footerDone) {
         node->footerTexts = node->kind == TBrNode::Detail ? summaryTexts(node->level, node->rows)
-                                                           : summaryTexts(0, groupRows(node));
+                                                          : summaryTexts(0, groupRows(node));
         node->footerDone = true;
     }
     return node->footerTexts;

@@ -34,7 +34,7 @@ public:
         m_first = false;
         if (full())
             return;
-        TBrGridReport::Line line{ int(row.kind), row.indent, {} };
+        TBrGridReport::Line line { int(row.kind), row.indent, {} };
         for (const TExportCell &cell : row.cells)
             line.texts << cell.text;
         m_lines.push_back(std::move(line));
@@ -168,7 +168,8 @@ void TBrGridReport::layOut(const TBrGridModel &model, const QString &title)
             value.Clip = true;
             value.OnPrint = [this, font, bold](TReportElement &element, int record) {
                 const int kind = m_lines[size_t(record)].kind;
-                const bool strong = kind == int(TExportRowKind::Captions) || kind == int(TExportRowKind::Footer);
+                const bool strong
+                    = kind == int(TExportRowKind::Captions) || kind == int(TExportRowKind::Footer);
                 element.Font = strong ? bold : font;
             };
             detail.Elements.push_back(value);

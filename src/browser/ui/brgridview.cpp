@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +54,8 @@ public:
         painter->setPen(selected ? option.palette.highlightedText().color() : text);
         const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
         const QRect textRect = r.adjusted(CellPadding, 0, -CellPadding, 0);
-        const QString shown = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
+        const QString shown
+            = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
         painter->drawText(textRect, int(align | Qt::AlignVCenter), shown);
     }
 
@@ -111,7 +112,9 @@ std::vector<std::pair<int, QRect>> TBrGridView::lineCells(const QModelIndex &ind
         // Under level 0's own columns.
         for (int c = 0; c < m_header->count(); ++c)
             if (!m_header->isSectionHidden(c))
-                cells.emplace_back(c, QRect(m_header->sectionViewportPosition(c), row.top(), m_header->sectionSize(c), row.height()));
+                cells.emplace_back(c,
+                    QRect(m_header->sectionViewportPosition(c), row.top(), m_header->sectionSize(c),
+                        row.height()));
         return cells;
     }
     int x = lineLeft(index);
@@ -138,7 +141,8 @@ int TBrGridView::captionColumnAt(const QPoint &pos) const
     return -1;
 }
 
-void TBrGridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TBrGridView::drawRow(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const TBrLine line = m_model->lineAt(index);
     if (line.kind == TBrLineKind::Data && line.level == 0) {
@@ -148,15 +152,16 @@ void TBrGridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
     drawSpannedLine(painter, option, index, line);
 }
 
-void TBrGridView::drawSpannedLine(
-    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index, const TBrLine &line) const
+void TBrGridView::drawSpannedLine(QPainter *painter, const QStyleOptionViewItem &option,
+    const QModelIndex &index, const TBrLine &line) const
 {
     const QRect row = option.rect;
     const int left = lineLeft(index);
     const TBrStyles &st = *m_styles;
     const QColor content = st[bsContent].Color.isValid() ? st[bsContent].Color : palette().base().color();
     painter->fillRect(QRect(row.left(), row.top(), left - row.left(), row.height()), content);
-    drawBranches(painter, QRect(-m_header->offset(), row.top(), left + m_header->offset(), row.height()), index);
+    drawBranches(
+        painter, QRect(-m_header->offset(), row.top(), left + m_header->offset(), row.height()), index);
     const QRect body(left, row.top(), std::max(0, row.right() - left + 1), row.height());
     painter->save();
     painter->setClipRect(body);
@@ -185,7 +190,7 @@ void TBrGridView::drawSpannedLine(
             const TBrLevelState &s = m_model->state(line.level);
             if (s.sortColumn == column)
                 header.sortIndicator = s.sortOrder == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
-                                                                        : QStyleOptionHeader::SortUp;
+                                                                         : QStyleOptionHeader::SortUp;
             header.palette.setColor(QPalette::ButtonText, m_header->palette().color(QPalette::ButtonText));
             if (st[bsHeader].TextColor.isValid())
                 header.palette.setColor(QPalette::ButtonText,
@@ -203,19 +208,22 @@ void TBrGridView::drawSpannedLine(
             painter->setPen(gridLineColor(background));
             painter->drawLine(rect.topRight(), rect.bottomRight());
             painter->setPen(current ? palette().highlightedText().color() : text);
-            const TMemColumn &c = m_model->level(line.level).DataSet().column(
-                m_model->level(line.level).Columns()[column].fieldIndex());
+            const TMemColumn &c = m_model->level(line.level)
+                                      .DataSet()
+                                      .column(m_model->level(line.level).Columns()[column].fieldIndex());
             const bool number = c.kind() == TColumnKind::Integer || c.kind() == TColumnKind::Real;
             bool merged = false;
             if (m_model->state(line.level).merged[size_t(column)] && index.row() > 1) {
                 const TBrLine above = m_model->lineAt(index.siblingAtRow(index.row() - 1));
                 merged = above.kind == TBrLineKind::Data
-                    && m_model->cellText(line.level, column, above.row) == m_model->cellText(line.level, column, line.row);
+                    && m_model->cellText(line.level, column, above.row)
+                        == m_model->cellText(line.level, column, line.row);
             }
             if (!merged) {
                 const QRect t = rect.adjusted(CellPadding, 0, -CellPadding, 0);
                 painter->drawText(t, Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft),
-                    option.fontMetrics.elidedText(m_model->cellText(line.level, column, line.row), Qt::ElideRight, t.width()));
+                    option.fontMetrics.elidedText(
+                        m_model->cellText(line.level, column, line.row), Qt::ElideRight, t.width()));
             }
         }
         break;
@@ -223,10 +231,10 @@ void TBrGridView::drawSpannedLine(
     case TBrLineKind::GroupFooter:
     case TBrLineKind::Footer: {
         const QColor bg = st[bsFooter].Color.isValid() ? st[bsFooter].Color : palette().button().color();
-        const QStringList &texts = m_model->footerTexts(line.node->kind == TBrNode::Detail ? line.node : line.node);
-        const QRect area = line.kind == TBrLineKind::Footer
-            ? QRect(body.left(), body.top(), 0, body.height())
-            : body;
+        const QStringList &texts
+            = m_model->footerTexts(line.node->kind == TBrNode::Detail ? line.node : line.node);
+        const QRect area
+            = line.kind == TBrLineKind::Footer ? QRect(body.left(), body.top(), 0, body.height()) : body;
         if (line.kind == TBrLineKind::GroupFooter)
             painter->fillRect(area, bg);
         painter->setPen(styleText(st[bsFooter], bg));
@@ -234,14 +242,16 @@ void TBrGridView::drawSpannedLine(
             if (line.kind == TBrLineKind::Footer)
                 painter->fillRect(rect, bg);
             if (column < texts.size() && !texts[column].isEmpty())
-                painter->drawText(rect.adjusted(CellPadding, 0, -CellPadding, 0), Qt::AlignVCenter | Qt::AlignRight, texts[column]);
+                painter->drawText(rect.adjusted(CellPadding, 0, -CellPadding, 0),
+                    Qt::AlignVCenter | Qt::AlignRight, texts[column]);
         }
         break;
     }
     case TBrLineKind::Empty:
         painter->fillRect(body, content);
         painter->setPen(styleText(st[bsContent], content));
-        painter->drawText(body.adjusted(CellPadding, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, tr("Τίποτα"));
+        painter->drawText(
+            body.adjusted(CellPadding, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, tr("Τίποτα"));
         break;
     default:
         break;
@@ -255,7 +265,8 @@ void TBrGridView::paintEvent(QPaintEvent *event)
     if (m_model->levelCount() > 0 && m_model->rowCount() == 0) {
         QPainter painter(viewport());
         painter.setPen(styleText(styles()[bsContent], viewport()->palette().base().color()));
-        painter.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, tr("Τίποτα"));
+        painter.drawText(
+            viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, tr("Τίποτα"));
     }
 }
 
@@ -310,7 +321,7 @@ void TBrFooter::paintEvent(QPaintEvent *)
         return;
     const QStringList &texts = model->topFooterTexts();
     const TBrGridHeader *header = m_view->gridHeader();
-    const int x0 = m_view->viewport()->mapTo(this, QPoint(0, 0)).x();
+    const int x0 = mapFromGlobal(m_view->viewport()->mapToGlobal(QPoint(0, 0))).x();
     painter.setPen(styleText(style, bg));
     for (int c = 0; c < header->count() && c < texts.size(); ++c) {
         if (header->isSectionHidden(c))
@@ -320,6 +331,7 @@ void TBrFooter::paintEvent(QPaintEvent *)
         painter.drawLine(cell.topRight(), cell.bottomRight());
         painter.setPen(styleText(style, bg));
         if (!texts[c].isEmpty())
-            painter.drawText(cell.adjusted(CellPadding, 0, -CellPadding, 0), Qt::AlignVCenter | Qt::AlignRight, texts[c]);
+            painter.drawText(
+                cell.adjusted(CellPadding, 0, -CellPadding, 0), Qt::AlignVCenter | Qt::AlignRight, texts[c]);
     }
 }

@@ -99,8 +99,9 @@ void TBrGroupBox::paintEvent(QPaintEvent *)
         option.text = m_model->level(0).Columns()[columns[i]].caption();
         option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         option.position = QStyleOptionHeader::OnlyOneSection;
-        option.sortIndicator = m_model->groupOrder(columns[i]) == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
-                                                                                    : QStyleOptionHeader::SortUp;
+        option.sortIndicator = m_model->groupOrder(columns[i]) == Qt::AscendingOrder
+            ? QStyleOptionHeader::SortDown
+            : QStyleOptionHeader::SortUp;
         option.state |= QStyle::State_Raised;
         style()->drawControl(QStyle::CE_Header, &option, &painter, this);
     }

@@ -91,7 +91,8 @@ void TCxBrowserFRM::BuildButtonMenu()
     m_buttonMenu = new QMenu(this);
     m_documentButton->setMenu(m_buttonMenu);
     for (QAction *source : m_grid->PopupMenu()->actions()) {
-        QAction *item = source->isSeparator() ? m_buttonMenu->addSeparator() : m_buttonMenu->addAction(source->text());
+        QAction *item
+            = source->isSeparator() ? m_buttonMenu->addSeparator() : m_buttonMenu->addAction(source->text());
         item->setData(source->data());
         connect(item, &QAction::triggered, m_grid, [this, item] { m_grid->PopupCommand(item); });
     }

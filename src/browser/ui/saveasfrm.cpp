@@ -117,7 +117,7 @@ void TSaveAsFRM::SetMask(const QString &mask)
 {
     m_mask = mask;
     // "*.*" means every file here, also those without a dot.
-    m_fileModel->setNameFilters(mask == u"*.*"_s ? QStringList{ u"*"_s } : mask.split(u';'));
+    m_fileModel->setNameFilters(mask == u"*.*"_s ? QStringList { u"*"_s } : mask.split(u';'));
 }
 
 void TSaveAsFRM::SetDirectory(const QString &directory)

@@ -71,7 +71,8 @@ TUBaseBrGrid::TUBaseBrGrid(QWidget *parent)
     m_footer->hide();
 
     TBrGridHeader *header = m_view->gridHeader();
-    connect(header, &TBrGridHeader::sortRequested, this, [this](int column) { m_model->toggleSort(0, column); });
+    connect(
+        header, &TBrGridHeader::sortRequested, this, [this](int column) { m_model->toggleSort(0, column); });
     connect(header, &TBrGridHeader::filterEdited, this, &TUBaseBrGrid::filterEdited);
     connect(header, &TBrGridHeader::menuRequested, this, &TUBaseBrGrid::showHeaderMenu);
     connect(header, &TBrGridHeader::dropDownRequested, this, &TUBaseBrGrid::showFilterDropDown);
@@ -82,7 +83,8 @@ TUBaseBrGrid::TUBaseBrGrid(QWidget *parent)
         const int column = m_view->captionColumnAt(pos);
         const QModelIndex index = m_view->indexAt(pos);
         if (column >= 0) {
-            showHeaderMenu(-1 - m_model->lineAt(index).level * 10000 - column, m_view->viewport()->mapToGlobal(pos));
+            showHeaderMenu(
+                -1 - m_model->lineAt(index).level * 10000 - column, m_view->viewport()->mapToGlobal(pos));
             return;
         }
         m_popup->popup(m_view->viewport()->mapToGlobal(pos));
@@ -135,8 +137,8 @@ bool TUBaseBrGrid::GroupingBoxVisible() const
 
 // ---- Styles ------------------------------------------------------------
 
-void TUBaseBrGrid::SetThemeColors(const QColor &windowColor, const QColor &accentColor, const QColor &toolbarColor,
-    const QColor &inactiveAccentColor)
+void TUBaseBrGrid::SetThemeColors(const QColor &windowColor, const QColor &accentColor,
+    const QColor &toolbarColor, const QColor &inactiveAccentColor)
 {
     setThemeStyles(m_styles, windowColor, accentColor, toolbarColor, inactiveAccentColor);
     applyStyles();
@@ -318,12 +320,14 @@ void TUBaseBrGrid::ExportGrid(TBrExportKind kind)
     const QString fileName = ExportFileName(saveAs.FileName(), kind);
     if (QFileInfo::exists(fileName)) {
         const auto answer = TDialogs::current().message(this, QMessageBox::Question, saveAs.windowTitle(),
-            tr("Το αρχείο '%1' υπάρχει ήδη\nΝα επικαλυφθεί;").arg(fileName), QMessageBox::Yes | QMessageBox::No);
+            tr("Το αρχείο '%1' υπάρχει ήδη\nΝα επικαλυφθεί;").arg(fileName),
+            QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
     }
 
-    QProgressDialog progress(tr("Εξαγωγή στο %1...").arg(QFileInfo(fileName).fileName()), tr("&Άκυρο"), 0, 1000, this);
+    QProgressDialog progress(
+        tr("Εξαγωγή στο %1...").arg(QFileInfo(fileName).fileName()), tr("&Άκυρο"), 0, 1000, this);
     progress.setWindowTitle(saveAs.windowTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(400);
@@ -457,7 +461,7 @@ void TUBaseBrGrid::showFilterDropDown(int column, const QPoint &globalPos)
         }
         values.append({ 0, text });
     }
-    QCollator collator{ QLocale() };
+    QCollator collator { QLocale() };
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(cells.kind() != TColumnKind::String);
     std::sort(values.begin(), values.end(),
