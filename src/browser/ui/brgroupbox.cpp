@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionHeader>
 
 using namespace Qt::StringLiterals;
 
@@ -93,17 +92,22 @@ void TBrGroupBox::paintEvent(QPaintEvent *)
             painter.drawLine(a.right() - 6, a.bottom(), a.right() - 6, b.center().y());
             painter.drawLine(a.right() - 6, b.center().y(), b.left(), b.center().y());
         }
-        QStyleOptionHeader option;
-        option.initFrom(this);
-        option.rect = rects[i];
-        option.text = m_model->level(0).Columns()[columns[i]].caption();
-        option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        option.position = QStyleOptionHeader::OnlyOneSection;
-        option.sortIndicator = m_model->groupOrder(columns[i]) == Qt::AscendingOrder
-            ? QStyleOptionHeader::SortDown
-            : QStyleOptionHeader::SortUp;
-        option.state |= QStyle::State_Raised;
-        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+        // A raised button with the caption and the group order's arrow.
+        const QRect r = rects[i];
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(palette().mid().color());
+        painter.setBrush(palette().button());
+        painter.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(palette().buttonText().color());
+        painter.drawText(r.adjusted(8, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            m_model->level(0).Columns()[columns[i]].caption());
+        QStyleOption arrow;
+        arrow.initFrom(this);
+        arrow.rect = QRect(r.right() - 16, r.top() + r.height() / 2 - 4, 9, 8);
+        const bool up = m_model->groupOrder(columns[i]) == Qt::AscendingOrder;
+        style()->drawPrimitive(
+            up ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
     }
 }
 
