@@ -3,6 +3,8 @@
 // memory it takes against the file's size; finding detail rows; and the
 // exports of 1,000,000 rows x 8 columns as text and as a workbook.
 //   browser_load_bench [toprows] [repeats]
+//   browser_load_bench --write FILE [toprows]        (the three-level file only)
+//   browser_load_bench --write-wide FILE [rows]      (the 8-column file only)
 
 #include "benchsupport.h"
 #include "browser/model/browserexport.h"
@@ -172,6 +174,14 @@ int main(int argc, char **argv)
         report.LoadBrowserFile(QString::fromLocal8Bit(argv[2]));
         std::printf("%lld %lld\n", (long long)(statusKb("VmRSS:") - before),
             (long long)(statusKb("VmHWM:") - before));
+        return 0;
+    }
+    if (argc >= 3 && (QByteArray(argv[1]) == "--write" || QByteArray(argv[1]) == "--write-wide")) {
+        // The benchmark files, for the grid's benchmark (browser_grid_bench).
+        const int rows = argc > 3 ? std::atoi(argv[3]) : 1000000;
+        std::vector<std::unique_ptr<TMemTable>> keep;
+        writeFileAtomically(QString::fromLocal8Bit(argv[2]),
+            QByteArray(argv[1]) == "--write" ? makeFile(rows, keep) : makeWideFile(rows));
         return 0;
     }
     const int top = argc > 1 ? std::atoi(argv[1]) : 1000000;

@@ -7,6 +7,7 @@
 #include "app/gridcubeform.h"
 #include "app/images.h"
 #include "app/pivotcubeform.h"
+#include "browser/ui/cxbrowserfrm.h"
 #include "platform/base/error.h"
 #include "platform/docking/dockable.h"
 #include "platform/docking/dockmanager.h"
@@ -358,8 +359,14 @@ void TMainFRM::layOutCubeViews(TCubeDocument *document)
 void TMainFRM::OpenBrowserReport(const QString &FileName)
 {
     CloseDocument();
-    throw EZyrError(
-        QStringLiteral("%1: browser reports (.pbw) cannot be opened by this version").arg(FileName));
+    // Open throws for a file it cannot read, and leaves no window or button then.
+    TCxBrowserFRM *window = TCxBrowserFRM::Open(FileName, m_toolBar, m_clientArea);
+    // Queued: "Κλείσιμο" comes from the window's own button menu.
+    connect(
+        window, &TCxBrowserFRM::closeRequested, this, [this] { CloseDocument(); }, Qt::QueuedConnection);
+    m_browserWindow = window;
+    setClientWidget(window);
+    window->setFocus();
 }
 
 void TMainFRM::OpenSavedReport(const QString &FileName)
@@ -439,6 +446,8 @@ void TMainFRM::ApplyTheme()
     paintBackground(m_vSplitter, c.WindowColor);
     paintBackground(m_hSplitter, c.WindowColor);
 
+    if (auto *browser = qobject_cast<TCxBrowserFRM *>(m_browserWindow.data()))
+        browser->ApplyTheme();
     if (auto *viewer = qobject_cast<TPrtViewerFRM *>(m_printViewer.data()))
         viewer->SetThemeColors(c.WindowColor, c.AccentColor, c.ToolbarColor, c.InactiveAccentColor);
 

@@ -29,11 +29,11 @@ Outcome dispatch(TMainFRM &form, TScriptedDialogs &dialogs, const QString &name)
     } catch (const EZyrError &e) {
         if (!e.message().contains(name))
             ADD_FAILURE() << "the error names no file: " << e.what();
-        if (e.message().contains(QLatin1String(".pbw")))
+        if (e.message().contains(QLatin1String(".pbw"), Qt::CaseInsensitive))
             return Outcome::Browser;
-        if (e.message().contains(QLatin1String(".rps")))
+        if (e.message().contains(QLatin1String(".rps"), Qt::CaseInsensitive))
             return Outcome::SavedReport;
-        if (e.message().contains(QLatin1String(".prt")))
+        if (e.message().contains(QLatin1String(".prt"), Qt::CaseInsensitive))
             return Outcome::PrintFile;
         ADD_FAILURE() << "an error from no opener: " << e.what();
         return Outcome::Beep;

@@ -1,0 +1,337 @@
+#include "browser/ui/brgridview.h"
+
+#include "browser/ui/brgridheader.h"
+#include "browser/ui/brgridmodel.h"
+#include "platform/widgets/theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int CellPadding = 4;
+
+QColor gridLineColor(const QColor &background)
+{
+    return Lightness(background) > 128 ? background.darker(125) : background.lighter(150);
+}
+
+// Text drawn on a style's colour: the style's text colour, or one that
+// reads there when the style sets none.
+QColor styleText(const TBrStyle &style, const QColor &fallbackBackground)
+{
+    if (style.TextColor.isValid())
+        return style.TextColor;
+    return readableTextColor(style.Color.isValid() ? style.Color : fallbackBackground, QColor(Qt::black));
+}
+
+// Level 0's cells: the row's odd or even colours, the selected cell
+// inverted, merged cells left blank, vertical grid lines only.
+class TBrCellDelegate : public QStyledItemDelegate
+{
+public:
+    TBrCellDelegate(TBrGridView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto [background, text] = m_view->rowColors(index.row());
+        const bool selected = option.state & QStyle::State_Selected;
+        const QRect r = option.rect;
+        painter->fillRect(r, selected ? option.palette.highlight().color() : background);
+        painter->setPen(gridLineColor(background));
+        painter->drawLine(r.topRight(), r.bottomRight());
+        if (m_view->gridModel()->mergedWithAbove(index, index.column()))
+            return;
+        painter->setPen(selected ? option.palette.highlightedText().color() : text);
+        const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+        const QRect textRect = r.adjusted(CellPadding, 0, -CellPadding, 0);
+        const QString shown
+            = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
+        painter->drawText(textRect, int(align | Qt::AlignVCenter), shown);
+    }
+
+private:
+    TBrGridView *m_view;
+};
+
+} // namespace
+
+TBrGridView::TBrGridView(TBrGridModel *model, const TBrStyles *styles, QWidget *parent)
+    : QTreeView(parent)
+    , m_model(model)
+    , m_header(new TBrGridHeader(this))
+    , m_styles(styles)
+{
+    setHeader(m_header);
+    setModel(model);
+    m_header->setModel(model);
+    setItemDelegate(new TBrCellDelegate(this));
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setRootIsDecorated(true);
+    setIndentation(18);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setAllColumnsShowFocus(false);
+    setFrameShape(QFrame::NoFrame);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_header, &TBrGridHeader::placeEditors);
+}
+
+std::pair<QColor, QColor> TBrGridView::rowColors(int line) const
+{
+    // The first row is an odd one.
+    const TBrStyle &s = (*m_styles)[line % 2 == 0 ? bsContentOdd : bsContentEven];
+    const QColor background = s.Color.isValid() ? s.Color : palette().base().color();
+    return { background, s.TextColor.isValid() ? s.TextColor : palette().text().color() };
+}
+
+int TBrGridView::lineLeft(const QModelIndex &index) const
+{
+    const auto *node = static_cast<const TBrNode *>(index.internalPointer());
+    return -m_header->offset() + indentation() * (node->depth + 1);
+}
+
+std::vector<std::pair<int, QRect>> TBrGridView::lineCells(const QModelIndex &index) const
+{
+    std::vector<std::pair<int, QRect>> cells;
+    const TBrLine line = m_model->lineAt(index);
+    if (line.kind == TBrLineKind::None)
+        return cells;
+    const QRect row = visualRect(index);
+    if (line.kind == TBrLineKind::GroupFooter) {
+        // Under level 0's own columns.
+        for (int c = 0; c < m_header->count(); ++c)
+            if (!m_header->isSectionHidden(c))
+                cells.emplace_back(c,
+                    QRect(m_header->sectionViewportPosition(c), row.top(), m_header->sectionSize(c),
+                        row.height()));
+        return cells;
+    }
+    int x = lineLeft(index);
+    const QList<TBrowserColumn> &columns = m_model->level(line.level).Columns();
+    const TBrLevelState &state = m_model->state(line.level);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        if (state.hidden[size_t(c)])
+            continue;
+        const int w = std::max(8, columns[c].width());
+        cells.emplace_back(int(c), QRect(x, row.top(), w, row.height()));
+        x += w;
+    }
+    return cells;
+}
+
+int TBrGridView::captionColumnAt(const QPoint &pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (m_model->lineAt(index).kind != TBrLineKind::Captions)
+        return -1;
+    for (const auto &[column, rect] : lineCells(index))
+        if (pos.x() >= rect.left() && pos.x() <= rect.right())
+            return column;
+    return -1;
+}
+
+void TBrGridView::drawRow(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const TBrLine line = m_model->lineAt(index);
+    if (line.kind == TBrLineKind::Data && line.level == 0) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    drawSpannedLine(painter, option, index, line);
+}
+
+void TBrGridView::drawSpannedLine(QPainter *painter, const QStyleOptionViewItem &option,
+    const QModelIndex &index, const TBrLine &line) const
+{
+    const QRect row = option.rect;
+    const int left = lineLeft(index);
+    const TBrStyles &st = *m_styles;
+    const QColor content = st[bsContent].Color.isValid() ? st[bsContent].Color : palette().base().color();
+    painter->fillRect(QRect(row.left(), row.top(), left - row.left(), row.height()), content);
+    drawBranches(
+        painter, QRect(-m_header->offset(), row.top(), left + m_header->offset(), row.height()), index);
+    const QRect body(left, row.top(), std::max(0, row.right() - left + 1), row.height());
+    painter->save();
+    painter->setClipRect(body);
+    switch (line.kind) {
+    case TBrLineKind::Group: {
+        const QColor bg = st[bsGroup].Color.isValid() ? st[bsGroup].Color : palette().button().color();
+        painter->fillRect(body, bg);
+        QFont bold = painter->font();
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->setPen(styleText(st[bsGroup], bg));
+        const int count = int(m_model->groupRows(line.group).size());
+        painter->drawText(body.adjusted(CellPadding, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            m_model->groupText(line.group) + u"  ("_s + QLocale().toString(count) + u')');
+        break;
+    }
+    case TBrLineKind::Captions: {
+        painter->fillRect(body, content);
+        for (const auto &[column, rect] : lineCells(index)) {
+            QStyleOptionHeader header;
+            header.initFrom(this);
+            header.rect = rect;
+            header.text = m_model->level(line.level).Columns()[column].caption();
+            header.textAlignment = Qt::AlignCenter;
+            header.position = QStyleOptionHeader::Middle;
+            const TBrLevelState &s = m_model->state(line.level);
+            if (s.sortColumn == column)
+                header.sortIndicator = s.sortOrder == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                         : QStyleOptionHeader::SortUp;
+            header.palette.setColor(QPalette::ButtonText, m_header->palette().color(QPalette::ButtonText));
+            if (st[bsHeader].TextColor.isValid())
+                header.palette.setColor(QPalette::ButtonText,
+                    readableTextColor(palette().button().color(), st[bsHeader].TextColor));
+            style()->drawControl(QStyle::CE_Header, &header, painter, this);
+        }
+        break;
+    }
+    case TBrLineKind::Data: {
+        const auto [background, text] = rowColors(index.row() - 1);
+        const bool current = selectionModel() && selectionModel()->isSelected(index);
+        painter->fillRect(body, content);
+        for (const auto &[column, rect] : lineCells(index)) {
+            painter->fillRect(rect, current ? palette().highlight().color() : background);
+            painter->setPen(gridLineColor(background));
+            painter->drawLine(rect.topRight(), rect.bottomRight());
+            painter->setPen(current ? palette().highlightedText().color() : text);
+            const TMemColumn &c = m_model->level(line.level)
+                                      .DataSet()
+                                      .column(m_model->level(line.level).Columns()[column].fieldIndex());
+            const bool number = c.kind() == TColumnKind::Integer || c.kind() == TColumnKind::Real;
+            bool merged = false;
+            if (m_model->state(line.level).merged[size_t(column)] && index.row() > 1) {
+                const TBrLine above = m_model->lineAt(index.siblingAtRow(index.row() - 1));
+                merged = above.kind == TBrLineKind::Data
+                    && m_model->cellText(line.level, column, above.row)
+                        == m_model->cellText(line.level, column, line.row);
+            }
+            if (!merged) {
+                const QRect t = rect.adjusted(CellPadding, 0, -CellPadding, 0);
+                painter->drawText(t, Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft),
+                    option.fontMetrics.elidedText(
+                        m_model->cellText(line.level, column, line.row), Qt::ElideRight, t.width()));
+            }
+        }
+        break;
+    }
+    case TBrLineKind::GroupFooter:
+    case TBrLineKind::Footer: {
+        const QColor bg = st[bsFooter].Color.isValid() ? st[bsFooter].Color : palette().button().color();
+        const QStringList &texts
+            = m_model->footerTexts(line.node->kind == TBrNode::Detail ? line.node : line.node);
+        const QRect area
+            = line.kind == TBrLineKind::Footer ? QRect(body.left(), body.top(), 0, body.height()) : body;
+        if (line.kind == TBrLineKind::GroupFooter)
+            painter->fillRect(area, bg);
+        painter->setPen(styleText(st[bsFooter], bg));
+        for (const auto &[column, rect] : lineCells(index)) {
+            if (line.kind == TBrLineKind::Footer)
+                painter->fillRect(rect, bg);
+            if (column < texts.size() && !texts[column].isEmpty())
+                painter->drawText(rect.adjusted(CellPadding, 0, -CellPadding, 0),
+                    Qt::AlignVCenter | Qt::AlignRight, texts[column]);
+        }
+        break;
+    }
+    case TBrLineKind::Empty:
+        painter->fillRect(body, content);
+        painter->setPen(styleText(st[bsContent], content));
+        painter->drawText(
+            body.adjusted(CellPadding, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, tr("Τίποτα"));
+        break;
+    default:
+        break;
+    }
+    painter->restore();
+}
+
+void TBrGridView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (m_model->levelCount() > 0 && m_model->rowCount() == 0) {
+        QPainter painter(viewport());
+        painter.setPen(styleText(styles()[bsContent], viewport()->palette().base().color()));
+        painter.drawText(
+            viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, tr("Τίποτα"));
+    }
+}
+
+void TBrGridView::mousePressEvent(QMouseEvent *event)
+{
+    // A click on a detail level's caption sorts that level.
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        const TBrLine line = m_model->lineAt(index);
+        if (line.kind == TBrLineKind::Captions) {
+            const int column = captionColumnAt(event->position().toPoint());
+            if (column >= 0) {
+                m_model->toggleSort(line.level, column);
+                return;
+            }
+        }
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void TBrGridView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    if (dx != 0)
+        m_header->placeEditors();
+}
+
+// ---- Footer ------------------------------------------------------------
+
+TBrFooter::TBrFooter(TBrGridView *view, QWidget *parent)
+    : QWidget(parent)
+    , m_view(view)
+{
+    connect(view->gridHeader(), &QHeaderView::sectionResized, this, qOverload<>(&QWidget::update));
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(view->gridModel(), &TBrGridModel::rebuilt, this, qOverload<>(&QWidget::update));
+}
+
+QSize TBrFooter::sizeHint() const
+{
+    return QSize(100, fontMetrics().height() + 10);
+}
+
+void TBrFooter::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const TBrStyle &style = m_view->styles()[bsFooter];
+    const QColor bg = style.Color.isValid() ? style.Color : palette().button().color();
+    painter.fillRect(rect(), bg);
+    TBrGridModel *model = m_view->gridModel();
+    if (model->levelCount() == 0)
+        return;
+    const QStringList &texts = model->topFooterTexts();
+    const TBrGridHeader *header = m_view->gridHeader();
+    const int x0 = mapFromGlobal(m_view->viewport()->mapToGlobal(QPoint(0, 0))).x();
+    painter.setPen(styleText(style, bg));
+    for (int c = 0; c < header->count() && c < texts.size(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const QRect cell(x0 + header->sectionViewportPosition(c), 0, header->sectionSize(c), height());
+        painter.setPen(gridLineColor(bg));
+        painter.drawLine(cell.topRight(), cell.bottomRight());
+        painter.setPen(styleText(style, bg));
+        if (!texts[c].isEmpty())
+            painter.drawText(
+                cell.adjusted(CellPadding, 0, -CellPadding, 0), Qt::AlignVCenter | Qt::AlignRight, texts[c]);
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "browser/ui/brstyles.h"
+
+#include <QTreeView>
+
+#include <utility>
+#include <vector>
+
+class TBrGridHeader;
+class TBrGridModel;
+struct TBrLine;
+
+// The lines of the grid. Level 0's rows are drawn cell by cell under the
+// header; every other line (group rows, group footers, and a master row's
+// detail captions, rows and footer, which have their own columns) spans
+// the width and is drawn here with its level's column widths, indented
+// under its master row.
+class TBrGridView : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit TBrGridView(TBrGridModel *model, const TBrStyles *styles, QWidget *parent = nullptr);
+
+    TBrGridModel *gridModel() const { return m_model; }
+    TBrGridHeader *gridHeader() const { return m_header; }
+    const TBrStyles &styles() const { return *m_styles; }
+
+    // Where the cells of a detail line go: (column, x and width) in the
+    // viewport, for the columns not hidden.
+    std::vector<std::pair<int, QRect>> lineCells(const QModelIndex &index) const;
+    // The column of a detail captions line under a viewport point, -1 when none.
+    int captionColumnAt(const QPoint &pos) const;
+
+    // The background and text of a data line by its place (odd or even).
+    std::pair<QColor, QColor> rowColors(int line) const;
+
+protected:
+    void drawRow(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    int lineLeft(const QModelIndex &index) const;
+    void drawSpannedLine(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+        const TBrLine &line) const;
+
+    TBrGridModel *m_model;
+    TBrGridHeader *m_header;
+    const TBrStyles *m_styles;
+};
+
+// Level 0's footer row under the grid: each column's sum or average in
+// its number format, under its column.
+class TBrFooter : public QWidget
+{
+    Q_OBJECT
+public:
+    TBrFooter(TBrGridView *view, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TBrGridView *m_view;
+};

@@ -1,0 +1,447 @@
+#include "browserui_fixture.h"
+
+#include "browser/ui/brgridmodel.h"
+#include "browser/ui/brgridreport.h"
+#include "browser/ui/brgridview.h"
+#include "browser/ui/brstyles.h"
+#include "browser/ui/cxbrowserfrm.h"
+#include "browser/ui/saveasfrm.h"
+#include "browser/ui/ubasebrgrid.h"
+#include "platform/base/error.h"
+#include "platform/widgets/dialogs.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace browseruitest;
+
+namespace {
+
+// Captions of a menu's items, "-" for separators.
+QStringList captions(const QMenu *menu)
+{
+    QStringList list;
+    for (const QAction *a : menu->actions())
+        list << (a->isSeparator() ? u"-"_s : a->text());
+    return list;
+}
+
+QAction *item(const QMenu *menu, int code)
+{
+    for (QAction *a : menu->actions())
+        if (a->data().toInt() == code && !a->isSeparator())
+            return a;
+    return nullptr;
+}
+
+// The names in the first column of level 0, in shown order.
+QStringList names(const TBrGridModel &model)
+{
+    QStringList list;
+    for (int row : model.topRows())
+        list << model.cellText(0, 0, row);
+    return list;
+}
+
+class BrowserGrid : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        file = writeSmallReport();
+        window = std::make_unique<TCxBrowserFRM>();
+        window->LoadBrowserFile(file->path);
+        grid = window->Grid();
+        model = grid->Model();
+    }
+
+    std::unique_ptr<SmallReport> file;
+    std::unique_ptr<TCxBrowserFRM> window;
+    TUBaseBrGrid *grid = nullptr;
+    TBrGridModel *model = nullptr;
+};
+
+} // namespace
+
+TEST(BrowserStyles, LightnessAndContrast)
+{
+    const struct {
+        QColor color;
+        int lightness;
+        QColor text;
+    } cases[] = {
+        { QColor(255, 255, 255), 255, Qt::black }, { QColor(130, 130, 130), 130, Qt::white },
+        { QColor(131, 131, 131), 131, Qt::black }, { QColor(255, 0, 0), 128, Qt::white },
+        { QColor(0, 0, 0), 0, Qt::white }, { QColor(200, 100, 1), 101, Qt::white }, // (200 + 1 + 1) div 2
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Lightness(c.color), c.lightness) << c.color.name().toStdString();
+        EXPECT_EQ(ContrastTextColor(c.color), c.text) << c.color.name().toStdString();
+    }
+}
+
+TEST(BrowserStyles, ThemeColorsFillTheStyles)
+{
+    TBrStyles styles;
+    const QColor window(255, 255, 255), light(200, 200, 200), toolbar(1, 2, 3), inactive(130, 130, 130);
+    setThemeStyles(styles, window, light, toolbar, inactive);
+    EXPECT_EQ(styles[bsHeader].TextColor, QColor(Qt::white));
+    EXPECT_FALSE(styles[bsHeader].Color.isValid());
+    EXPECT_EQ(styles[bsContent].Color, toolbar);
+    EXPECT_EQ(styles[bsContentOdd].TextColor, QColor(Qt::black));
+    EXPECT_EQ(styles[bsContentEven].TextColor, QColor(Qt::white));
+    for (int i : { bsFooter, bsSpare, bsGroupBox, bsGroup })
+        EXPECT_EQ(styles[size_t(i)].Color, light);
+    EXPECT_EQ(styles[bsGroupBox].TextColor, QColor(128, 128, 128)); // light accent: grey
+    setThemeStyles(styles, window, QColor(20, 40, 60), toolbar, inactive);
+    EXPECT_EQ(styles[bsGroupBox].TextColor, QColor(192, 192, 192)); // dark accent: silver
+    EXPECT_FALSE(styles[bsFooter].TextColor.isValid());
+}
+
+TEST(BrowserStyles, FormatFilterValue)
+{
+    EXPECT_EQ(FormatFilterValue(u"A*"_s), u"A%"_s);
+    EXPECT_EQ(FormatFilterValue(u"?b*c?"_s), u"_b%c_"_s);
+    EXPECT_EQ(FormatFilterValue(u"plain"_s), u"plain"_s);
+}
+
+TEST_F(BrowserGrid, FilterRowGivesTheTableItsPatternCaseInsensitively)
+{
+    for (const QLocale &locale : { QLocale(QLocale::Greek, QLocale::Greece), QLocale::c() }) {
+        QLocale::setDefault(locale);
+        ASSERT_TRUE(model->setFilterText(0, 0, u"Α*"_s));
+        EXPECT_EQ(grid->LevelDataSet(0)->filter(), u"[Όνομα] LIKE 'Α%'"_s);
+        EXPECT_EQ(names(*model), (QStringList { u"Αλφα"_s, u"αλφα"_s })) << locale.name().toStdString();
+        // Without wildcards: the values that begin with the text.
+        ASSERT_TRUE(model->setFilterText(0, 0, u"γά"_s));
+        EXPECT_EQ(names(*model), QStringList { u"Γάμμα"_s });
+        ASSERT_TRUE(model->setFilterText(0, 0, QString()));
+        EXPECT_EQ(model->topRows().size(), 4u);
+    }
+    QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
+    // A number column that cannot take the text: refused, the filter stays.
+    ASSERT_TRUE(model->setFilterText(0, 1, u"Αθ"_s));
+    EXPECT_FALSE(model->setFilterText(0, 2, u"abc"_s));
+    EXPECT_FALSE(model->state(0).filterError.isEmpty());
+    EXPECT_EQ(names(*model), (QStringList { u"Αλφα"_s, u"Βήτα"_s }));
+    EXPECT_EQ(model->topFooterTexts()[2], u"17,50"_s);
+}
+
+TEST_F(BrowserGrid, SortIsCaseInsensitiveAndStable)
+{
+    for (const QLocale &locale : { QLocale(QLocale::Greek, QLocale::Greece), QLocale::c() }) {
+        QLocale::setDefault(locale);
+        model->setSort(0, 0, Qt::DescendingOrder);
+        model->setSort(0, 0, Qt::AscendingOrder);
+        // "Αλφα" and "αλφα" are equal: they keep their order.
+        EXPECT_EQ(names(*model), (QStringList { u"Αλφα"_s, u"αλφα"_s, u"Βήτα"_s, u"Γάμμα"_s }));
+        model->toggleSort(0, 0);
+        EXPECT_EQ(names(*model), (QStringList { u"Γάμμα"_s, u"Βήτα"_s, u"Αλφα"_s, u"αλφα"_s }));
+    }
+    QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
+    model->setSort(0, 2, Qt::AscendingOrder);
+    EXPECT_EQ(names(*model), (QStringList { u"Γάμμα"_s, u"αλφα"_s, u"Βήτα"_s, u"Αλφα"_s }));
+}
+
+TEST_F(BrowserGrid, GroupsNestWithFootersAndUngroup)
+{
+    model->groupBy(1);
+    ASSERT_EQ(model->rowCount(), 3);
+    const QModelIndex athens = model->index(0, 0);
+    EXPECT_EQ(model->lineAt(athens).kind, TBrLineKind::Group);
+    EXPECT_EQ(model->groupText(model->lineAt(athens).group), u"Πόλη: Αθήνα"_s);
+    // Two rows and the group footer.
+    ASSERT_EQ(model->rowCount(athens), 3);
+    EXPECT_EQ(model->lineAt(model->index(2, 0, athens)).kind, TBrLineKind::GroupFooter);
+    const TBrLine footer = model->lineAt(model->index(2, 0, athens));
+    EXPECT_EQ(model->footerTexts(footer.node)[2], u"17,50"_s);
+    // A second column nests inside the first.
+    model->groupBy(0);
+    EXPECT_EQ(model->groupColumns(), (QList<int> { 1, 0 }));
+    const QModelIndex inner = model->index(0, 0, model->index(0, 0));
+    EXPECT_EQ(model->groupText(model->lineAt(inner).group), u"Όνομα: Αλφα"_s);
+    model->ungroup(1);
+    model->ungroup(0);
+    EXPECT_FALSE(model->isGrouped());
+    EXPECT_EQ(model->rowCount(), 4);
+}
+
+TEST_F(BrowserGrid, MasterRowsShowTheirDetailLines)
+{
+    const QModelIndex first = model->index(0, 0);
+    ASSERT_TRUE(model->hasChildren(first));
+    EXPECT_FALSE(model->hasChildren(model->index(1, 0))); // no invoices: no expand button
+    ASSERT_EQ(model->rowCount(first), 4);
+    EXPECT_EQ(model->lineAt(model->index(0, 0, first)).kind, TBrLineKind::Captions);
+    EXPECT_EQ(model->lineAt(model->index(1, 0, first)).kind, TBrLineKind::Data);
+    EXPECT_EQ(model->lineAt(model->index(3, 0, first)).kind, TBrLineKind::Footer);
+    EXPECT_EQ(model->footerTexts(model->lineAt(model->index(3, 0, first)).node)[1], u"8,25"_s);
+    EXPECT_EQ(model->parent(model->index(2, 0, first)), first);
+    // A detail filter that leaves nothing shows "Τίποτα".
+    ASSERT_TRUE(model->setFilterText(1, 0, u"X*"_s));
+    const QModelIndex again = model->index(0, 0);
+    ASSERT_EQ(model->rowCount(again), 2);
+    EXPECT_EQ(model->lineAt(model->index(1, 0, again)).kind, TBrLineKind::Empty);
+}
+
+TEST_F(BrowserGrid, MenuStatesFollowGroupingAndTheBox)
+{
+    QMenu *menu = grid->PopupMenu();
+    EXPECT_EQ(captions(menu),
+        (QStringList { u"Ανάπτυξη όλων"_s, u"Συρρίκνωση όλων"_s, u"-"_s, u"Πλαίσιο ομαδοποίησης"_s,
+            u"Συγχώνευση κελιών"_s, u"-"_s, u"Εκτύπωση"_s, u"Export σε EXCEL"_s, u"Export σε TEXT"_s }));
+    grid->PopupUpdate(menu);
+    EXPECT_FALSE(item(menu, cmExpandAll)->isEnabled());
+    EXPECT_FALSE(item(menu, cmCollapseAll)->isEnabled());
+    EXPECT_TRUE(item(menu, cmGroupingBox)->isChecked());
+    EXPECT_FALSE(item(menu, cmCellMerging)->isChecked());
+    model->groupBy(1);
+    grid->PopupUpdate(menu);
+    EXPECT_TRUE(item(menu, cmExpandAll)->isEnabled());
+    EXPECT_TRUE(item(menu, cmCollapseAll)->isEnabled());
+    grid->ExecuteCommand(cmExpandAll);
+    EXPECT_TRUE(grid->View()->isExpanded(model->index(0, 0)));
+    grid->ExecuteCommand(cmCollapseAll);
+    EXPECT_FALSE(grid->View()->isExpanded(model->index(0, 0)));
+    grid->PopupCommand(item(menu, cmGroupingBox));
+    grid->PopupUpdate(menu);
+    EXPECT_FALSE(grid->GroupingBoxVisible());
+    EXPECT_FALSE(item(menu, cmGroupingBox)->isChecked());
+
+    // A grid without levels disables every command, and a command that
+    // still arrives does nothing.
+    TUBaseBrGrid empty;
+    empty.PopupUpdate(empty.PopupMenu());
+    for (QAction *a : empty.PopupMenu()->actions()) {
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
+    }
+    empty.ExecuteCommand(cmCellMerging);
+    EXPECT_FALSE(empty.MergeCells());
+}
+
+TEST_F(BrowserGrid, CellMergingOnlyInSortedColumnsUntilToggledAgain)
+{
+    model->setSort(0, 1, Qt::AscendingOrder);
+    grid->ToggleCellMerging();
+    EXPECT_TRUE(grid->MergeCells());
+    EXPECT_EQ(model->state(0).merged, (std::vector<bool> { false, true, false }));
+    // Two rows of Αθήνα: the second is drawn blank.
+    EXPECT_FALSE(model->mergedWithAbove(model->index(0, 1), 1));
+    EXPECT_TRUE(model->mergedWithAbove(model->index(1, 1), 1));
+    // Sorting another column later does not merge it...
+    model->setSort(0, 0, Qt::AscendingOrder);
+    EXPECT_FALSE(model->state(0).merged[0]);
+    // ...until merging goes off (clearing every level) and on again.
+    model->setColumnMerged(1, 0, true);
+    grid->ToggleCellMerging();
+    for (int k = 0; k < model->levelCount(); ++k) {
+        for (bool m : model->state(k).merged) {
+            EXPECT_FALSE(m);
+        }
+    }
+    grid->ToggleCellMerging();
+    EXPECT_EQ(model->state(0).merged, (std::vector<bool> { true, false, false }));
+    // A new load switches merging off.
+    window->LoadBrowserFile(file->path);
+    EXPECT_FALSE(grid->MergeCells());
+}
+
+TEST(BrowserExportNames, LastExtensionReplaced)
+{
+    const struct {
+        QString chosen;
+        TBrExportKind kind;
+        QString expected;
+    } cases[] = {
+        { u"/d/report.asc"_s, TBrExportKind::Spreadsheet, u"/d/report.xlsx"_s },
+        { u"/d/report.asc"_s, TBrExportKind::Text, u"/d/report.txt"_s },
+        { u"/d/a.b.c"_s, TBrExportKind::Spreadsheet, u"/d/a.b.xlsx"_s },
+        { u"/d.x/name"_s, TBrExportKind::Text, u"/d.x/name.txt"_s },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TUBaseBrGrid::ExportFileName(c.chosen, c.kind), c.expected) << c.chosen.toStdString();
+}
+
+TEST(SaveAsWindow, FileNameRulesAndWildcardsRefused)
+{
+    TScriptedDialogs dialogs;
+    TSaveAsFRM window;
+    EXPECT_EQ(window.EdFName()->text(), u"*.asc"_s);
+    EXPECT_EQ(window.RColorButton5()->text(), u"&ΟΚ"_s);
+    EXPECT_EQ(window.RColorButton6()->text(), u"&Άκυρο"_s);
+    window.SetDirectory(u"/tmp"_s);
+    const struct {
+        QString typed;
+        QString expected;
+    } cases[] = { { u"report"_s, u"/tmp/report.asc"_s }, { u"a.b.c"_s, u"/tmp/a.b.c"_s } };
+    for (const auto &c : cases) {
+        window.EdFName()->setText(c.typed);
+        EXPECT_EQ(window.FileName(), c.expected);
+    }
+    window.SetDirectory(u"/"_s);
+    window.EdFName()->setText(u"x"_s);
+    EXPECT_EQ(window.FileName(), u"/x.asc"_s);
+    // The starting "*.asc" is a mask, not a name.
+    window.EdFName()->setText(u"*.asc"_s);
+    window.RColorButton5Click();
+    EXPECT_EQ(window.result(), int(QDialog::Rejected));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    window.SetFilter(u"Αρχεία TXT|*.txt"_s);
+    EXPECT_EQ(window.FilterComboBox1()->count(), 1);
+    EXPECT_EQ(window.Mask(), u"*.txt"_s);
+}
+
+TEST_F(BrowserGrid, TextExportHoldsWhatTheGridShows)
+{
+    TScriptedDialogs dialogs;
+    QTemporaryDir out;
+    QString opened;
+    grid->OnRunSaveAs = [&](TSaveAsFRM &w) {
+        EXPECT_EQ(w.windowTitle(), u"Export σε TEXT"_s);
+        EXPECT_EQ(w.Filter(), u"Αρχεία TXT|*.txt"_s);
+        w.SetDirectory(out.path());
+        w.EdFName()->setText(u"report"_s);
+        return true;
+    };
+    grid->OnOpenFile = [&](const QString &name) { opened = name; };
+    ASSERT_TRUE(model->setFilterText(0, 1, u"Αθ"_s));
+    model->setColumnHidden(0, 1, true);
+    grid->ExportGrid(TBrExportKind::Text);
+    const QString path = out.filePath(u"report.txt"_s);
+    EXPECT_EQ(opened, path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    EXPECT_EQ(lines,
+        (QStringList { u"Όνομα;Υπόλοιπο"_s, u"Αλφα;10,50"_s, u";Αριθμός;Ποσό"_s, u";Τ-1;3,00"_s,
+            u";Τ-3;5,25"_s, u";;8,25"_s, u"Βήτα;7,00"_s, u";Αριθμός;Ποσό"_s, u";Τ-2;4,00"_s, u";;4,00"_s,
+            u";17,50"_s }))
+        << lines.join(u'|').toStdString();
+
+    // The file is there: a No to the question leaves it as it is.
+    f.close();
+    dialogs.answers = { QMessageBox::No };
+    opened.clear();
+    model->setColumnHidden(0, 1, false);
+    grid->ExportGrid(TBrExportKind::Text);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, u"Το αρχείο '%1' υπάρχει ήδη\nΝα επικαλυφθεί;"_s.arg(path));
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(u"Όνομα;Υπόλοιπο\r\nΑλφα;10,50\r\n"_s));
+}
+
+TEST_F(BrowserGrid, WorkbookExportIsARealWorkbookOfGroups)
+{
+    if (QStandardPaths::findExecutable(u"unzip"_s).isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    TScriptedDialogs dialogs;
+    QTemporaryDir out;
+    grid->OnRunSaveAs = [&](TSaveAsFRM &w) {
+        EXPECT_EQ(w.Filter(), u"Αρχεία XLSX|*.xlsx"_s);
+        w.SetDirectory(out.path());
+        w.EdFName()->setText(u"a.b.c"_s);
+        return true;
+    };
+    grid->OnOpenFile = [](const QString &) {};
+    model->groupBy(1);
+    grid->ExportGrid(TBrExportKind::Spreadsheet);
+    const QString path = out.filePath(u"a.b.xlsx"_s);
+    ASSERT_TRUE(QFile::exists(path));
+    QProcess unzip;
+    unzip.start(u"unzip"_s, { u"-p"_s, path, u"xl/worksheets/sheet1.xml"_s });
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QByteArray sheet = unzip.readAllStandardOutput();
+    EXPECT_TRUE(sheet.contains("<v>10.5</v>")) << sheet.left(2000).toStdString(); // a number as a number
+    // The group row's text, inline or among the shared strings.
+    unzip.start(u"unzip"_s, { u"-p"_s, path, u"xl/sharedStrings.xml"_s });
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QString strings = QString::fromUtf8(sheet + unzip.readAllStandardOutput());
+    EXPECT_TRUE(strings.contains(u"Πόλη: Αθήνα"_s));
+    EXPECT_TRUE(strings.contains(u"Πόλη: Λάρισα"_s));
+}
+
+TEST_F(BrowserGrid, PrintReportStopsAtItsLimitAndSaysSo)
+{
+    TBrGridReport whole(*model, u"Πελάτες"_s);
+    EXPECT_FALSE(whole.Truncated());
+    // 4 customers, under two of them captions, rows and footer, and the footer.
+    EXPECT_EQ(whole.RecordCount(), 4 + (1 + 2 + 1) + (1 + 1 + 1) + 1);
+    EXPECT_EQ(whole.Report().PageCount(), 1);
+    TBrGridReport cut(*model, u"Πελάτες"_s, 3);
+    EXPECT_TRUE(cut.Truncated());
+    EXPECT_EQ(cut.RecordCount(), 3);
+    EXPECT_FALSE(cut.TruncationMessage().isEmpty());
+    QString previewed;
+    grid->OnPreview = [&](TBrGridReport &report) { previewed = report.Report().ReportTitle(); };
+    grid->ExecuteCommand(cmPrint);
+    EXPECT_EQ(previewed, u"Πελάτες"_s);
+}
+
+TEST(BrowserWindow, ButtonMenuRepeatsTheGridMenuAndClosesQueued)
+{
+    auto file = writeSmallReport();
+    QWidget host;
+    QToolBar toolBar;
+    const qsizetype before = toolBar.actions().size();
+    QPointer<TCxBrowserFRM> window = TCxBrowserFRM::Open(file->path, &toolBar, &host);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), u"Πελάτες"_s);
+    EXPECT_EQ(toolBar.actions().size(), before + 1);
+    QPointer<QToolButton> button = window->DocumentButton();
+    EXPECT_EQ(button->text(), u"small"_s);
+    QMenu *menu = window->ButtonMenu();
+    QStringList expected = captions(window->Grid()->PopupMenu());
+    expected << u"-"_s << u"Κλείσιμο"_s;
+    EXPECT_EQ(captions(menu), expected);
+    window->Grid()->Model()->groupBy(0);
+    window->Grid()->PopupUpdate(menu);
+    window->Grid()->PopupUpdate(window->Grid()->PopupMenu());
+    for (int code : { cmExpandAll, cmGroupingBox, cmCellMerging, cmPrint })
+        EXPECT_EQ(item(menu, code)->isEnabled(), item(window->Grid()->PopupMenu(), code)->isEnabled());
+    EXPECT_TRUE(item(menu, cmExpandAll)->isEnabled());
+    EXPECT_EQ(item(menu, cmGroupingBox)->isChecked(),
+        item(window->Grid()->PopupMenu(), cmGroupingBox)->isChecked());
+    // "Κλείσιμο": the window goes on the next turn of the loop, and its button with it.
+    menu->actions().last()->trigger();
+    EXPECT_TRUE(window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(button);
+    EXPECT_EQ(toolBar.actions().size(), before);
+}
+
+TEST(BrowserWindow, AFileThatIsNotAReportLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"bad.pbw"_s);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(300, 'x'));
+    f.close();
+    QWidget host;
+    QToolBar toolBar;
+    const qsizetype before = toolBar.actions().size();
+    try {
+        TCxBrowserFRM::Open(path, &toolBar, &host);
+        FAIL() << "no error";
+    } catch (const EZyrError &e) {
+        EXPECT_EQ(e.message(), u"Το '%1' δεν είναι αρχείο browser"_s.arg(path));
+    }
+    EXPECT_EQ(toolBar.actions().size(), before);
+    EXPECT_TRUE(host.findChildren<TCxBrowserFRM *>().isEmpty());
+}
