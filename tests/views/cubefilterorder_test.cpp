@@ -62,9 +62,10 @@ QStringList placeOneByOne(const QStringList &values, TFieldType type)
     return list;
 }
 
+// A date as the build writes it.
 QString date(int y, int m, int d)
 {
-    return QLocale().toString(QDate(y, m, d), QLocale::ShortFormat);
+    return QStringLiteral("%1/%2/%3").arg(d).arg(m).arg(y);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/table/tabledates.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -32,23 +33,56 @@ QString realText(double value)
     return plainLocale().toString(value, 'g', 15);
 }
 
+namespace {
+
+QString dateText(QDate date)
+{
+    return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
+}
+
+// d/M/yyyy or d/M/yy, then an optional H:mm[:ss]. Two-digit years: up to
+// 49 this century, from 50 the last.
+bool parseDayMonthYear(const QString &text, bool withTime, QDate *date, QTime *time)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch() || (!withTime && m.hasCaptured(4)))
+        return false;
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        year += year <= 49 ? 2000 : 1900;
+    *date = QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
+    *time = m.hasCaptured(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
+                             : QTime(0, 0);
+    return date->isValid() && time->isValid();
+}
+
+} // namespace
+
 QString stampText(TFieldType type, qint64 stamp)
 {
-    const QLocale locale;
     switch (type) {
     case ftDate:
-        return locale.toString(stampToDate(stamp), QLocale::ShortFormat);
+        return dateText(stampToDate(stamp));
     case ftTime:
-        return locale.toString(stampToTime(stamp), QLocale::ShortFormat);
+        return QLocale().toString(stampToTime(stamp), QLocale::ShortFormat);
     default: {
-        const QDate date = stampToDate(stamp);
         const QTime time = stampToTime(stamp);
-        QString text = locale.toString(date, QLocale::ShortFormat);
+        QString text = dateText(stampToDate(stamp));
         if (time != QTime(0, 0))
-            text += u' ' + locale.toString(time, QLocale::ShortFormat);
+            text += u' ' + time.toString(QStringLiteral("H:mm"));
         return text;
     }
     }
+}
+
+QString normalizedStampText(TFieldType type, const QString &text)
+{
+    qint64 stamp = 0;
+    if ((type != ftDate && type != ftDateTime && type != ftTimeStamp) || !parseStamp(type, text, &stamp))
+        return text;
+    return stampText(type, stamp);
 }
 
 namespace {
@@ -247,6 +281,14 @@ bool parseStamp(TFieldType type, const QString &text, qint64 *out)
               QStringLiteral("H:mm:ss"), QStringLiteral("H:mm"), QStringLiteral("H:mm:ss.zzz") };
     const QStringList dateFormats = { widen(shortDate), shortDate, longDate, QStringLiteral("yyyy-MM-dd") };
 
+    if (type != ftTime) {
+        QDate date;
+        QTime time;
+        if (parseDayMonthYear(t, type != ftDate, &date, &time)) {
+            *out = type == ftDate ? dateToStamp(date) : dateTimeToStamp(QDateTime(date, time, Qt::UTC));
+            return true;
+        }
+    }
     if (type == ftTime) {
         for (const QString &f : timeFormats) {
             const QTime time = locale.toTime(t, f);

@@ -1,6 +1,8 @@
 #include "table_fixture.h"
 
 #include "platform/base/error.h"
+#include "platform/table/tabledates.h"
+#include "platform/table/tableformat.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +56,8 @@ TEST_P(FieldValues, ConvertAndDisplay)
     EXPECT_EQ(t->column(0).text(t->currentRow()), c.asString);
 }
 
-const QString dateShort
-    = QLocale(QLocale::Greek, QLocale::Greece).toString(QDate(2024, 3, 1), QLocale::ShortFormat);
+// Dates read d/M/yyyy in every locale; a time alone follows the locale.
+const QString dateShort = u"1/3/2024"_s;
 const QString timeShort
     = QLocale(QLocale::Greek, QLocale::Greece).toString(QTime(14, 5), QLocale::ShortFormat);
 const double notANumber = std::nan("");
@@ -94,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Greek, FieldValues,
         ValueCase { "DateDropsTime", ftDate, 0, QDateTime(QDate(2024, 3, 1), QTime(14, 5)), {}, dateShort,
             dateShort, serial20240301 },
         ValueCase { "DateTimeShowsTime", ftDateTime, 0, QDateTime(QDate(2024, 3, 1), QTime(14, 5)), {},
-            dateShort + u' ' + timeShort, dateShort + u' ' + timeShort,
-            serial20240301 + (14 * 60 + 5) / 1440.0 },
+            u"1/3/2024 14:05"_s, u"1/3/2024 14:05"_s, serial20240301 + (14 * 60 + 5) / 1440.0 },
         ValueCase { "SerialIntoDate", ftDate, 0, serial20240301, {}, dateShort, dateShort, serial20240301 },
         ValueCase { "NullText", ftString, 5, QVariant(), {}, QString(), QString(), 0 },
         ValueCase { "NullReal", ftFloat, 0, QVariant(), u"#,##0"_s, QString(), QString(), 0 },
@@ -216,3 +217,43 @@ TEST(FieldValues, StampsRoundTripOverTheCalendar)
 }
 
 } // namespace
+
+// Date texts are d/M/yyyy in every locale and read back the same way; a
+// two-digit year is this century up to 49 and the last from 50. Older
+// locale texts are rewritten in the new form, texts that are no date stay.
+TEST(FieldValues, DateTextsAreTheSameInEveryLocale)
+{
+    struct Case {
+        const char *name;
+        TFieldType type;
+        QString text;
+        QString normalized;
+    };
+    const std::vector<Case> cases = {
+        { "four-digit year", ftDate, u"1/5/1999"_s, u"1/5/1999"_s },
+        { "two-digit year, last century", ftDate, u"1/5/99"_s, u"1/5/1999"_s },
+        { "two-digit year, this century", ftDate, u"15/1/01"_s, u"15/1/2001"_s },
+        { "49 is this century", ftDate, u"2/3/49"_s, u"2/3/2049"_s },
+        { "50 is the last", ftDate, u"2/3/50"_s, u"2/3/1950"_s },
+        { "leading zeros", ftDate, u"02/03/2024"_s, u"2/3/2024"_s },
+        { "date/time", ftDateTime, u"2/3/24 9:05"_s, u"2/3/2024 9:05"_s },
+        { "date/time at midnight", ftDateTime, u"2/3/2024 0:00"_s, u"2/3/2024"_s },
+        { "no date", ftDate, u"Σύνολο 2024"_s, u"Σύνολο 2024"_s },
+        { "no such day", ftDate, u"31/2/2024"_s, u"31/2/2024"_s },
+        { "not a date column", ftString, u"1/5/99"_s, u"1/5/99"_s },
+    };
+    const QLocale saved;
+    for (const QLocale &locale : { QLocale(QLocale::Greek, QLocale::Greece), QLocale::c() }) {
+        QLocale::setDefault(locale);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(locale.name().toStdString() + " " + c.name);
+            EXPECT_EQ(tablevalues::normalizedStampText(c.type, c.text), c.normalized);
+        }
+        EXPECT_EQ(tablevalues::stampText(ftDate, dateToStamp(QDate(1999, 5, 1))), u"1/5/1999"_s);
+        // d/M/yyyy texts order by year as numbers do, unlike d/M/yy.
+        qint64 stamp = 0;
+        ASSERT_TRUE(tablevalues::parseStamp(ftDate, u"1/5/99"_s, &stamp));
+        EXPECT_EQ(stampToDate(stamp), QDate(1999, 5, 1));
+    }
+    QLocale::setDefault(saved);
+}
