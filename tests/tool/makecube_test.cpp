@@ -1,5 +1,6 @@
 #include "platform/base/error.h"
 #include "platform/table/memtable.h"
+#include "support/faultyfileops.h"
 #include "support/test_support.h"
 #include "tool/csvimport.h"
 #include "tool/toolcommand.h"
@@ -279,6 +280,28 @@ TEST_F(MakeCubeTest, BadInputStopsBeforeAnythingIsWritten)
     const ToolResult notCube = runTool({ u"info"_s, out });
     EXPECT_EQ(notCube.code, 1);
     EXPECT_TRUE(notCube.err.contains(u"o.qmx: offset"_s)) << qPrintable(notCube.err);
+}
+
+// ---- A write that fails at any step: exit 1, the old cube whole
+
+TEST_F(MakeCubeTest, FailedWriteExitsWithOneAndKeepsOldFile)
+{
+    using testsupport::TFaultyFileOps;
+    using Fault = TFaultyFileOps::Fault;
+    writeFile(path(u"d.json"_s), R"({"Columns": [{"name": "a", "type": "ftString", "size": 4}]})");
+    writeFile(path(u"d.csv"_s), "a\nxy\n");
+    const QString out = path(u"o.qmx"_s);
+    writeFile(out, "previous");
+    for (const Fault fault :
+        { Fault::Open, Fault::Write, Fault::ShortWrite, Fault::Sync, Fault::Close, Fault::Rename }) {
+        SCOPED_TRACE(int(fault));
+        TFaultyFileOps faulty(fault, ENOSPC);
+        const ToolResult run = runTool({ u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, out });
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(u"o.qmx: cannot write"_s)) << qPrintable(run.err);
+        EXPECT_EQ(readFile(out), QByteArray("previous"));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 3);
+    }
 }
 
 // ---- The CSV reader's accepted forms
