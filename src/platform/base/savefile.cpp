@@ -42,6 +42,22 @@ void writeAll(TFileOps &ops, int fd, const QByteArray &bytes, const QString &pat
     }
 }
 
+// A device or a pipe keeps its node: the bytes go straight into it.
+void writeDirectly(TFileOps &ops, const QByteArray &target, const QByteArray &bytes, const QString &path)
+{
+    const int fd = ops.open(target, O_WRONLY | O_CLOEXEC | O_NOCTTY, 0);
+    if (fd < 0)
+        failErrno(path, "open", errno);
+    try {
+        writeAll(ops, fd, bytes, path);
+    } catch (...) {
+        ops.close(fd);
+        throw;
+    }
+    if (ops.close(fd) != 0)
+        failErrno(path, "close", errno);
+}
+
 QString temporaryName(const QString &target)
 {
     return QStringLiteral("%1.%2.tmp")
@@ -81,6 +97,13 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
     const bool exists = ops.stat(targetName, &existing) == 0;
     if (!exists && errno != ENOENT)
         failErrno(path, "stat", errno);
+    if (exists && !S_ISREG(existing.st_mode)) {
+        if (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode)) {
+            writeDirectly(ops, targetName, bytes, path);
+            return;
+        }
+        fail(path, QStringLiteral("it exists and is not a regular file"));
+    }
 
     // The temporary is created exclusively; a name already taken is tried again.
     QByteArray tempName;

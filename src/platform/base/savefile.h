@@ -8,5 +8,9 @@
 // or interrupted write leaves the old file whole. Every error of the open,
 // the writes, the sync, the close and the rename fails the save, and the
 // temporary is removed. A symbolic link is followed: its target is replaced.
+//
+// A target that exists and is not a regular file is never renamed over: a
+// character device or a pipe (/dev/null, a terminal, a FIFO) is written
+// directly, anything else (a folder, a block device, a socket) is refused.
 // Throws EZyrError naming the file on failure.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -122,6 +123,53 @@ TEST_F(SaveFileTest, FailedFolderSyncIsReported)
     const QString message = errorOf(target, "new");
     EXPECT_TRUE(message.contains(u"sync the folder"_s)) << qPrintable(message);
     EXPECT_EQ(readFile(target), "new");
+}
+
+// A pipe keeps its node and receives the bytes.
+TEST_F(SaveFileTest, PipeIsWrittenDirectlyNotReplaced)
+{
+    const QString fifo = path(u"pipe"_s);
+    const QByteArray name = QFile::encodeName(fifo);
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    writeFileAtomically(fifo, "through the pipe");
+    char buffer[64] = {};
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(QByteArray(buffer, int(got)), "through the pipe");
+    struct stat info {
+    };
+    ASSERT_EQ(::stat(name.constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(entries(), QStringList { u"pipe"_s });
+}
+
+// A full device reports its error instead of being replaced by a file. The
+// node is made in the test's folder, so that a regression cannot replace
+// the machine's /dev/full.
+TEST_F(SaveFileTest, FullDeviceFailsAndStaysDevice)
+{
+    const QString device = path(u"full"_s);
+    const QByteArray name = QFile::encodeName(device);
+    if (::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make a device node here: " << strerror(errno);
+    const QString message = errorOf(device, "bytes");
+    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(strerror(ENOSPC)))) << qPrintable(message);
+    struct stat info {
+    };
+    ASSERT_EQ(::stat(name.constData(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_EQ(entries(), QStringList { u"full"_s });
+}
+
+TEST_F(SaveFileTest, FolderAsTargetIsRefused)
+{
+    const QString folder = path(u"folder"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString message = errorOf(folder, "x");
+    EXPECT_TRUE(message.contains(u"not a regular file"_s)) << qPrintable(message);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 } // namespace
