@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -280,6 +282,34 @@ TEST_F(MakeCubeTest, BadInputStopsBeforeAnythingIsWritten)
     const ToolResult notCube = runTool({ u"info"_s, out });
     EXPECT_EQ(notCube.code, 1);
     EXPECT_TRUE(notCube.err.contains(u"o.qmx: offset"_s)) << qPrintable(notCube.err);
+}
+
+// ---- Devices and pipes as input: refused at once, exit 1
+
+TEST_F(MakeCubeTest, DevicesAndPipesAreRefusedAsInput)
+{
+    writeFile(path(u"d.json"_s), R"({"Columns": [{"name": "a", "type": "ftString", "size": 4}]})");
+    writeFile(path(u"d.csv"_s), "a\nxy\n");
+    const QString fifo = path(u"pipe"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString json = path(u"d.json"_s), csv = path(u"d.csv"_s), out = path(u"o.qmx"_s);
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        { { u"info"_s, u"/dev/zero"_s }, u"/dev/zero: cannot read: it is a device"_s },
+        { { u"info"_s, fifo }, fifo + u": cannot read: it is a pipe"_s },
+        { { u"dump-cube"_s, fifo }, fifo + u": cannot read: it is a pipe"_s },
+        { { u"make-cube"_s, u"/dev/zero"_s, csv, u"-o"_s, out },
+            u"/dev/zero: cannot read: it is a device"_s },
+        { { u"make-cube"_s, json, fifo, u"-o"_s, out }, fifo + u": cannot read: it is a pipe"_s },
+        { { u"make-cube"_s, json, m_dir.path(), u"-o"_s, out },
+            m_dir.path() + u": cannot read: it is a folder"_s },
+    };
+    for (const auto &[arguments, message] : cases) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const ToolResult run = runTool(arguments);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(message)) << qPrintable(run.err);
+        EXPECT_FALSE(QFile::exists(out));
+    }
 }
 
 // ---- A write that fails at any step: exit 1, the old cube whole
