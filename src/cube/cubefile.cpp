@@ -5,6 +5,7 @@
 #include "platform/base/error.h"
 #include "platform/base/inputfile.h"
 #include "platform/table/memtable.h"
+#include "platform/table/namelist.h"
 #include "platform/text/codepages.h"
 
 #include <QtEndian>
@@ -197,6 +198,8 @@ private:
         }
         if (sameName(name, "CubeFieldName")) {
             const QString value = r.readString(what);
+            if (!fitsNameList(value))
+                r.fail(at, QStringLiteral("%1: %2").arg(what, nameListProblem(value)));
             return [value](TCubeField &f) { f.SetCubeFieldName(value); };
         }
         if (sameName(name, "CubeFieldDisplay")) {

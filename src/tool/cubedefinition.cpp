@@ -2,6 +2,7 @@
 
 #include "cube/unicube.h"
 #include "platform/base/error.h"
+#include "platform/table/namelist.h"
 
 #include <QSet>
 
@@ -125,8 +126,12 @@ void applyFieldBase(TObjectReader &in, TCubeField &field)
 {
     if (in.has("Active"))
         field.SetActive(in.boolean("Active"));
-    if (in.has("CubeFieldName"))
-        field.SetCubeFieldName(in.string("CubeFieldName"));
+    if (in.has("CubeFieldName")) {
+        const QString name = in.string("CubeFieldName");
+        if (!fitsNameList(name))
+            in.fail(QStringLiteral("CubeFieldName"), nameListProblem(name));
+        field.SetCubeFieldName(name);
+    }
     if (in.has("CubeFieldDisplay"))
         field.SetCubeFieldDisplay(in.string("CubeFieldDisplay"));
     if (in.has("CubeFieldSize"))
@@ -205,6 +210,8 @@ QList<TFieldDef> readColumns(TObjectReader &in, const QString &fileName)
         def.name = column.string("name");
         if (def.name.isEmpty())
             column.fail(QStringLiteral("name"), QStringLiteral("a column name cannot be empty"));
+        if (!fitsNameList(def.name))
+            column.fail(QStringLiteral("name"), nameListProblem(def.name));
         if (names.contains(def.name.toUpper()))
             column.fail(
                 QStringLiteral("name"), QStringLiteral("\"%1\" names another column too").arg(def.name));

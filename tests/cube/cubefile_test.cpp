@@ -306,6 +306,12 @@ TEST_F(CubeFileTest, EveryFailureIsAnErrorAndChangesNothing)
             "\"ooSideways\" is not one of its values" },
         { "enumeration given an integer", [&] { return dimensionProperty(u"OrderOption"_s, integer); },
             "expected an identifier" },
+        { "field name holding the list separator",
+            [&] {
+                return dimensionProperty(
+                    u"CubeFieldName"_s, [](auto &w) { w.writeString(u"Region;Area"_s); });
+            },
+            "the name \"Region;Area\" holds a \";\"" },
         { "unknown field type", [&] { return dimensionProperty(u"DataType"_s, ident(u"ftNothing")); },
             "not one of its values" },
         { "field type with a blank", [&] { return dimensionProperty(u"DataType"_s, ident(u"ftString ")); },
@@ -460,7 +466,9 @@ TEST_F(CubeFileTest, AHugeFileIsRefusedByItsHeaderWithoutBeingRead)
         ReadCubeFile(path, cube, source);
         FAIL() << "read";
     } catch (const EZyrError &e) {
-        EXPECT_TRUE(e.message().contains(u"huge.qmx: offset 8: the cube stream does not start with the signature"_s)) << qPrintable(e.message());
+        EXPECT_TRUE(
+            e.message().contains(u"huge.qmx: offset 8: the cube stream does not start with the signature"_s))
+            << qPrintable(e.message());
     }
 }
 

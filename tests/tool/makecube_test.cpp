@@ -250,6 +250,12 @@ TEST_F(MakeCubeTest, BadInputStopsBeforeAnythingIsWritten)
         { "column named twice",
             R"({"Columns": [{"name": "a", "type": "ftString"}, {"name": "A", "type": "ftInteger"}]})",
             "a,A\n", "d.json: Columns[1].name: \"A\" names another column too" },
+        { "column name holding the list separator",
+            R"({"Columns": [{"name": "Region;Area", "type": "ftString"}]})", "Region;Area\n",
+            "d.json: Columns[0].name: the name \"Region;Area\" holds a \";\"" },
+        { "field name holding the list separator",
+            R"({"Columns": [{"name": "a", "type": "ftString"}], "Dimensions": [{"CubeFieldName": "a;b"}]})",
+            "a\n", "d.json: Dimensions[0].CubeFieldName: the name \"a;b\" holds a \";\"" },
         { "field naming no column",
             R"({"Columns": [{"name": "a", "type": "ftString"}], "Dimensions": [{"CubeFieldName": "b"}]})",
             "a\n", "d.json: Dimensions[0].CubeFieldName: \"b\" names no column" },
@@ -413,5 +419,21 @@ TEST(CsvImport, ARejectedFileLeavesTheTableClosed)
     importCsv(u"t.csv"_s, "I\n1\n", columns, table);
     ASSERT_TRUE(table.active());
     EXPECT_THROW(importCsv(u"t.csv"_s, "I\n1\n2147483648\n", columns, table), EZyrError);
+    EXPECT_FALSE(table.active());
+}
+
+// A header name holding ";" is refused by the reader itself, whatever the
+// columns it is given.
+TEST(CsvImport, AHeaderNameHoldingTheListSeparatorIsRefused)
+{
+    const QList<TFieldDef> columns = { { u"Region;Area"_s, ftString, 20, false } };
+    TMemTable table;
+    try {
+        importCsv(u"t.csv"_s, "Region;Area\nx\n", columns, table);
+        FAIL() << "imported";
+    } catch (const EZyrError &e) {
+        EXPECT_EQ(e.message(),
+            u"t.csv: line 1: column 1: the name \"Region;Area\" holds a \";\", which separates names in lists of names"_s);
+    }
     EXPECT_FALSE(table.active());
 }

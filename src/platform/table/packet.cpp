@@ -2,6 +2,7 @@
 
 #include "platform/base/error.h"
 #include "platform/table/columnalloc.h"
+#include "platform/table/namelist.h"
 
 #include <QHash>
 #include <QStringDecoder>
@@ -306,6 +307,8 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
         const QString name = in.text(QStringLiteral("field name"), maxNameBytes);
         if (name.trimmed().isEmpty() || name.trimmed() != name)
             in.fail(QStringLiteral("column %1 has an empty or padded name").arg(i + 1), nameAt);
+        if (!fitsNameList(name))
+            in.fail(QStringLiteral("column %1: %2").arg(i + 1).arg(nameListProblem(name)), nameAt);
         for (const TFieldDef &d : std::as_const(result.defs))
             if (d.name.compare(name, Qt::CaseInsensitive) == 0)
                 in.fail(QStringLiteral("duplicate column name '%1'").arg(name), nameAt);

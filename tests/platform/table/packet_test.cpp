@@ -200,6 +200,9 @@ TEST(DataPacket, MalformedPacketsAreNamedErrors)
                 .u8(0)
                 .packet(),
             u"duplicate column name 'NAME'"_s },
+        { "NameWithListSeparator",
+            PacketBuilder().header(1, 0).column(ftInteger, "Region;Area").u8(0).packet(),
+            u"column 1: the name \"Region;Area\" holds a \";\""_s },
         { "EmptyName", PacketBuilder().header(1, 0).column(ftInteger, "").u8(0).packet(),
             u"empty or padded name"_s },
         { "BadUtf8Name", PacketBuilder().header(1, 0).column(ftInteger, "\xff\xfe").u8(0).packet(),
