@@ -5,6 +5,7 @@
 #include "platform/table/namelist.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -19,8 +20,8 @@ namespace {
 
 constexpr char magic[8] = { 'Z', 'Y', 'R', 'P', 'K', 'T', '\r', '\n' };
 constexpr quint16 packetVersion = 1;
-constexpr quint32 maxNameBytes = 1024;
-constexpr int maxColumns = 65535;
+constexpr quint32 maxNameBytes = TPacketReader::maxNameBytes;
+constexpr int maxColumns = TPacketReader::maxColumns;
 
 // ---- Writing
 
@@ -154,8 +155,43 @@ private:
 
 } // namespace
 
+namespace {
+
+// What the reader refuses is never written: a packet we write always reads back.
+void checkWritable(const TMemTable &table)
+{
+    const auto fail = [](const QString &what) {
+        throw EZyrError(QStringLiteral("Cannot write the data packet: %1").arg(what));
+    };
+    const int count = table.fieldCount();
+    if (count == 0 || count > maxColumns)
+        fail(QStringLiteral("%1 columns; a packet holds 1 to %2").arg(count).arg(maxColumns));
+    QSet<QString> names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString &name = table.column(i).name();
+        if (name.trimmed().isEmpty() || name.trimmed() != name)
+            fail(QStringLiteral("column %1 has an empty or padded name \"%2\"").arg(i + 1).arg(name));
+        if (!fitsNameList(name))
+            fail(QStringLiteral("column %1: %2").arg(i + 1).arg(nameListProblem(name)));
+        const qsizetype bytes = name.toUtf8().size();
+        if (bytes > qsizetype(maxNameBytes))
+            fail(QStringLiteral("the name of column %1 takes %2 bytes; at most %3")
+                     .arg(i + 1)
+                     .arg(bytes)
+                     .arg(maxNameBytes));
+        const QString key = name.toCaseFolded();
+        if (names.contains(key))
+            fail(QStringLiteral("duplicate column name '%1'").arg(name));
+        names.insert(key);
+    }
+}
+
+} // namespace
+
 QByteArray TPacketWriter::write(const TMemTable &table)
 {
+    checkWritable(table);
     const int rows = table.m_rowCount;
     qsizetype estimate = TPacketReader::headerSize;
     for (const auto &c : table.m_columns) {

@@ -297,6 +297,42 @@ void loadDamaged(TMemTable &t, const QByteArray &bytes, const QByteArray &previo
     t.setData(previous);
 }
 
+// The writer refuses what the reader would refuse, so that every packet we
+// write reads back.
+TEST(DataPacket, WriterRefusesWhatTheReaderRefuses)
+{
+    const struct {
+        const char *name;
+        QString column;
+        QString message;
+    } cases[] = {
+        { "name of 1025 bytes", QString(1025, u'n'),
+            u"the name of column 1 takes 1025 bytes; at most 1024"_s },
+        { "name of 513 two-byte letters", QString(513, u'λ'), u"takes 1026 bytes"_s },
+        { "name holding the list separator", u"Region;Area"_s,
+            u"column 1: the name \"Region;Area\" holds"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemTable table;
+        table.addField(c.column, ftInteger);
+        table.createDataSet();
+        try {
+            table.data();
+            FAIL() << "written";
+        } catch (const EZyrError &e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << qPrintable(e.message());
+        }
+    }
+    // The longest name the reader takes is written and read back.
+    TMemTable longest;
+    longest.addField(QString(512, u'λ'), ftInteger);
+    longest.createDataSet();
+    TMemTable copy;
+    copy.setData(longest.data());
+    EXPECT_EQ(copy.column(0).name(), QString(512, u'λ'));
+}
+
 TEST(DataPacket, TruncationAtEveryByteNeverCrashes)
 {
     auto source = mixedTable();
