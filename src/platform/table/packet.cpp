@@ -506,9 +506,17 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
         case TColumnKind::Real:
             in.array(c.m_real, rows, QStringLiteral("values"));
             break;
-        case TColumnKind::DateTime:
+        case TColumnKind::DateTime: {
+            const qsizetype at = in.pos();
             in.array(c.m_int64, rows, QStringLiteral("values"));
+            for (int r = 0; r < rows; ++r)
+                if (!isDateStampInRange(c.m_int64[size_t(r)]))
+                    in.fail(QStringLiteral("row %1 holds the date stamp %2, outside the years 1 to 9999")
+                                .arg(r)
+                                .arg(c.m_int64[size_t(r)]),
+                        at + qsizetype(r) * 8);
             break;
+        }
         }
         result.columns.push_back(std::move(column));
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QBuffer>
 #include <QDate>
 #include <QtEndian>
@@ -203,6 +205,17 @@ TEST(DataPacket, MalformedPacketsAreNamedErrors)
         { "NameWithListSeparator",
             PacketBuilder().header(1, 0).column(ftInteger, "Region;Area").u8(0).packet(),
             u"column 1: the name \"Region;Area\" holds a \";\""_s },
+        { "DateBeforeYearOne",
+            PacketBuilder()
+                .header(1, 1)
+                .column(ftDateTime, "d")
+                .u8(0)
+                .u64(quint64(std::numeric_limits<qint64>::min()))
+                .packet(),
+            u"column 'd'): row 0 holds the date stamp -9223372036854775808, outside the years 1 to 9999"_s },
+        { "DateAfterYear9999",
+            PacketBuilder().header(1, 1).column(ftDate, "d").u8(0).u64(quint64(253402300800000LL)).packet(),
+            u"row 0 holds the date stamp 253402300800000, outside the years 1 to 9999"_s },
         { "EmptyName", PacketBuilder().header(1, 0).column(ftInteger, "").u8(0).packet(),
             u"empty or padded name"_s },
         { "BadUtf8Name", PacketBuilder().header(1, 0).column(ftInteger, "\xff\xfe").u8(0).packet(),
