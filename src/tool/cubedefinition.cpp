@@ -131,6 +131,11 @@ void applyFieldBase(TObjectReader &in, TCubeField &field)
         field.SetActive(in.boolean("Active"));
     if (in.has("CubeFieldName")) {
         const QString name = in.string("CubeFieldName");
+        // The table trims its column names; a padded name here would name
+        // another column than the one the cube's name lists show.
+        if (name.trimmed() != name)
+            in.fail(
+                QStringLiteral("CubeFieldName"), QStringLiteral("\"%1\" has blanks at its ends").arg(name));
         if (!fitsNameList(name))
             in.fail(QStringLiteral("CubeFieldName"), nameListProblem(name));
         field.SetCubeFieldName(name);
@@ -216,8 +221,11 @@ QList<TFieldDef> readColumns(TObjectReader &in, const QString &fileName)
         if (!column.has("name") || !column.has("type"))
             column.fail(QString(), QStringLiteral("a column needs \"name\" and \"type\""));
         def.name = column.string("name");
-        if (def.name.isEmpty())
-            column.fail(QStringLiteral("name"), QStringLiteral("a column name cannot be empty"));
+        if (def.name.trimmed().isEmpty())
+            column.fail(QStringLiteral("name"), QStringLiteral("a column name cannot be empty or blank"));
+        if (def.name.trimmed() != def.name)
+            column.fail(
+                QStringLiteral("name"), QStringLiteral("\"%1\" has blanks at its ends").arg(def.name));
         if (!fitsNameList(def.name))
             column.fail(QStringLiteral("name"), nameListProblem(def.name));
         if (def.name.toUtf8().size() > TPacketReader::maxNameBytes)

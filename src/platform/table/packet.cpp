@@ -325,6 +325,8 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
 
     Result result;
     result.rows = rows;
+    QSet<QString> seenNames;
+    seenNames.reserve(qsizetype(columnCount));
     for (quint32 i = 0; i < columnCount; ++i) {
         const qsizetype at = in.pos();
         const quint8 typeNumber = in.u8(QStringLiteral("field type"));
@@ -345,9 +347,11 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
             in.fail(QStringLiteral("column %1 has an empty or padded name").arg(i + 1), nameAt);
         if (!fitsNameList(name))
             in.fail(QStringLiteral("column %1: %2").arg(i + 1).arg(nameListProblem(name)), nameAt);
-        for (const TFieldDef &d : std::as_const(result.defs))
-            if (d.name.compare(name, Qt::CaseInsensitive) == 0)
-                in.fail(QStringLiteral("duplicate column name '%1'").arg(name), nameAt);
+        // One look-up per name: a scan per column took seconds for 65,535 columns.
+        const QString folded = name.toCaseFolded();
+        if (seenNames.contains(folded))
+            in.fail(QStringLiteral("duplicate column name '%1'").arg(name), nameAt);
+        seenNames.insert(folded);
         result.defs.append(TFieldDef { name, type, int(size), (flags & 1u) != 0 });
     }
 

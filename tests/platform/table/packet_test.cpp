@@ -1,6 +1,7 @@
 #include "table_fixture.h"
 
 #include "platform/base/error.h"
+#include "platform/table/packetio.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +345,37 @@ TEST(DataPacket, WriterRefusesWhatTheReaderRefuses)
     TMemTable copy;
     copy.setData(longest.data());
     EXPECT_EQ(copy.column(0).name(), QString(512, u'λ'));
+}
+
+// The most columns a packet holds, each name checked against all others in
+// one look-up: the last column repeating the first (in another case) is
+// found, and the table takes as many columns the same way.
+TEST(DataPacket, ManyColumnsAndADuplicateAmongThem)
+{
+    constexpr int count = TPacketReader::maxColumns;
+    TMemTable wide;
+    for (int i = 0; i < count; ++i)
+        wide.addField(u"c%1"_s.arg(i), ftInteger);
+    EXPECT_THROW(wide.addField(u"C65534"_s, ftInteger), EZyrError);
+    wide.createDataSet();
+    TMemTable copy;
+    copy.setData(wide.data());
+    EXPECT_EQ(copy.fieldCount(), count);
+
+    PacketBuilder duplicate;
+    duplicate.header(count, 0);
+    for (int i = 0; i + 1 < count; ++i)
+        duplicate.column(ftInteger, QByteArray("c") + QByteArray::number(i));
+    duplicate.column(ftInteger, "C0");
+    for (int i = 0; i < count; ++i)
+        duplicate.u8(0);
+    try {
+        TMemTable t;
+        t.setData(duplicate.packet());
+        FAIL() << "read";
+    } catch (const EZyrError &e) {
+        EXPECT_TRUE(e.message().contains(u"duplicate column name 'C0'"_s)) << qPrintable(e.message());
+    }
 }
 
 TEST(DataPacket, TruncationAtEveryByteNeverCrashes)
