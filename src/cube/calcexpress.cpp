@@ -105,6 +105,11 @@ public:
     }
 
 private:
+    // Brackets and function calls nest at most this deep: each level costs
+    // three frames of recursion, and a formula of tens of thousands of
+    // brackets would otherwise overflow the stack.
+    static constexpr int kMaxNesting = 256;
+
     enum class Tok { Start, End, LParen, RParen, Plus, Minus, Star, Slash, Caret, Number, Identifier };
 
     [[noreturn]] static void fail() { throw ECalcSyntaxError(); }
@@ -300,7 +305,7 @@ private:
         if (advance)
             next();
         if (m_cur == Tok::LParen) {
-            ++m_depth;
+            open();
             expression();
         } else if (m_cur == Tok::Number || isVariable()) {
             emitLeaf();
@@ -308,7 +313,7 @@ private:
             next();
             if (m_cur != Tok::LParen)
                 fail();
-            ++m_depth;
+            open();
             expression();
             put(f->code);
         } else {
@@ -320,6 +325,12 @@ private:
             put(OpCode::Power);
             next();
         }
+    }
+
+    void open()
+    {
+        if (++m_depth > kMaxNesting)
+            fail();
     }
 
     // Only a number or a variable may follow "^", bare or in parentheses.

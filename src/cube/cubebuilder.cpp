@@ -5,6 +5,7 @@
 #include "platform/table/tablevalues.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -108,16 +109,17 @@ void TCubeBuilder::defineTables()
 
     // The working table's columns: the cube's columns of the source. It is
     // never made, but it fails where making it would.
-    QStringList working;
+    // Case-folded names in a set: one look-up per field, not a scan.
+    QSet<QString> working;
     auto addWorking = [&](const QString &name) {
         const int column = name.isEmpty() ? -1 : m_source->fieldIndex(name);
         if (column < 0)
             return;
         const QString &sourceName = m_source->column(column).name();
-        for (const QString &w : std::as_const(working))
-            if (w.compare(sourceName, Qt::CaseInsensitive) == 0)
-                throw EZyrError(u"Duplicate field name '%1'"_s.arg(sourceName));
-        working << sourceName;
+        const QString folded = sourceName.toCaseFolded();
+        if (working.contains(folded))
+            throw EZyrError(u"Duplicate field name '%1'"_s.arg(sourceName));
+        working.insert(folded);
     };
     const TCubeFields &dimensions = *m_cube.Dimensions();
     const TCubeFields &summaries = *m_cube.Summaries();

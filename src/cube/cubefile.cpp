@@ -3,12 +3,14 @@
 #include "cube/componentstream.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
+#include "platform/base/inputfile.h"
 #include "platform/table/memtable.h"
+#include "platform/table/namelist.h"
 #include "platform/text/codepages.h"
 
-#include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -195,6 +197,8 @@ private:
         }
         if (sameName(name, "CubeFieldName")) {
             const QString value = r.readString(what);
+            if (!fitsNameList(value))
+                r.fail(at, QStringLiteral("%1: %2").arg(what, nameListProblem(value)));
             return [value](TCubeField &f) { f.SetCubeFieldName(value); };
         }
         if (sameName(name, "CubeFieldDisplay")) {
@@ -320,33 +324,25 @@ qint32 int32At(const QByteArray &bytes, qint64 offset)
     return qFromLittleEndian<qint32>(bytes.constData() + offset);
 }
 
-} // namespace
+// Where the container's parts come from: a file read part by part, or
+// bytes already in memory. Each part is asked for once its length has been
+// checked against the size, so that a file that is not a cube is refused
+// after its first bytes, however large it is.
+using TReadAt = std::function<QByteArray(qint64 offset, qint64 count)>;
 
-void ReadCubeFile(const QString &fileName, TUniCube &cube, TMemTable &source)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EZyrError(QStringLiteral("%1: cannot open: %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EZyrError(QStringLiteral("%1: cannot read: %2").arg(fileName, file.errorString()));
-    file.close();
-    readCubeFileBytes(bytes, fileName, cube, source);
-}
-
-void readCubeFileBytes(const QByteArray &bytes, const QString &fileName, TUniCube &cube, TMemTable &source)
+void readCubeContainer(
+    qint64 size, const TReadAt &readAt, const QString &fileName, TUniCube &cube, TMemTable &source)
 {
     const auto fail = [&fileName](qint64 offset, const QString &what) {
         throw EZyrError(QStringLiteral("%1: offset %2: %3").arg(fileName).arg(offset).arg(what));
     };
 
     // Header: 4 bytes nobody reads, then the length N of the cube stream.
-    if (bytes.size() < 8)
-        fail(bytes.size(),
-            QStringLiteral("the file is %1 bytes long; a cube file starts with 8 bytes of header")
-                .arg(bytes.size()));
-    const qint32 streamLength = int32At(bytes, 4);
-    const qint64 afterHeader = bytes.size() - 8;
+    if (size < 8)
+        fail(size,
+            QStringLiteral("the file is %1 bytes long; a cube file starts with 8 bytes of header").arg(size));
+    const qint32 streamLength = int32At(readAt(0, 8), 4);
+    const qint64 afterHeader = size - 8;
     if (streamLength <= 0)
         fail(4, QStringLiteral("cube stream length %1: it must be positive").arg(streamLength));
     if (streamLength > afterHeader)
@@ -356,31 +352,36 @@ void readCubeFileBytes(const QByteArray &bytes, const QString &fileName, TUniCub
                 .arg(afterHeader));
 
     // The stream is read from its own N bytes: whatever it leaves unread is ignored.
-    TComponentStreamReader reader(QByteArrayView(bytes).sliced(8, streamLength), fileName, 8);
+    // A stream without the signature is refused before its N bytes are read.
+    const qint64 signatureLength = std::min<qint64>(streamLength, 4);
+    const bool hasSignature = readAt(8, signatureLength) == QByteArrayView("TPF0").first(signatureLength);
+    const QByteArray stream = readAt(8, hasSignature ? streamLength : signatureLength);
+    TComponentStreamReader reader(stream, fileName, 8);
     TCubeStreamParser parser(reader);
     const std::vector<TCubeApply> changes = parser.parseCube();
 
     // The data block.
     const qint64 lengthAt = 8 + qint64(streamLength);
-    if (bytes.size() - lengthAt < 4)
+    if (size - lengthAt < 4)
         fail(lengthAt, QStringLiteral("the file ends before the length of the data block"));
-    const qint32 dataLength = int32At(bytes, lengthAt);
+    const qint32 dataLength = int32At(readAt(lengthAt, 4), 0);
     const qint64 dataAt = lengthAt + 4;
     if (dataLength < 0)
         fail(lengthAt, QStringLiteral("data block length %1: it cannot be negative").arg(dataLength));
-    if (dataLength > bytes.size() - dataAt)
+    if (dataLength > size - dataAt)
         fail(lengthAt,
             QStringLiteral("data block length %1 is more than the %2 bytes that follow")
                 .arg(dataLength)
-                .arg(bytes.size() - dataAt));
+                .arg(size - dataAt));
 
     // The table keeps its state when it refuses the block, and the cube has
     // not been touched yet, so a failure here changes nothing.
     if (dataLength == 0) {
         source.setDataNull();
     } else {
+        const QByteArray data = readAt(dataAt, dataLength);
         try {
-            source.setData(bytes.mid(dataAt, dataLength));
+            source.setData(data);
         } catch (const EZyrError &e) {
             fail(dataAt, QStringLiteral("the data block is not a table: %1").arg(e.message()));
         }
@@ -389,4 +390,25 @@ void readCubeFileBytes(const QByteArray &bytes, const QString &fileName, TUniCub
     for (const TCubeApply &apply : changes)
         apply(cube);
     cube.SetBuildMode(bmNormal);
+}
+
+} // namespace
+
+void ReadCubeFile(const QString &fileName, TUniCube &cube, TMemTable &source)
+{
+    TInputFile file(fileName);
+    readCubeContainer(
+        file.size(), [&file](qint64 offset, qint64 count) { return file.read(offset, count); }, fileName,
+        cube, source);
+}
+
+void readCubeFileBytes(const QByteArray &bytes, const QString &fileName, TUniCube &cube, TMemTable &source)
+{
+    // The parts are views of bytes, which outlives the read: nothing is copied.
+    readCubeContainer(
+        bytes.size(),
+        [&bytes](qint64 offset, qint64 count) {
+            return QByteArray::fromRawData(bytes.constData() + offset, qsizetype(count));
+        },
+        fileName, cube, source);
 }

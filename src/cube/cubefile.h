@@ -11,6 +11,9 @@ class TMemTable;
 // empty). Then the cube's BuildMode becomes bmNormal, so that the first
 // build keeps the saved value lists and applies the saved filters.
 //
+// Only a regular file is read (a device or a pipe is refused), and each part
+// of the container is read only after its length passed the checks.
+//
 // The cube should not be attached to source while it reads. The whole file
 // is checked before anything changes: on any failure an EZyrError names the
 // file, the offset and what is wrong, and the cube and the source keep their

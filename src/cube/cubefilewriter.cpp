@@ -5,6 +5,7 @@
 #include "platform/base/error.h"
 #include "platform/base/savefile.h"
 #include "platform/table/memtable.h"
+#include "platform/table/namelist.h"
 
 #include <QtEndian>
 
@@ -31,6 +32,10 @@ void writeFieldBase(TComponentStreamWriter &w, const TCubeField &field, int size
         w.writeBoolean(false);
     }
     if (!field.CubeFieldName().isEmpty()) {
+        // The reader refuses it: never write what cannot be read back.
+        if (!fitsNameList(field.CubeFieldName()))
+            throw EZyrError(
+                QStringLiteral("Cannot write the cube: %1").arg(nameListProblem(field.CubeFieldName())));
         w.writeName(QStringLiteral("CubeFieldName"));
         w.writeString(field.CubeFieldName());
     }

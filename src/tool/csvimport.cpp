@@ -1,6 +1,7 @@
 #include "tool/csvimport.h"
 
 #include "platform/base/error.h"
+#include "platform/table/namelist.h"
 
 #include <QDate>
 #include <QStringDecoder>
@@ -376,8 +377,12 @@ void importCsv(
         if (!tokenizer.next(fields))
             fail(1, QStringLiteral("the file is empty; it needs a header row naming the columns"));
         QStringList header;
-        for (const TCsvField &f : fields)
+        for (const TCsvField &f : fields) {
             header << QString::fromUtf8(f.text.data(), qsizetype(f.text.size()));
+            if (!fitsNameList(header.last()))
+                fail(1,
+                    QStringLiteral("column %1: %2").arg(header.size()).arg(nameListProblem(header.last())));
+        }
         QStringList expected;
         for (const TFieldDef &def : columns)
             expected << def.name;

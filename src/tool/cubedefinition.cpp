@@ -1,9 +1,13 @@
 #include "tool/cubedefinition.h"
 
+#include "cube/calcexpress.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
+#include "platform/table/namelist.h"
+#include "platform/table/packetio.h"
 #include "tool/jsonobjectreader.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -19,8 +23,17 @@ void applyFieldBase(TObjectReader &in, TCubeField &field)
 {
     if (in.has("Active"))
         field.SetActive(in.boolean("Active"));
-    if (in.has("CubeFieldName"))
-        field.SetCubeFieldName(in.string("CubeFieldName"));
+    if (in.has("CubeFieldName")) {
+        const QString name = in.string("CubeFieldName");
+        // The table trims its column names; a padded name here would name
+        // another column than the one the cube's name lists show.
+        if (name.trimmed() != name)
+            in.fail(
+                QStringLiteral("CubeFieldName"), QStringLiteral("\"%1\" has blanks at its ends").arg(name));
+        if (!fitsNameList(name))
+            in.fail(QStringLiteral("CubeFieldName"), nameListProblem(name));
+        field.SetCubeFieldName(name);
+    }
     if (in.has("CubeFieldDisplay"))
         field.SetCubeFieldDisplay(in.string("CubeFieldDisplay"));
     if (in.has("CubeFieldSize"))
@@ -90,6 +103,11 @@ QList<TFieldDef> readColumnDefinitions(TObjectReader &in, const QString &fileNam
     const QJsonArray items = in.objects("Columns");
     if (items.isEmpty())
         in.fail(QStringLiteral("Columns"), QStringLiteral("there must be at least one column"));
+    if (items.size() > TPacketReader::maxColumns)
+        in.fail(QStringLiteral("Columns"),
+            QStringLiteral("%1 columns; a cube holds at most %2")
+                .arg(items.size())
+                .arg(TPacketReader::maxColumns));
     QList<TFieldDef> columns;
     QSet<QString> names;
     for (int i = 0; i < items.size(); ++i) {
@@ -99,8 +117,18 @@ QList<TFieldDef> readColumnDefinitions(TObjectReader &in, const QString &fileNam
         if (!column.has("name") || !column.has("type"))
             column.fail(QString(), QStringLiteral("a column needs \"name\" and \"type\""));
         def.name = column.string("name");
-        if (def.name.isEmpty())
-            column.fail(QStringLiteral("name"), QStringLiteral("a column name cannot be empty"));
+        if (def.name.trimmed().isEmpty())
+            column.fail(QStringLiteral("name"), QStringLiteral("a column name cannot be empty or blank"));
+        if (def.name.trimmed() != def.name)
+            column.fail(
+                QStringLiteral("name"), QStringLiteral("\"%1\" has blanks at its ends").arg(def.name));
+        if (!fitsNameList(def.name))
+            column.fail(QStringLiteral("name"), nameListProblem(def.name));
+        if (def.name.toUtf8().size() > TPacketReader::maxNameBytes)
+            column.fail(QStringLiteral("name"),
+                QStringLiteral("a name of %1 bytes is too long (%2 at most)")
+                    .arg(def.name.toUtf8().size())
+                    .arg(TPacketReader::maxNameBytes));
         if (names.contains(def.name.toUpper()))
             column.fail(
                 QStringLiteral("name"), QStringLiteral("\"%1\" names another column too").arg(def.name));
@@ -119,21 +147,37 @@ QList<TFieldDef> readColumnDefinitions(TObjectReader &in, const QString &fileNam
 
 namespace {
 
-// A field naming no column would only fail later, when the cube is built.
-void checkNames(
-    const TCubeFields &fields, const char *key, const QList<TFieldDef> &columns, const QString &fileName)
+// The build's own checks, made here so that make-cube never writes a cube
+// that cannot be built: every field names a column, no column serves two
+// fields, and at least one field is defined.
+void checkFieldColumns(const TUniCube &cube, const QList<TFieldDef> &columns, const QString &fileName)
 {
-    for (int i = 0; i < fields.Count(); ++i) {
-        const QString &name = fields.GetCubeField(i)->CubeFieldName();
-        bool found = false;
-        for (const TFieldDef &def : columns)
-            found = found || def.name.compare(name, Qt::CaseInsensitive) == 0;
-        if (!found)
-            throw EZyrError(QStringLiteral("%1: %2[%3].CubeFieldName: \"%4\" names no column of Columns")
-                                .arg(fileName, QLatin1String(key))
-                                .arg(i)
-                                .arg(name));
-    }
+    QSet<QString> known;
+    for (const TFieldDef &def : columns)
+        known.insert(def.name.toCaseFolded());
+    QHash<QString, QString> usedBy; // folded column name -> the field that uses it
+    const auto check = [&](const TCubeFields &fields, const char *key) {
+        for (int i = 0; i < fields.Count(); ++i) {
+            const QString &name = fields.GetCubeField(i)->CubeFieldName();
+            const QString where = QStringLiteral("%1[%2].CubeFieldName").arg(QLatin1String(key)).arg(i);
+            const QString folded = name.toCaseFolded();
+            if (!known.contains(folded))
+                throw EZyrError(
+                    QStringLiteral("%1: %2: \"%3\" names no column of Columns").arg(fileName, where, name));
+            if (usedBy.contains(folded))
+                throw EZyrError(
+                    QStringLiteral("%1: %2: the column \"%3\" is used by %4 too; a column makes one "
+                                   "field only")
+                        .arg(fileName, where, name, usedBy.value(folded)));
+            usedBy.insert(folded, QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(i));
+        }
+    };
+    check(*cube.Dimensions(), "Dimensions");
+    check(*cube.Summaries(), "Summaries");
+    if (usedBy.isEmpty())
+        throw EZyrError(
+            QStringLiteral("%1: Dimensions, Summaries: no field is defined; a cube needs at least one")
+                .arg(fileName));
 }
 
 QJsonObject fieldBaseJson(const TCubeField &f)
@@ -165,9 +209,26 @@ QList<TFieldDef> applyCubeDefinition(const QJsonObject &definition, TUniCube &cu
     if (in.has("FinalTotalString"))
         cube.SetFinalTotalString(in.string("FinalTotalString"));
     in.refuseUnknownKeys();
-    checkNames(*cube.Dimensions(), "Dimensions", columns, fileName);
-    checkNames(*cube.Summaries(), "Summaries", columns, fileName);
+    checkFieldColumns(cube, columns, fileName);
+    checkFormulas(cube, fileName);
     return columns;
+}
+
+void checkFormulas(const TUniCube &cube, const QString &fileName)
+{
+    const TCubeFields &summaries = *cube.Summaries();
+    for (int i = 0; i < summaries.Count(); ++i) {
+        const QString &expression = summaries.Summary(i)->Expression();
+        if (expression.isEmpty())
+            continue;
+        try {
+            TCalcExpress calc;
+            calc.SetFormula(expression);
+        } catch (const ECalcSyntaxError &e) {
+            throw EZyrError(
+                QStringLiteral("%1: Summaries[%2].Expression: %3").arg(fileName).arg(i).arg(e.message()));
+        }
+    }
 }
 
 QJsonObject cubeDefinitionJson(const TUniCube &cube)

@@ -20,9 +20,15 @@ class TObjectReader;
 // (SortBy before SavedValues, so that the list keeps the given order), and
 // returns the Columns. An absent property keeps its value at creation; an
 // unknown key, a value of the wrong kind, an unknown identifier, a field
-// naming no column, or a column of an unsupported type throws EZyrError
-// naming fileName and the key.
+// naming no column, a column used by two fields, a definition without
+// fields, a formula that does not parse, or a column of an unsupported type
+// throws EZyrError naming fileName and the key: whatever the build would
+// refuse later is refused here.
 QList<TFieldDef> applyCubeDefinition(const QJsonObject &definition, TUniCube &cube, const QString &fileName);
+
+// Throws EZyrError naming fileName and the summary when an Expression does
+// not parse ("Error in Expression."), as the build would.
+void checkFormulas(const TUniCube &cube, const QString &fileName);
 
 // Every property of the cube and its fields, in the same form.
 QJsonObject cubeDefinitionJson(const TUniCube &cube);

@@ -33,6 +33,7 @@ int TInfoCommand::run(const QStringList &arguments, QTextStream &out, QTextStrea
     TUniCube cube;
     TMemTable source;
     ReadCubeFile(arguments.first(), cube, source);
+    checkFormulas(cube, arguments.first());
     QJsonObject info = cubeDefinitionJson(cube);
     QList<TFieldDef> columns;
     if (source.active())

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -32,8 +34,16 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
-    const int code = runToolCommandLine(arguments, out, err);
+    int code = runToolCommandLine(arguments, out, err);
+    // Output that did not arrive is a failure, not a success: a full disk
+    // or a closed pipe behind stdout ends the run with exit code 1.
     out.flush();
+    const bool written = out.status() == QTextStream::Ok && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (!written) {
+        err << "zyr-tool: cannot write the output: " << QString::fromLocal8Bit(std::strerror(errno)) << "\n";
+        if (code == 0)
+            code = 1;
+    }
     err.flush();
     return code;
 }

@@ -3,28 +3,13 @@
 #include "cube/cubefilewriter.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
+#include "platform/base/inputfile.h"
 #include "platform/table/memtable.h"
 #include "tool/csvimport.h"
 #include "tool/cubedefinition.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
-
-namespace {
-
-QByteArray readWholeFile(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EZyrError(QStringLiteral("%1: cannot open: %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EZyrError(QStringLiteral("%1: cannot read: %2").arg(fileName, file.errorString()));
-    return bytes;
-}
-
-} // namespace
 
 QString TMakeCubeCommand::name() const
 {
@@ -77,7 +62,8 @@ int TMakeCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextS
     const QString &definitionFile = files.at(0);
     const QString &dataFile = files.at(1);
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(readWholeFile(definitionFile), &parseError);
+    const QJsonDocument document
+        = QJsonDocument::fromJson(TInputFile::readWhole(definitionFile), &parseError);
     if (parseError.error != QJsonParseError::NoError)
         throw EZyrError(QStringLiteral("%1: offset %2: %3")
                             .arg(definitionFile)
@@ -89,7 +75,7 @@ int TMakeCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextS
     TUniCube cube;
     const QList<TFieldDef> columns = applyCubeDefinition(document.object(), cube, definitionFile);
     TMemTable source;
-    importCsv(dataFile, readWholeFile(dataFile), columns, source);
+    importCsv(dataFile, TInputFile::readWhole(dataFile), columns, source);
     WriteCubeFile(output, cube, &source);
     out << QStringLiteral("%1: %2 rows, %3 dimensions, %4 summaries\n")
                .arg(output)

@@ -211,6 +211,45 @@ TEST(CalcExpress, SyntaxErrors)
         runCase(c);
 }
 
+// Brackets and function calls nest up to 256 levels; deeper formulas are
+// refused as syntax errors instead of exhausting the stack.
+TEST(CalcExpress, NestingIsLimitedTo256Levels)
+{
+    const auto nested = [](int levels, const char *open) {
+        return QString::fromLatin1(open).repeated(levels) + u"x"_s + u")"_s.repeated(levels);
+    };
+    struct Nesting {
+        QString formula;
+        bool accepted;
+    };
+    const Nesting cases[] = {
+        { nested(256, "("), true },
+        { nested(256, "sin("), true },
+        { nested(128, "(") + u"+"_s + nested(256, "abs("), true },
+        { nested(128, "abs(") + u"+"_s + nested(128, "(1+"), true },
+        { nested(257, "("), false },
+        { nested(257, "sqrt("), false },
+        { u"("_s.repeated(128) + u"abs("_s.repeated(128) + u"x"_s + u")"_s.repeated(256), true },
+        { u"("_s.repeated(128) + u"abs("_s.repeated(129) + u"x"_s + u")"_s.repeated(257), false },
+        { nested(32700, "("), false }, // 65 KB: crashed the program before
+        { nested(200000, "sin("), false },
+        { u"("_s.repeated(100000), false },
+    };
+    for (const Nesting &c : cases) {
+        SCOPED_TRACE(c.formula.left(40).toStdString());
+        TCalcExpress calc;
+        calc.SetVariables({ u"x"_s });
+        if (c.accepted) {
+            ASSERT_NO_THROW(calc.SetFormula(c.formula));
+            EXPECT_TRUE(calc.IsValid());
+            EXPECT_NO_THROW(calc.Evaluate({ 0.5L }));
+        } else {
+            EXPECT_THROW(calc.SetFormula(c.formula), ECalcSyntaxError);
+            EXPECT_FALSE(calc.IsValid());
+        }
+    }
+}
+
 TEST(CalcExpress, EvaluationErrors)
 {
     const std::vector<Case> cases = {

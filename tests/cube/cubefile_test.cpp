@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -304,6 +306,12 @@ TEST_F(CubeFileTest, EveryFailureIsAnErrorAndChangesNothing)
             "\"ooSideways\" is not one of its values" },
         { "enumeration given an integer", [&] { return dimensionProperty(u"OrderOption"_s, integer); },
             "expected an identifier" },
+        { "field name holding the list separator",
+            [&] {
+                return dimensionProperty(
+                    u"CubeFieldName"_s, [](auto &w) { w.writeString(u"Region;Area"_s); });
+            },
+            "the name \"Region;Area\" holds a \";\"" },
         { "unknown field type", [&] { return dimensionProperty(u"DataType"_s, ident(u"ftNothing")); },
             "not one of its values" },
         { "field type with a blank", [&] { return dimensionProperty(u"DataType"_s, ident(u"ftString ")); },
@@ -400,6 +408,67 @@ TEST_F(CubeFileTest, AFileThatCannotBeOpenedIsAnError)
         FAIL() << "read a file that does not exist";
     } catch (const EZyrError &e) {
         EXPECT_TRUE(e.message().contains(u"absent.qmx: cannot open"_s)) << qPrintable(e.message());
+    }
+}
+
+// Devices and pipes are refused before anything is read: /dev/zero would
+// fill the memory and a FIFO without a writer would block for ever.
+TEST_F(CubeFileTest, OnlyRegularFilesAreRead)
+{
+    const QString fifo = m_dir.filePath(u"pipe.qmx"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        const char *words;
+    } cases[] = {
+        { u"/dev/zero"_s, "it is a device" },
+        { fifo, "it is a pipe" },
+        { m_dir.path(), "it is a folder" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words);
+        try {
+            ReadCubeFile(c.path, cube, source);
+            FAIL() << "read";
+        } catch (const EZyrError &e) {
+            EXPECT_TRUE(e.message().startsWith(c.path + u": cannot read: "_s)) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.words))) << qPrintable(e.message());
+        }
+    }
+}
+
+// The container's lengths are checked before the rest is read: a sparse
+// file of a terabyte, far more than memory holds, is refused at offset 4.
+TEST_F(CubeFileTest, AHugeFileIsRefusedByItsHeaderWithoutBeingRead)
+{
+    const QString path = m_dir.filePath(u"huge.qmx"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray header(8, '\0'); // N = 0
+    file.write(header);
+    if (!file.resize(qint64(1) << 40))
+        GTEST_SKIP() << "no sparse files here";
+    file.close();
+    try {
+        ReadCubeFile(path, cube, source);
+        FAIL() << "read";
+    } catch (const EZyrError &e) {
+        EXPECT_TRUE(e.message().contains(u"huge.qmx: offset 4: cube stream length 0: it must be positive"_s))
+            << qPrintable(e.message());
+    }
+    // A stream length of 2 GB fails at the stream's signature, before the
+    // stream is read.
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    header[7] = '\x7f';
+    file.write(header);
+    file.close();
+    try {
+        ReadCubeFile(path, cube, source);
+        FAIL() << "read";
+    } catch (const EZyrError &e) {
+        EXPECT_TRUE(
+            e.message().contains(u"huge.qmx: offset 8: the cube stream does not start with the signature"_s))
+            << qPrintable(e.message());
     }
 }
 

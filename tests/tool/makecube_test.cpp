@@ -1,5 +1,8 @@
+#include "cube/cubefilewriter.h"
+#include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/table/memtable.h"
+#include "support/faultyfileops.h"
 #include "support/test_support.h"
 #include "tool/csvimport.h"
 #include "tool/toolcommand.h"
@@ -13,6 +16,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -247,6 +252,29 @@ TEST_F(MakeCubeTest, BadInputStopsBeforeAnythingIsWritten)
         { "column named twice",
             R"({"Columns": [{"name": "a", "type": "ftString"}, {"name": "A", "type": "ftInteger"}]})",
             "a,A\n", "d.json: Columns[1].name: \"A\" names another column too" },
+        { "column name holding the list separator",
+            R"({"Columns": [{"name": "Region;Area", "type": "ftString"}]})", "Region;Area\n",
+            "d.json: Columns[0].name: the name \"Region;Area\" holds a \";\"" },
+        { "field name holding the list separator",
+            R"({"Columns": [{"name": "a", "type": "ftString"}], "Dimensions": [{"CubeFieldName": "a;b"}]})",
+            "a\n", "d.json: Dimensions[0].CubeFieldName: the name \"a;b\" holds a \";\"" },
+        { "blank column name", R"({"Columns": [{"name": "  ", "type": "ftString"}]})", "a\n",
+            "d.json: Columns[0].name: a column name cannot be empty or blank" },
+        { "padded column name", R"({"Columns": [{"name": " a", "type": "ftString"}]})", " a\n",
+            "d.json: Columns[0].name: \" a\" has blanks at its ends" },
+        { "padded field name",
+            R"({"Columns": [{"name": "a", "type": "ftString"}], "Dimensions": [{"CubeFieldName": "a "}]})",
+            "a\n", "d.json: Dimensions[0].CubeFieldName: \"a \" has blanks at its ends" },
+        { "column both dimension and summary",
+            R"({"Columns": [{"name": "a", "type": "ftInteger"}], "Dimensions": [{"CubeFieldName": "a"}],
+                "Summaries": [{"CubeFieldName": "A"}]})",
+            "a\n", "d.json: Summaries[0].CubeFieldName: the column \"A\" is used by Dimensions[0] too" },
+        { "no field at all", R"({"Columns": [{"name": "a", "type": "ftString"}]})", "a\n",
+            "d.json: Dimensions, Summaries: no field is defined" },
+        { "formula that does not parse",
+            R"({"Columns": [{"name": "a", "type": "ftInteger"}, {"name": "b", "type": "ftInteger"}],
+                "Summaries": [{"CubeFieldName": "a"}, {"CubeFieldName": "b", "Active": false, "Expression": "a*(2"}]})",
+            "a,b\n", "d.json: Summaries[1].Expression: Error in Expression." },
         { "field naming no column",
             R"({"Columns": [{"name": "a", "type": "ftString"}], "Dimensions": [{"CubeFieldName": "b"}]})",
             "a\n", "d.json: Dimensions[0].CubeFieldName: \"b\" names no column" },
@@ -279,6 +307,115 @@ TEST_F(MakeCubeTest, BadInputStopsBeforeAnythingIsWritten)
     const ToolResult notCube = runTool({ u"info"_s, out });
     EXPECT_EQ(notCube.code, 1);
     EXPECT_TRUE(notCube.err.contains(u"o.qmx: offset"_s)) << qPrintable(notCube.err);
+}
+
+// ---- Limits of the cube file, checked in the definition with the key named
+
+TEST_F(MakeCubeTest, DefinitionsBeyondTheFileLimitsAreRefused)
+{
+    const auto columns = [](int count, int nameLength) {
+        QJsonArray array;
+        for (int i = 0; i < count; ++i)
+            array.append(QJsonObject { { u"name"_s, u"c%1"_s.arg(i).leftJustified(nameLength, u'x') },
+                { u"type"_s, u"ftInteger"_s } });
+        QJsonObject definition { { u"Columns"_s, array },
+            { u"Dimensions"_s,
+                QJsonArray { QJsonObject { { u"CubeFieldName"_s, array.at(0)[u"name"_s] } } } } };
+        return QJsonDocument(definition).toJson();
+    };
+    const struct {
+        const char *name;
+        QByteArray definition;
+        QString message;
+    } cases[] = {
+        { "65,536 columns", columns(65536, 1),
+            u"d.json: Columns: 65536 columns; a cube holds at most 65535"_s },
+        { "a name of 1,025 bytes", columns(1, 1025),
+            u"d.json: Columns[0].name: a name of 1025 bytes is too long (1024 at most)"_s },
+    };
+    const QString out = path(u"o.qmx"_s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path(u"d.json"_s), c.definition);
+        writeFile(path(u"d.csv"_s), "x\n");
+        const ToolResult run = runTool({ u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, out });
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(c.message)) << qPrintable(run.err.left(300));
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    // 1,024 bytes is still a name: the cube is made and read back.
+    writeFile(path(u"d.json"_s), columns(1, 1024));
+    writeFile(path(u"d.csv"_s), QByteArray("c0").leftJustified(1024, 'x') + "\n7\n");
+    const ToolResult made = runTool({ u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, out });
+    ASSERT_EQ(made.code, 0) << qPrintable(made.err);
+    EXPECT_EQ(runTool({ u"info"_s, out }).code, 0);
+}
+
+// A formula the build would refuse is refused by info too, with the summary named.
+TEST_F(MakeCubeTest, InfoRefusesAFormulaThatDoesNotParse)
+{
+    TUniCube cube;
+    auto *summary = static_cast<TSummaryField *>(cube.Summaries()->Add());
+    summary->SetCubeFieldName(u"v"_s);
+    summary->SetExpression(u"("_s.repeated(40000) + u"v"_s + u")"_s.repeated(40000));
+    const QString file = path(u"deep.qmx"_s);
+    WriteCubeFile(file, cube, nullptr);
+    const ToolResult run = runTool({ u"info"_s, file });
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains(u"deep.qmx: Summaries[0].Expression: Error in Expression."_s))
+        << qPrintable(run.err);
+}
+
+// ---- Devices and pipes as input: refused at once, exit 1
+
+TEST_F(MakeCubeTest, DevicesAndPipesAreRefusedAsInput)
+{
+    writeFile(path(u"d.json"_s),
+        R"({"Columns": [{"name": "a", "type": "ftString", "size": 4}], "Dimensions": [{"CubeFieldName": "a"}]})");
+    writeFile(path(u"d.csv"_s), "a\nxy\n");
+    const QString fifo = path(u"pipe"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString json = path(u"d.json"_s), csv = path(u"d.csv"_s), out = path(u"o.qmx"_s);
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        { { u"info"_s, u"/dev/zero"_s }, u"/dev/zero: cannot read: it is a device"_s },
+        { { u"info"_s, fifo }, fifo + u": cannot read: it is a pipe"_s },
+        { { u"dump-cube"_s, fifo }, fifo + u": cannot read: it is a pipe"_s },
+        { { u"make-cube"_s, u"/dev/zero"_s, csv, u"-o"_s, out },
+            u"/dev/zero: cannot read: it is a device"_s },
+        { { u"make-cube"_s, json, fifo, u"-o"_s, out }, fifo + u": cannot read: it is a pipe"_s },
+        { { u"make-cube"_s, json, m_dir.path(), u"-o"_s, out },
+            m_dir.path() + u": cannot read: it is a folder"_s },
+    };
+    for (const auto &[arguments, message] : cases) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const ToolResult run = runTool(arguments);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(message)) << qPrintable(run.err);
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+// ---- A write that fails at any step: exit 1, the old cube whole
+
+TEST_F(MakeCubeTest, FailedWriteExitsWithOneAndKeepsOldFile)
+{
+    using testsupport::TFaultyFileOps;
+    using Fault = TFaultyFileOps::Fault;
+    writeFile(path(u"d.json"_s),
+        R"({"Columns": [{"name": "a", "type": "ftString", "size": 4}], "Dimensions": [{"CubeFieldName": "a"}]})");
+    writeFile(path(u"d.csv"_s), "a\nxy\n");
+    const QString out = path(u"o.qmx"_s);
+    writeFile(out, "previous");
+    for (const Fault fault :
+        { Fault::Open, Fault::Write, Fault::ShortWrite, Fault::Sync, Fault::Close, Fault::Rename }) {
+        SCOPED_TRACE(int(fault));
+        TFaultyFileOps faulty(fault, ENOSPC);
+        const ToolResult run = runTool({ u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, out });
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(u"o.qmx: cannot write"_s)) << qPrintable(run.err);
+        EXPECT_EQ(readFile(out), QByteArray("previous"));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 3);
+    }
 }
 
 // ---- The CSV reader's accepted forms
@@ -360,5 +497,21 @@ TEST(CsvImport, ARejectedFileLeavesTheTableClosed)
     importCsv(u"t.csv"_s, "I\n1\n", columns, table);
     ASSERT_TRUE(table.active());
     EXPECT_THROW(importCsv(u"t.csv"_s, "I\n1\n2147483648\n", columns, table), EZyrError);
+    EXPECT_FALSE(table.active());
+}
+
+// A header name holding ";" is refused by the reader itself, whatever the
+// columns it is given.
+TEST(CsvImport, AHeaderNameHoldingTheListSeparatorIsRefused)
+{
+    const QList<TFieldDef> columns = { { u"Region;Area"_s, ftString, 20, false } };
+    TMemTable table;
+    try {
+        importCsv(u"t.csv"_s, "Region;Area\nx\n", columns, table);
+        FAIL() << "imported";
+    } catch (const EZyrError &e) {
+        EXPECT_EQ(e.message(),
+            u"t.csv: line 1: column 1: the name \"Region;Area\" holds a \";\", which separates names in lists of names"_s);
+    }
     EXPECT_FALSE(table.active());
 }

@@ -71,7 +71,14 @@ TEST_F(PrtTextTool, PrintsTheTextAsTheViewerShowsIt)
         { "final form feed: an empty last page", "A\r\n\f", {}, u"A\n\f\n\n"_s },
         { "final form feed page by number", "A\r\n\f", { u"--page"_s, u"2"_s }, u"\n"_s },
         { "empty file", "", {}, QString() },
-        { "zero byte ends the text", QByteArray("A\r\nB\0C\r\nD", 9), {}, u"A\nB\n"_s },
+        // A zero byte shows nothing and the text goes on after it.
+        { "zero byte is a control byte", QByteArray("A\r\nB\0C\r\nD", 9), {}, u"A\nBC\nD\n"_s },
+        // ESC C NUL n (page length in inches) must not lose page 2.
+        { "page length in inches",
+            QByteArray("\x1B"
+                       "C\0\x0BPage 1\r\n\fPage 2\r\n",
+                21),
+            {}, u"Page 1\n\f\nPage 2\n"_s },
     };
     for (const TTextCase &c : cases) {
         SCOPED_TRACE(c.name);

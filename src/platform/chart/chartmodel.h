@@ -17,7 +17,7 @@
 enum TChartSeriesKind { skLine, skArea, skBar, skPoint, skPie };
 
 // Numbered as the bar-shape menu of the chart view tags its items.
-enum TBarStyle {
+enum TBarStyle : int {
     bsRectangle = 0,
     bsPyramid = 1,
     bsInvPyramid = 2,

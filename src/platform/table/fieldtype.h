@@ -3,8 +3,10 @@
 #include <QString>
 
 // Field types of table columns, numbered as in the streams that carry them
-// (cube files store the number), so the order must never change.
-enum TFieldType {
+// (cube files store the number), so the order must never change. The fixed
+// underlying type makes any int a valid value: numbers read from a file are
+// checked against the names after the conversion.
+enum TFieldType : int {
     ftUnknown,
     ftString,
     ftSmallint,

@@ -98,6 +98,15 @@ void TMemTable::clearFields()
 {
     requireClosed();
     m_defs.clear();
+    m_defNames.clear();
+}
+
+void TMemTable::rebuildDefNames()
+{
+    m_defNames.clear();
+    m_defNames.reserve(m_defs.size());
+    for (const TFieldDef &d : std::as_const(m_defs))
+        m_defNames.insert(d.name.toCaseFolded());
 }
 
 void TMemTable::addField(const QString &name, TFieldType type, int size, bool required)
@@ -106,15 +115,16 @@ void TMemTable::addField(const QString &name, TFieldType type, int size, bool re
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         throw EZyrError(QStringLiteral("A field needs a name"));
-    for (const TFieldDef &d : std::as_const(m_defs))
-        if (d.name.compare(trimmed, Qt::CaseInsensitive) == 0)
-            throw EZyrError(QStringLiteral("Duplicate field name '%1'").arg(trimmed));
+    const QString folded = trimmed.toCaseFolded();
+    if (m_defNames.contains(folded))
+        throw EZyrError(QStringLiteral("Duplicate field name '%1'").arg(trimmed));
     if (!isSupportedFieldType(type))
         throw EZyrError(
             QStringLiteral("Field '%1': type %2 is not supported").arg(trimmed, fieldTypeName(type)));
     if (size < 0)
         throw EZyrError(QStringLiteral("Field '%1': invalid size %2").arg(trimmed).arg(size));
     m_defs.append(TFieldDef { trimmed, type, isStringType(type) ? size : 0, required });
+    m_defNames.insert(folded);
 }
 
 void TMemTable::createDataSet()
@@ -179,6 +189,7 @@ void TMemTable::installContent(
 
     try {
         m_defs = std::move(defs);
+        rebuildDefNames();
         m_columns = std::move(columns);
         m_rowCount = rows;
         m_order.clear();
@@ -189,6 +200,7 @@ void TMemTable::installContent(
         bindFilter();
     } catch (...) {
         m_defs = std::move(old.defs);
+        rebuildDefNames();
         m_columns = std::move(old.columns);
         m_fields = std::move(old.fields);
         m_active = old.active;

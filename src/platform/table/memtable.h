@@ -22,6 +22,7 @@
 #include <QFlags>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -211,6 +212,10 @@ private:
     void checkCell(int column, int row) const;
 
     QList<TFieldDef> m_defs;
+    // The case-folded names of m_defs, so that adding a field checks for a
+    // duplicate in one look-up instead of a scan (65,535 columns took 16 s).
+    QSet<QString> m_defNames;
+    void rebuildDefNames();
     std::vector<std::unique_ptr<TMemColumn>> m_columns;
     std::vector<std::unique_ptr<TMemField>> m_fields;
     std::vector<std::unique_ptr<TMemField>> m_retiredFields;

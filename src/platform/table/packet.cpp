@@ -2,8 +2,10 @@
 
 #include "platform/base/error.h"
 #include "platform/table/columnalloc.h"
+#include "platform/table/namelist.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -18,8 +20,8 @@ namespace {
 
 constexpr char magic[8] = { 'Z', 'Y', 'R', 'P', 'K', 'T', '\r', '\n' };
 constexpr quint16 packetVersion = 1;
-constexpr quint32 maxNameBytes = 1024;
-constexpr int maxColumns = 65535;
+constexpr quint32 maxNameBytes = TPacketReader::maxNameBytes;
+constexpr int maxColumns = TPacketReader::maxColumns;
 
 // ---- Writing
 
@@ -153,8 +155,43 @@ private:
 
 } // namespace
 
+namespace {
+
+// What the reader refuses is never written: a packet we write always reads back.
+void checkWritable(const TMemTable &table)
+{
+    const auto fail = [](const QString &what) {
+        throw EZyrError(QStringLiteral("Cannot write the data packet: %1").arg(what));
+    };
+    const int count = table.fieldCount();
+    if (count == 0 || count > maxColumns)
+        fail(QStringLiteral("%1 columns; a packet holds 1 to %2").arg(count).arg(maxColumns));
+    QSet<QString> names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString &name = table.column(i).name();
+        if (name.trimmed().isEmpty() || name.trimmed() != name)
+            fail(QStringLiteral("column %1 has an empty or padded name \"%2\"").arg(i + 1).arg(name));
+        if (!fitsNameList(name))
+            fail(QStringLiteral("column %1: %2").arg(i + 1).arg(nameListProblem(name)));
+        const qsizetype bytes = name.toUtf8().size();
+        if (bytes > qsizetype(maxNameBytes))
+            fail(QStringLiteral("the name of column %1 takes %2 bytes; at most %3")
+                     .arg(i + 1)
+                     .arg(bytes)
+                     .arg(maxNameBytes));
+        const QString key = name.toCaseFolded();
+        if (names.contains(key))
+            fail(QStringLiteral("duplicate column name '%1'").arg(name));
+        names.insert(key);
+    }
+}
+
+} // namespace
+
 QByteArray TPacketWriter::write(const TMemTable &table)
 {
+    checkWritable(table);
     const int rows = table.m_rowCount;
     qsizetype estimate = TPacketReader::headerSize;
     for (const auto &c : table.m_columns) {
@@ -288,6 +325,8 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
 
     Result result;
     result.rows = rows;
+    QSet<QString> seenNames;
+    seenNames.reserve(qsizetype(columnCount));
     for (quint32 i = 0; i < columnCount; ++i) {
         const qsizetype at = in.pos();
         const quint8 typeNumber = in.u8(QStringLiteral("field type"));
@@ -306,9 +345,13 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
         const QString name = in.text(QStringLiteral("field name"), maxNameBytes);
         if (name.trimmed().isEmpty() || name.trimmed() != name)
             in.fail(QStringLiteral("column %1 has an empty or padded name").arg(i + 1), nameAt);
-        for (const TFieldDef &d : std::as_const(result.defs))
-            if (d.name.compare(name, Qt::CaseInsensitive) == 0)
-                in.fail(QStringLiteral("duplicate column name '%1'").arg(name), nameAt);
+        if (!fitsNameList(name))
+            in.fail(QStringLiteral("column %1: %2").arg(i + 1).arg(nameListProblem(name)), nameAt);
+        // One look-up per name: a scan per column took seconds for 65,535 columns.
+        const QString folded = name.toCaseFolded();
+        if (seenNames.contains(folded))
+            in.fail(QStringLiteral("duplicate column name '%1'").arg(name), nameAt);
+        seenNames.insert(folded);
         result.defs.append(TFieldDef { name, type, int(size), (flags & 1u) != 0 });
     }
 
@@ -467,9 +510,17 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
         case TColumnKind::Real:
             in.array(c.m_real, rows, QStringLiteral("values"));
             break;
-        case TColumnKind::DateTime:
+        case TColumnKind::DateTime: {
+            const qsizetype at = in.pos();
             in.array(c.m_int64, rows, QStringLiteral("values"));
+            for (int r = 0; r < rows; ++r)
+                if (!isDateStampInRange(c.m_int64[size_t(r)]))
+                    in.fail(QStringLiteral("row %1 holds the date stamp %2, outside the years 1 to 9999")
+                                .arg(r)
+                                .arg(c.m_int64[size_t(r)]),
+                        at + qsizetype(r) * 8);
             break;
+        }
         }
         result.columns.push_back(std::move(column));
     }

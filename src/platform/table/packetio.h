@@ -16,6 +16,9 @@ class TPacketReader
 public:
     // Magic, version, flags and the whole packet's length come first.
     static constexpr qsizetype headerSize = 28;
+    // The most columns a packet holds, and the longest column name in UTF-8.
+    static constexpr int maxColumns = 65535;
+    static constexpr int maxNameBytes = 1024;
 
     struct Result {
         QList<TFieldDef> defs;

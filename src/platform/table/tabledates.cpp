@@ -42,6 +42,18 @@ qint64 dateTimeToStamp(const QDateTime &value)
     return dateToStamp(value.date()) + timeToStamp(value.time());
 }
 
+qint64 minDateStamp()
+{
+    static const qint64 stamp = dateToStamp(QDate(1, 1, 1));
+    return stamp;
+}
+
+qint64 maxDateStamp()
+{
+    static const qint64 stamp = dateToStamp(QDate(9999, 12, 31)) + msPerDay - 1;
+    return stamp;
+}
+
 QDate stampToDate(qint64 stamp)
 {
     return QDate::fromJulianDay(floorDiv(stamp, msPerDay) + julianDay1970);
@@ -49,7 +61,11 @@ QDate stampToDate(qint64 stamp)
 
 QTime stampToTime(qint64 stamp)
 {
-    return QTime::fromMSecsSinceStartOfDay(int(stamp - floorDiv(stamp, msPerDay) * msPerDay));
+    // The remainder directly: floorDiv(stamp) * msPerDay overflows near INT64_MIN.
+    qint64 ms = stamp % msPerDay;
+    if (ms < 0)
+        ms += msPerDay;
+    return QTime::fromMSecsSinceStartOfDay(int(ms));
 }
 
 QDateTime stampToDateTime(qint64 stamp)

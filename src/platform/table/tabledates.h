@@ -16,6 +16,21 @@ QDateTime stampToDateTime(qint64 stamp);
 QDate stampToDate(qint64 stamp);
 QTime stampToTime(qint64 stamp);
 
+// The stamps a cell may hold: the years a date can show, 0001-01-01 00:00
+// to 9999-12-31 23:59:59.999. Readers refuse stamps outside; within them
+// every conversion above stays far from overflowing.
+qint64 minDateStamp();
+qint64 maxDateStamp();
+inline bool isDateStampInRange(qint64 stamp)
+{
+    return stamp >= minDateStamp() && stamp <= maxDateStamp();
+}
+// The same for a date: years 1 to 9999.
+inline bool isDateInRange(QDate date)
+{
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
+}
+
 namespace tablevalues {
 
 // Days since 1899-12-30 (the usual date serial) <-> stamps.

@@ -207,10 +207,14 @@ QVariant convertForColumn(const TFieldDef &def, TColumnKind kind, const QVariant
             const QDateTime dt = value.toDateTime();
             if (!dt.isValid())
                 return QVariant();
+            if (!isDateInRange(dt.date()))
+                conversionError(def, QStringLiteral("date"), value);
             stamp = dateTimeToStamp(dt);
         } else if (value.typeId() == QMetaType::QDate) {
             if (!value.toDate().isValid())
                 return QVariant();
+            if (!isDateInRange(value.toDate()))
+                conversionError(def, QStringLiteral("date"), value);
             stamp = dateToStamp(value.toDate());
         } else if (value.typeId() == QMetaType::QTime) {
             if (!value.toTime().isValid())
@@ -230,6 +234,8 @@ QVariant convertForColumn(const TFieldDef &def, TColumnKind kind, const QVariant
         } else {
             conversionError(def, QStringLiteral("date and time"), value);
         }
+        if (!isDateStampInRange(stamp))
+            conversionError(def, QStringLiteral("date"), value);
         // The column keeps only the part its type holds.
         if (def.dataType == ftDate)
             stamp = dateToStamp(stampToDate(stamp));

@@ -29,8 +29,7 @@ const char *find(const char *from, const char *end, char c)
     return found ? static_cast<const char *>(found) : end;
 }
 
-// Splits the text at CR, LF and CR LF. A zero byte ends the text; the caller
-// has already cut the bytes there. The next CR and the next LF are found
+// Splits the text at CR, LF and CR LF. The next CR and the next LF are found
 // with memchr, which runs far ahead of a byte loop on long files.
 TLineIndex indexLines(const QByteArray &bytes)
 {
@@ -120,8 +119,6 @@ void TPrintFile::LoadPrintBytes(const QByteArray &source)
     if (source.size() > INT_MAX)
         throw EZyrError(QStringLiteral("The print text is too large (%1 bytes)").arg(source.size()));
     QByteArray bytes = source;
-    if (const void *zero = std::memchr(bytes.constData(), 0, size_t(bytes.size())))
-        bytes.truncate(static_cast<const char *>(zero) - bytes.constData());
     TLineIndex index = indexLines(bytes);
 
     m_bytes = std::move(bytes);

@@ -22,7 +22,9 @@ public:
     // Fills the lines and shows page 1. A file that cannot be read throws
     // EZyrError naming it; the previously loaded file is then kept whole.
     void LoadPrintFile(const QString &fileName);
-    // The same from bytes already in memory (a zero byte ends the text).
+    // The same from bytes already in memory. A zero byte is a control byte
+    // like the others (printer sequences such as ESC C NUL n carry one): it
+    // stays in its line, ends a text run and shows nothing.
     void LoadPrintBytes(const QByteArray &bytes);
 
     qsizetype LineCount() const { return qsizetype(m_lineStarts.size()) - 1; }

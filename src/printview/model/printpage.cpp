@@ -5,12 +5,23 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int kRunGap = 2; // pixels after every run
+
+// Coordinates stop growing here instead of overflowing: a page of some 165
+// million lines, or a line of hundreds of millions of characters, would
+// pass INT_MAX. Nothing that far out can be scrolled to anyway.
+constexpr int kMaxCoordinate = std::numeric_limits<int>::max() / 2;
+
+int advanced(int position, qint64 by)
+{
+    return int(std::clamp<qint64>(qint64(position) + by, 0, kMaxCoordinate));
+}
 constexpr int kDotsPerMeter96 = 3780; // 96 dpi
 
 int fontKey(const TPrintAttributes &attributes)
@@ -78,7 +89,7 @@ int TPrintPageRenderer::LayoutLine(QByteArrayView line, int y, TPrintAttributes 
             const int width = fontFor(item.Attributes).Metrics.horizontalAdvance(text);
             if (runs)
                 runs->push_back(TPlacedRun { std::move(text), item.Attributes, x, y, width });
-            x += width + kRunGap;
+            x = advanced(x, qint64(width) + kRunGap);
             extents.PageWidth = std::max(extents.PageWidth, x);
             break;
         }
@@ -86,7 +97,7 @@ int TPrintPageRenderer::LayoutLine(QByteArrayView line, int y, TPrintAttributes 
             break;
         case TLineItemKind::liEndOfLine:
             // The advance stays that of the regular font whatever size was used.
-            y += item.WideAdvance ? m_lineHeight * 3 / 2 : m_lineHeight;
+            y = advanced(y, item.WideAdvance ? qint64(m_lineHeight) * 3 / 2 : m_lineHeight);
             break;
         }
     }
@@ -123,7 +134,7 @@ void TPrintPageRenderer::DrawPage(QPainter *painter, const TPrintFile &file, qsi
     const qsizetype end = file.PageEnd(pageStart);
     for (qsizetype i = pageStart; i < end; ++i)
         y = DrawLine(painter, file.Line(i), y, attributes, codePage, extents);
-    extents.PageHeight = std::max(extents.PageHeight, y + m_lineHeight);
+    extents.PageHeight = std::max(extents.PageHeight, advanced(y, m_lineHeight));
 }
 
 QRect WholePageRect(QSize panelSize, QSize pageSize)

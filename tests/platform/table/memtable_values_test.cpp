@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QDate>
 #include <QLocale>
 
@@ -213,6 +215,41 @@ TEST(FieldValues, StampsRoundTripOverTheCalendar)
         const qint64 stamp = dateTimeToStamp(v);
         EXPECT_EQ(stampToDate(stamp), v.date());
         EXPECT_EQ(stampToTime(stamp), v.time());
+    }
+}
+
+// Stamps anywhere in 64 bits convert without overflow; the range a cell may
+// hold is the years 1 to 9999, and dates outside are refused by the field.
+TEST(FieldValues, DatesOutsideTheYearsOneTo9999AreRefused)
+{
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    EXPECT_EQ(stampToTime(lowest), QTime::fromMSecsSinceStartOfDay(60424192));
+    EXPECT_EQ(stampToTime(highest), QTime::fromMSecsSinceStartOfDay(25975807));
+    EXPECT_EQ(stampToTime(-1), QTime(23, 59, 59, 999));
+    EXPECT_EQ(minDateStamp(), dateTimeToStamp(QDateTime(QDate(1, 1, 1), QTime(0, 0))));
+    EXPECT_EQ(maxDateStamp(), dateTimeToStamp(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))));
+    EXPECT_FALSE(isDateStampInRange(minDateStamp() - 1));
+    EXPECT_FALSE(isDateStampInRange(maxDateStamp() + 1));
+    EXPECT_FALSE(isDateStampInRange(lowest));
+
+    const std::vector<std::pair<TFieldType, QVariant>> cases = {
+        { ftDate, QDate(10000, 1, 1) }, { ftDate, QDate(-5, 3, 1) },
+        { ftDateTime, QDateTime(QDate(-200000000, 1, 1), QTime(12, 0)) },
+        { ftDateTime, 1e7 }, // a day serial in the year 29,279
+    };
+    for (const auto &[type, value] : cases) {
+        SCOPED_TRACE(value.toString().toStdString());
+        auto t = makeTable({ { QStringLiteral("f"), type } }, { { 1 } });
+        t->edit();
+        try {
+            t->field(0)->setValue(value);
+            ADD_FAILURE() << "accepted";
+        } catch (const EZyrError &e) {
+            EXPECT_TRUE(e.message().contains(u"is not a valid date value for field 'f'"_s))
+                << qPrintable(e.message());
+        }
+        EXPECT_EQ(t->field(0)->asInteger(), 1);
     }
 }
 

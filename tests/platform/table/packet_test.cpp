@@ -1,8 +1,11 @@
 #include "table_fixture.h"
 
 #include "platform/base/error.h"
+#include "platform/table/packetio.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <QBuffer>
 #include <QDate>
@@ -200,6 +203,20 @@ TEST(DataPacket, MalformedPacketsAreNamedErrors)
                 .u8(0)
                 .packet(),
             u"duplicate column name 'NAME'"_s },
+        { "NameWithListSeparator",
+            PacketBuilder().header(1, 0).column(ftInteger, "Region;Area").u8(0).packet(),
+            u"column 1: the name \"Region;Area\" holds a \";\""_s },
+        { "DateBeforeYearOne",
+            PacketBuilder()
+                .header(1, 1)
+                .column(ftDateTime, "d")
+                .u8(0)
+                .u64(quint64(std::numeric_limits<qint64>::min()))
+                .packet(),
+            u"column 'd'): row 0 holds the date stamp -9223372036854775808, outside the years 1 to 9999"_s },
+        { "DateAfterYear9999",
+            PacketBuilder().header(1, 1).column(ftDate, "d").u8(0).u64(quint64(253402300800000LL)).packet(),
+            u"row 0 holds the date stamp 253402300800000, outside the years 1 to 9999"_s },
         { "EmptyName", PacketBuilder().header(1, 0).column(ftInteger, "").u8(0).packet(),
             u"empty or padded name"_s },
         { "BadUtf8Name", PacketBuilder().header(1, 0).column(ftInteger, "\xff\xfe").u8(0).packet(),
@@ -292,6 +309,73 @@ void loadDamaged(TMemTable &t, const QByteArray &bytes, const QByteArray &previo
         for (int i = 0; i < t.fieldCount(); ++i)
             (void)t.field(i)->displayText();
     t.setData(previous);
+}
+
+// The writer refuses what the reader would refuse, so that every packet we
+// write reads back.
+TEST(DataPacket, WriterRefusesWhatTheReaderRefuses)
+{
+    const struct {
+        const char *name;
+        QString column;
+        QString message;
+    } cases[] = {
+        { "name of 1025 bytes", QString(1025, u'n'),
+            u"the name of column 1 takes 1025 bytes; at most 1024"_s },
+        { "name of 513 two-byte letters", QString(513, u'λ'), u"takes 1026 bytes"_s },
+        { "name holding the list separator", u"Region;Area"_s,
+            u"column 1: the name \"Region;Area\" holds"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemTable table;
+        table.addField(c.column, ftInteger);
+        table.createDataSet();
+        try {
+            table.data();
+            FAIL() << "written";
+        } catch (const EZyrError &e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << qPrintable(e.message());
+        }
+    }
+    // The longest name the reader takes is written and read back.
+    TMemTable longest;
+    longest.addField(QString(512, u'λ'), ftInteger);
+    longest.createDataSet();
+    TMemTable copy;
+    copy.setData(longest.data());
+    EXPECT_EQ(copy.column(0).name(), QString(512, u'λ'));
+}
+
+// The most columns a packet holds, each name checked against all others in
+// one look-up: the last column repeating the first (in another case) is
+// found, and the table takes as many columns the same way.
+TEST(DataPacket, ManyColumnsAndADuplicateAmongThem)
+{
+    constexpr int count = TPacketReader::maxColumns;
+    TMemTable wide;
+    for (int i = 0; i < count; ++i)
+        wide.addField(u"c%1"_s.arg(i), ftInteger);
+    EXPECT_THROW(wide.addField(u"C65534"_s, ftInteger), EZyrError);
+    wide.createDataSet();
+    TMemTable copy;
+    copy.setData(wide.data());
+    EXPECT_EQ(copy.fieldCount(), count);
+
+    PacketBuilder duplicate;
+    duplicate.header(count, 0);
+    for (int i = 0; i + 1 < count; ++i)
+        duplicate.column(ftInteger, QByteArray("c") + QByteArray::number(i));
+    duplicate.column(ftInteger, "C0");
+    for (int i = 0; i < count; ++i)
+        duplicate.u8(0);
+    try {
+        TMemTable t;
+        t.setData(duplicate.packet());
+        FAIL() << "read";
+    } catch (const EZyrError &e) {
+        EXPECT_TRUE(e.message().contains(u"duplicate column name 'C0'"_s)) << qPrintable(e.message());
+    }
 }
 
 TEST(DataPacket, TruncationAtEveryByteNeverCrashes)

@@ -31,7 +31,7 @@ struct TSplitCase {
     int pageCount;
 };
 
-TEST(PrintFileLines, SplitAtLineEndsAndStopAtZero)
+TEST(PrintFileLines, SplitAtLineEndsAndKeepZeroBytes)
 {
     const std::vector<TSplitCase> cases = {
         { "two pages", QByteArray("A\r\nB\r\n\fC\r\nD"), { "A", "B", "\fC", "D" }, 2 },
@@ -43,9 +43,11 @@ TEST(PrintFileLines, SplitAtLineEndsAndStopAtZero)
         { "only a line end", QByteArray("\r\n"), { "" }, 1 },
         { "two LFs", QByteArray("\n\n"), { "", "" }, 1 },
         { "empty file", QByteArray(), {}, 1 },
-        { "zero byte ends the text", QByteArray("A\r\n\fB\0\r\n\fC\r\n", 13), { "A", "\fB" }, 2 },
-        { "zero byte first", QByteArray("\0A\r\n", 4), {}, 1 },
-        { "zero between CR and LF", QByteArray("A\r\0\nB", 5), { "A" }, 1 },
+        // A zero byte is a control byte like the others, not the end of the text.
+        { "zero byte stays in its line", QByteArray("A\r\n\fB\0\r\n\fC\r\n", 12),
+            { "A", QByteArray("\fB\0", 3), "\fC" }, 3 },
+        { "zero byte first", QByteArray("\0A\r\n", 4), { QByteArray("\0A", 2) }, 1 },
+        { "zero between CR and LF", QByteArray("A\r\0\nB", 5), { "A", QByteArray(1, '\0'), "B" }, 1 },
         { "empty line is no page start", QByteArray("A\r\n\r\n\fB"), { "A", "", "\fB" }, 2 },
         { "form feed inside a line", QByteArray("A\fB\r\nC"), { "A\fB", "C" }, 1 },
         { "ends in form feed", QByteArray("A\r\nB\r\n\f"), { "A", "B", "\f" }, 2 },
@@ -175,8 +177,6 @@ struct TReference {
         bool open = false; // a line has begun and is not ended
         for (qsizetype i = 0; i < bytes.size(); ++i) {
             const char c = bytes[i];
-            if (c == '\0')
-                break;
             if (c == '\r' || c == '\n') {
                 lines.push_back(current);
                 current.clear();
@@ -249,10 +249,7 @@ TEST(PrintFilePages, AgreesWithAPlainReadingOnRandomFiles)
         QByteArray bytes;
         const int length = int(random.bounded(0, 24));
         for (int i = 0; i < length; ++i) {
-            char c = alphabet[random.bounded(int(sizeof alphabet))];
-            // Zero bytes only now and then, so that most files run to their end.
-            if (c == '\0' && random.bounded(4) != 0)
-                c = 'A';
+            const char c = alphabet[random.bounded(int(sizeof alphabet))];
             bytes += c;
         }
         SCOPED_TRACE(testing::Message() << "bytes " << bytes.toHex().constData());

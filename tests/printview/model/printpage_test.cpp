@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,6 +39,27 @@ TEST(PrintPage, TheFontHasEveryGlyphOfBothCodePages)
             EXPECT_TRUE(metrics.inFont(QChar(c))) << "byte " << byte << " U+" << std::hex << int(c);
         }
     }
+}
+
+// Lines far down a page (some 165 million lines) or far to the right stop
+// at a large coordinate instead of overflowing into negative ones.
+TEST(PrintPage, CoordinatesDoNotOverflow)
+{
+    TPrintPageRenderer renderer;
+    TPageExtents extents;
+    std::vector<TPlacedRun> runs;
+    TPrintAttributes attributes;
+    int y = std::numeric_limits<int>::max() - renderer.LineHeight() / 2;
+    for (int line = 0; line < 3; ++line) {
+        const int next
+            = renderer.LayoutLine("\x1BW1wide", y, attributes, TPrintCodePage::cp437, extents, &runs);
+        EXPECT_GE(next, std::numeric_limits<int>::max() / 4) << "line " << line;
+        EXPECT_LE(next, std::numeric_limits<int>::max());
+        y = next;
+    }
+    for (const TPlacedRun &run : runs)
+        EXPECT_GE(run.Y, 0);
+    EXPECT_GT(extents.PageWidth, 0);
 }
 
 TEST(PrintPage, RunsAreFollowedByATwoPixelGap)

@@ -1,0 +1,84 @@
+#include "platform/base/inputfile.h"
+
+#include "platform/base/error.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+TInputFile::TInputFile(const QString &path)
+    : m_path(path)
+{
+    // O_NONBLOCK: opening a FIFO that nobody writes would wait forever.
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (m_fd < 0)
+        throw EZyrError(QStringLiteral("%1: cannot open: %2").arg(path, systemError(errno)));
+    struct stat info {
+    };
+    if (::fstat(m_fd, &info) != 0) {
+        const int error = errno;
+        ::close(m_fd);
+        throw EZyrError(QStringLiteral("%1: cannot open: %2").arg(path, systemError(error)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(m_fd);
+        const char *kind = S_ISDIR(info.st_mode)             ? "a folder"
+            : S_ISFIFO(info.st_mode)                         ? "a pipe"
+            : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                                                             : "not a regular file";
+        throw EZyrError(QStringLiteral("%1: cannot read: it is %2; only regular files are read")
+                            .arg(path, QLatin1String(kind)));
+    }
+    m_size = info.st_size;
+}
+
+TInputFile::~TInputFile()
+{
+    ::close(m_fd);
+}
+
+QByteArray TInputFile::read(qint64 offset, qint64 count)
+{
+    if (offset < 0 || count < 0 || count > std::numeric_limits<qsizetype>::max() / 2)
+        throw EZyrError(
+            QStringLiteral("%1: offset %2: cannot read %3 bytes").arg(m_path).arg(offset).arg(count));
+    QByteArray bytes(qsizetype(count), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(m_fd, bytes.data() + done, size_t(count - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw EZyrError(QStringLiteral("%1: offset %2: cannot read: %3")
+                                .arg(m_path)
+                                .arg(offset + done)
+                                .arg(systemError(errno)));
+        if (got == 0)
+            throw EZyrError(
+                QStringLiteral("%1: offset %2: the file ended early (it changed while it was read)")
+                    .arg(m_path)
+                    .arg(offset + done));
+        done += got;
+    }
+    return bytes;
+}
+
+QByteArray TInputFile::readWhole(const QString &path)
+{
+    TInputFile file(path);
+    return file.readAll();
+}
