@@ -7,6 +7,7 @@
 #include "app/gridcubeform.h"
 #include "app/images.h"
 #include "app/pivotcubeform.h"
+#include "app/savedreportview.h"
 #include "platform/base/error.h"
 #include "platform/docking/dockable.h"
 #include "platform/docking/dockmanager.h"
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -292,6 +294,7 @@ void TMainFRM::CloseDocument()
     if (m_cubeDocument)
         m_cubeDocument->Close();
     m_cubeDocument = nullptr;
+    CloseSavedReport(nullptr);
     delete m_printViewer.data();
     m_printViewer = nullptr;
 }
@@ -362,11 +365,63 @@ void TMainFRM::OpenBrowserReport(const QString &FileName)
         QStringLiteral("%1: browser reports (.pbw) cannot be opened by this version").arg(FileName));
 }
 
+TSavedReportView *TMainFRM::SavedReport() const
+{
+    return m_savedReport;
+}
+
+QToolButton *TMainFRM::ReportCloseButton() const
+{
+    return m_reportCloseButton;
+}
+
 void TMainFRM::OpenSavedReport(const QString &FileName)
 {
     CloseDocument();
-    throw EZyrError(
-        QStringLiteral("%1: saved reports (.rps) cannot be opened by this version").arg(FileName));
+    // A file that is not a readable PDF throws here: nothing is embedded
+    // and no close button is made.
+    auto view = std::make_unique<TSavedReportView>(m_clientArea);
+    view->Open(FileName);
+    m_savedReport = view.release();
+    setClientWidget(m_savedReport);
+
+    // Its close button lands after the existing buttons.
+    auto *button = new QToolButton(m_toolBar);
+    button->setText(TSavedReportView::CloseCaption(FileName));
+    button->setToolTip(FileName);
+    button->setIcon(toolbarImage(CloseReportImage));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setMinimumWidth(66);
+    button->setAutoRaise(true);
+    m_reportCloseButton = button;
+    m_reportCloseAction = m_toolBar->addWidget(button);
+    connect(button, &QToolButton::clicked, this, [this, button] { CloseSavedReport(button); });
+}
+
+void TMainFRM::CloseSavedReport(QObject *Sender)
+{
+    if (m_clientWidget == m_savedReport)
+        setClientWidget(nullptr);
+    delete m_savedReport.data();
+    m_savedReport = nullptr;
+    // The clicked button is still inside its own click: it goes once that
+    // has returned. Otherwise it is gone before the next document opens.
+    if (Sender)
+        QMetaObject::invokeMethod(this, &TMainFRM::freeReportButton, Qt::QueuedConnection);
+    else
+        freeReportButton();
+}
+
+void TMainFRM::freeReportButton()
+{
+    // The toolbar's action owns the button; deleting it takes both.
+    if (m_reportCloseAction) {
+        m_toolBar->removeAction(m_reportCloseAction);
+        delete m_reportCloseAction.data();
+    }
+    delete m_reportCloseButton.data();
+    m_reportCloseAction = nullptr;
+    m_reportCloseButton = nullptr;
 }
 
 void TMainFRM::OpenPrintFile(const QString &FileName)

@@ -12,6 +12,7 @@ class TCubeToolButton;
 class TDockableFRM;
 class TDockPanel;
 class TDockSite;
+class TSavedReportView;
 class TSplitterBar;
 
 // The main window: the toolbar with the file and theme buttons and one
@@ -33,6 +34,10 @@ public:
     void OpenBrowserReport(const QString &FileName);
     void OpenSavedReport(const QString &FileName);
     void OpenPrintFile(const QString &FileName);
+    // Closes the saved report: its view at once; its close button at once
+    // when Sender is null, else (the button's own click) on the next turn
+    // of the event loop.
+    void CloseSavedReport(QObject *Sender);
     // Embeds the print viewer for FileName in the client area.
     void OpenPrintViewer(const QString &FileName);
     // The file menu's open command: the open dialog, then the dispatch.
@@ -47,6 +52,9 @@ public:
     TCubeToolButton *cubeButton(const TCubeDocument *document) const;
     QWidget *BrowserWindow() const { return m_browserWindow; }
     QWidget *PrintViewer() const { return m_printViewer; }
+    // The open saved report's view and its close button; null when none.
+    TSavedReportView *SavedReport() const;
+    QToolButton *ReportCloseButton() const;
 
     // Themes.
     void ApplyTheme();
@@ -89,6 +97,8 @@ private:
     void createMenus();
     void createPanels();
     void layoutClient();
+    // Frees the saved report's close button (WM_FREEREPORTBUTTON of old).
+    void freeReportButton();
     // After every build of a cube document: the documents' themes, and the
     // first layout of its views when it is the only one and both panels
     // are empty.
@@ -108,6 +118,9 @@ private:
     QPointer<TCubeDocument> m_cubeDocument;
     QPointer<QWidget> m_browserWindow;
     QPointer<QWidget> m_printViewer;
+    QPointer<TSavedReportView> m_savedReport;
+    QPointer<QToolButton> m_reportCloseButton;
+    QPointer<QAction> m_reportCloseAction; // the button's place on the toolbar
 
     QWidget *m_pnlToolbar = nullptr;
     QToolBar *m_toolBar = nullptr;
