@@ -54,10 +54,11 @@ void TCubeBuilder::run()
         defineTables();
         prepare();
         if (m_mode == bmFull) {
-            for (int i = 0; i < m_cube.Dimensions()->Count(); ++i) {
-                m_cube.Dimensions()->Dimension(i)->SavedValues().Clear();
-                m_cube.Dimensions()->Dimension(i)->SavedFilters().Clear();
-            }
+            // A full build collects the value lists of the shown dimensions
+            // anew. The filters, and the lists of the dimensions not shown,
+            // are the user's choices and stay.
+            for (Level &level : m_levels)
+                level.field->SavedValues().Clear();
             m_collecting = true;
         }
         orderRows();
@@ -128,7 +129,7 @@ void TCubeBuilder::defineTables()
         throw EZyrError(u"No fields defined.  Cannot create dataset"_s);
     for (int i = 0; i < dimensions.Count(); ++i) {
         const TDimensionField *d = dimensions.Dimension(i);
-        if (d->Active() && d->OpenActive()
+        if (m_cube.takesPart(d)
             && (d->CubeFieldName().isEmpty() || m_source->fieldIndex(d->CubeFieldName()) < 0))
             throw EZyrError(u"Field '%1' not found"_s.arg(d->CubeFieldName()));
     }
@@ -164,10 +165,10 @@ void TCubeBuilder::prepare()
     const TCubeFields &dimensions = *m_cube.Dimensions();
     const TCubeFields &summaries = *m_cube.Summaries();
 
-    // The index: active, opened dimensions in order.
+    // The index: the dimensions that take part, in order.
     for (int i = 0; i < dimensions.Count(); ++i) {
         TDimensionField *d = dimensions.Dimension(i);
-        if (!d->Active() || !d->OpenActive())
+        if (!m_cube.takesPart(d))
             continue;
         const int sourceColumn = m_source->fieldIndex(d->CubeFieldName());
         const int resultColumn = m_result->fieldIndex(d->CubeFieldName());
@@ -184,6 +185,25 @@ void TCubeBuilder::prepare()
     }
     if (!m_levels.empty())
         m_cube.m_firstDimensionField = m_result->field(m_levels.front().resultColumn);
+
+    // Dimensions that only filter: rows their SavedFilters hold go, whatever
+    // the grouping.
+    for (int i = 0; i < dimensions.Count(); ++i) {
+        TDimensionField *d = dimensions.Dimension(i);
+        if (!d->filterOnly() || !d->Active() || !d->OpenActive() || d->SavedFilters().IsEmpty())
+            continue;
+        const int sourceColumn = m_source->fieldIndex(d->CubeFieldName());
+        const int resultColumn = m_result->fieldIndex(d->CubeFieldName());
+        if (sourceColumn < 0 || resultColumn < 0)
+            throw EZyrError(u"Field '%1' not found"_s.arg(d->CubeFieldName()));
+        m_filterIds.push_back(std::make_unique<TDimensionIds>(m_source->column(sourceColumn),
+            m_result->column(resultColumn).definition(), d->OrderOption() == ooDescending));
+        Level filter;
+        filter.field = d;
+        filter.ids = m_filterIds.back().get();
+        filter.resultColumn = resultColumn;
+        m_filters.push_back(std::move(filter));
+    }
 
     QStringList names;
     for (int i = 0; i < summaries.Count(); ++i) {
@@ -258,24 +278,36 @@ void TCubeBuilder::prepare()
     m_totals.assign(m, 0.0);
     m_latch = true;
 
-    for (Level &level : m_levels) {
+    const auto findExclusions = [](Level &level) {
         const quint32 count = level.ids->equalityCount();
-        if (m_mode == bmFull) {
-            level.seen.assign(count, 0);
-        } else if (!level.field->SavedFilters().IsEmpty()) {
-            level.excluded.assign(count, 0);
-            // Texts only of values some row holds: a wide range of numbers
-            // has far more ids than values.
-            const std::vector<quint8> used
-                = count > 4096 ? level.ids->usedIds() : std::vector<quint8>(count, 1);
-            for (quint32 id = 0; id < count; ++id) {
-                if (used[id] && level.field->SavedFilters().Contains(level.ids->text(id))) {
-                    level.excluded[id] = 1;
-                    level.hasExclusions = true;
-                }
+        level.excluded.assign(count, 0);
+        // Texts only of values some row holds: a wide range of numbers
+        // has far more ids than values.
+        const std::vector<quint8> used = count > 4096 ? level.ids->usedIds() : std::vector<quint8>(count, 1);
+        for (quint32 id = 0; id < count; ++id) {
+            if (used[id] && level.field->SavedFilters().Contains(level.ids->text(id))) {
+                level.excluded[id] = 1;
+                level.hasExclusions = true;
             }
         }
+    };
+    for (Level &level : m_levels) {
+        if (m_mode == bmFull)
+            level.seen.assign(level.ids->equalityCount(), 0);
+        if (!level.field->SavedFilters().IsEmpty())
+            findExclusions(level);
     }
+    for (Level &filter : m_filters)
+        findExclusions(filter);
+}
+
+bool TCubeBuilder::excludedRow(int row) const
+{
+    for (const std::vector<Level> *levels : { &m_levels, &m_filters })
+        for (const Level &level : *levels)
+            if (level.hasExclusions && level.excluded[level.ids->equalityId(row)])
+                return true;
+    return false;
 }
 
 // ---- Order
@@ -288,20 +320,18 @@ void TCubeBuilder::orderRows()
     // counts positions in the working table.
     std::vector<quint32> rows;
     bool anyExclusions = false;
-    for (const Level &level : m_levels)
-        anyExclusions |= level.hasExclusions;
-    m_prefiltered = anyExclusions && !m_cube.OnBuilding;
+    for (const std::vector<Level> *levels : { &m_levels, &m_filters })
+        for (const Level &level : *levels)
+            anyExclusions |= level.hasExclusions;
+    // A full build collects the texts of excluded rows too, so they stay in
+    // the working order.
+    m_prefiltered = anyExclusions && !m_cube.OnBuilding && m_mode != bmFull;
     m_checkExclusions = anyExclusions && !m_prefiltered;
     if (m_prefiltered) {
         rows.reserve(size_t(total));
-        for (int row = 0; row < total; ++row) {
-            bool out = false;
-            for (const Level &level : m_levels)
-                if (level.hasExclusions && level.excluded[level.ids->equalityId(row)])
-                    out = true;
-            if (!out)
+        for (int row = 0; row < total; ++row)
+            if (!excludedRow(row))
                 rows.push_back(quint32(row));
-        }
     }
 
     std::vector<const TDimensionIds *> dims;

@@ -36,7 +36,8 @@ public:
     void run();
 
 private:
-    // A shown dimension: one level of the cross-tab.
+    // A shown dimension: one level of the cross-tab (or a dimension that
+    // only filters, of which only the exclusions count).
     struct Level {
         TDimensionField *field = nullptr;
         TDimensionIds *ids = nullptr;
@@ -106,7 +107,12 @@ private:
     void pass();
     void processRow(size_t position);
     void readCurrent(size_t position, int row);
+    // Whether the row at position (of the working order) is one a saved
+    // filter excludes; excludedRow asks the same of a source row.
     bool excluded(size_t position);
+    bool excludedRow(int row) const;
+    // bmFull: the row's level values join the value lists' texts.
+    void collectTexts(size_t position);
     bool differsFromPrevious(const Level &level, size_t position);
     quint32 equalityId(const Level &level, size_t position);
     void merge();
@@ -128,6 +134,10 @@ private:
 
     // Every dimension of the index, in index order.
     std::vector<std::unique_ptr<TDimensionIds>> m_indexIds;
+    // Dimensions that only filter (filterOnly, with SavedFilters): their
+    // exclusions, over ids of their own; never in the keys.
+    std::vector<std::unique_ptr<TDimensionIds>> m_filterIds;
+    std::vector<Level> m_filters;
     std::vector<Level> m_levels;
     std::vector<Summary> m_summaries;
 

@@ -17,12 +17,23 @@ quint32 TCubeBuilder::equalityId(const Level &level, size_t position)
 
 bool TCubeBuilder::excluded(size_t position)
 {
-    if (!m_checkExclusions)
+    if (!m_checkExclusions || !excludedRow(int(m_order.row(position))))
         return false;
-    for (const Level &level : m_levels)
-        if (level.hasExclusions && level.excluded[equalityId(level, position)])
-            return true;
-    return false;
+    // A full build lists the values of filtered rows as well.
+    if (m_mode == bmFull)
+        collectTexts(position);
+    return true;
+}
+
+void TCubeBuilder::collectTexts(size_t position)
+{
+    for (Level &level : m_levels) {
+        const quint32 id = equalityId(level, position);
+        if (!level.seen[id]) {
+            level.seen[id] = 1;
+            level.seenOrder.push_back(id);
+        }
+    }
 }
 
 void TCubeBuilder::pass()
@@ -111,15 +122,10 @@ void TCubeBuilder::processRow(size_t position)
     }
     m_lastProcessed = position;
 
-    for (size_t j = 0; j < n; ++j) {
-        Level &level = m_levels[j];
-        const quint32 id = equalityId(level, position);
-        m_rowIds[j] = id;
-        if (m_mode == bmFull && !level.seen[id]) {
-            level.seen[id] = 1;
-            level.seenOrder.push_back(id);
-        }
-    }
+    for (size_t j = 0; j < n; ++j)
+        m_rowIds[j] = equalityId(m_levels[j], position);
+    if (m_mode == bmFull)
+        collectTexts(position);
 
     // Compare with the previous row: a level equal to it (and all levels
     // before equal too) shows an empty cell; all levels equal merge.

@@ -134,6 +134,13 @@ public:
     bool SubTotal() const { return m_subTotal; }
     void SetSubTotal(bool value) { m_subTotal = value; }
 
+    // A dimension that filters without grouping: while Active and opened,
+    // its SavedFilters drop rows, but it is neither in the index nor a
+    // level. A role a view gives its working copy of a cube; not stored in
+    // cube files and not copied by Assign.
+    bool filterOnly() const { return m_filterOnly; }
+    void setFilterOnly(bool value) { m_filterOnly = value; }
+
     TOrderOption OrderOption() const { return m_orderOption; }
     void SetOrderOption(TOrderOption value) { m_orderOption = value; }
 
@@ -152,6 +159,7 @@ private:
     bool m_show = true;
     bool m_openActive = true;
     bool m_subTotal = true;
+    bool m_filterOnly = false;
     TOrderOption m_orderOption = ooAscending;
     TCubeStringList m_savedValues;
     TCubeStringList m_savedFilters;

@@ -147,12 +147,32 @@ void TUniCube::IndexFieldNames(QString *fields, QString *descFields) const
     descFields->clear();
     for (int i = 0; i < m_dimensions->Count(); ++i) {
         const TDimensionField *d = m_dimensions->Dimension(i);
-        if (!d->Active() || !d->OpenActive())
+        if (!takesPart(d))
             continue;
         *fields += d->CubeFieldName() + QLatin1Char(';');
         if (d->OrderOption() == ooDescending)
             *descFields += d->CubeFieldName() + QLatin1Char(';');
     }
+}
+
+bool TUniCube::takesPart(const TDimensionField *dimension) const
+{
+    if (!dimension->Active() || !dimension->OpenActive() || dimension->filterOnly())
+        return false;
+    if (dimension->Show())
+        return true;
+    bool named = false;
+    for (int i = 0; i < m_dimensions->Count(); ++i) {
+        const TDimensionField *d = m_dimensions->Dimension(i);
+        if (d == dimension || d->SortBy().isEmpty()
+            || !sameAsciiName(d->SortBy(), dimension->CubeFieldName()))
+            continue;
+        if (d->Active() && d->OpenActive())
+            return true;
+        named = true;
+    }
+    // A hidden dimension nobody sorts by takes part as before.
+    return !named;
 }
 
 QString TUniCube::SummaryFieldNames() const

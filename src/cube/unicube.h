@@ -13,9 +13,10 @@ class TMemTable;
 class TMemField;
 
 enum TBuildMode {
-    bmFull, // the build refills SavedValues and excludes nothing
-    bmNormal, // the build keeps the saved lists and applies SavedFilters
+    bmFull, // the build refills the shown dimensions' SavedValues from every row
+    bmNormal, // the build keeps the saved lists
 };
+// Both apply the shown dimensions' SavedFilters.
 
 // The cube: field definitions, a source table (DecisionDataset) and the
 // result table the build fills, which views show as the cube's data set.
@@ -86,9 +87,14 @@ public:
     QString PivotFieldNames() const;
     // Names of the shown dimensions (Active, Show, OpenActive), each followed by ";".
     QString ShownFieldNames() const;
-    // The working table's index: dimensions with Active and OpenActive, and
-    // those of them ordered descending; each name followed by ";".
+    // The working table's index: the dimensions that take part, and those
+    // of them ordered descending; each name followed by ";".
     void IndexFieldNames(QString *fields, QString *descFields) const;
+    // Whether a dimension takes part in the build (the index and the
+    // grouping): Active and opened, and not filterOnly; one not shown that another dimension's
+    // SortBy names only while such a dimension is Active and opened, so that
+    // a hidden sort key never splits the groups of the dimensions shown.
+    bool takesPart(const TDimensionField *dimension) const;
     // Names of the active summaries separated by ";" (none after the last).
     QString SummaryFieldNames() const;
 

@@ -209,10 +209,20 @@ void TChartView::followCube()
         m_active = false;
         return;
     }
-    // The chart keeps its summary while that one is there and active.
+    // The chart keeps its summary while that one is there and active;
+    // otherwise it takes the first active one (the first of all when none
+    // is active), so that it does not chart a column the build left empty.
     const TSummaryField *shown = m_ySummary.isEmpty() ? nullptr : m_cube->FindSummary(m_ySummary);
-    if (!shown || !shown->Active())
-        m_ySummary = summaries.GetCubeField(0)->CubeFieldName();
+    if (!shown || !shown->Active()) {
+        const TCubeField *fallback = summaries.GetCubeField(0);
+        for (int i = 0; i < summaries.Count(); ++i) {
+            if (summaries.GetCubeField(i)->Active()) {
+                fallback = summaries.GetCubeField(i);
+                break;
+            }
+        }
+        m_ySummary = fallback->CubeFieldName();
+    }
     m_active = true;
 }
 
@@ -255,12 +265,36 @@ void TChartView::loadChartTable(const QString &xName, const QString &zName)
     work.Dimensions()->Assign(*m_cube->Dimensions());
     work.Summaries()->Assign(*m_cube->Summaries());
     work.SetShowSummaries(false);
+    // X (and Z) are shown, ordered by their sort partners as in the grid;
+    // the other dimensions the grid shows only filter, so the chart counts
+    // the rows the grid counts; the rest stay out.
+    const auto isChartAxis = [&](const TDimensionField *d) {
+        return sameName(d->CubeFieldName(), xName)
+            || (!zName.isEmpty() && sameName(d->CubeFieldName(), zName));
+    };
+    QStringList partners;
+    for (int i = 0; i < work.Dimensions()->Count(); ++i) {
+        const TDimensionField *d = work.Dimensions()->Dimension(i);
+        if (isChartAxis(d) && !d->SortBy().isEmpty())
+            partners << d->SortBy();
+    }
     for (int i = 0; i < work.Dimensions()->Count(); ++i) {
         TDimensionField *d = work.Dimensions()->Dimension(i);
-        const bool on = sameName(d->CubeFieldName(), xName)
-            || (!zName.isEmpty() && sameName(d->CubeFieldName(), zName));
-        d->SetActive(on);
-        d->SetShow(on);
+        const bool shownInGrid = d->Active() && d->Show() && d->OpenActive();
+        d->setFilterOnly(false);
+        if (isChartAxis(d)) {
+            d->SetActive(true);
+            d->SetShow(true);
+        } else if (partners.contains(d->CubeFieldName(), Qt::CaseInsensitive)) {
+            d->SetActive(true);
+            d->SetShow(false);
+            d->SetOpenActive(true);
+        } else if (shownInGrid) {
+            d->setFilterOnly(true);
+        } else {
+            d->SetActive(false);
+            d->SetShow(false);
+        }
     }
     ++m_reloadCount;
     struct Detach {
@@ -270,13 +304,22 @@ void TChartView::loadChartTable(const QString &xName, const QString &zName)
     work.SetDecisionDataset(m_cube->DecisionDataset());
 }
 
+QString TChartView::summaryText(double value) const
+{
+    // As the grid shows the summary: its number format, the user's locale.
+    const TMemTable &chartTable = *m_work->DataSet();
+    if (const TMemField *field = chartTable.active() ? chartTable.findField(m_ySummary) : nullptr)
+        return field->column().displayTextOf(value);
+    return numberText(value);
+}
+
 QString TChartView::pointLabel(const QString &text, const QString &fieldName, double y)
 {
     QString label = text;
     if (OnGetLabel)
         OnGetLabel(this, fieldName, label);
     if (m_seeSubTotals)
-        label += u" :"_s + numberText(y);
+        label += u" :"_s + summaryText(y);
     return label;
 }
 
@@ -374,7 +417,7 @@ void TChartView::fillThreeDims(const QString &xName, const QString &zName)
         if (!xColumn.isNull(row) && !xColumn.text(row).isEmpty()) {
             ++group;
             if (group > 1) {
-                total->AddXY(group - 1, sum, totalText + numberText(sum));
+                total->AddXY(group - 1, sum, totalText + summaryText(sum));
                 total->SetTitle(totalText);
             }
             sum = 0;
@@ -393,7 +436,7 @@ void TChartView::fillThreeDims(const QString &xName, const QString &zName)
         series->SetTitle(label);
     }
     if (group > 0)
-        total->AddXY(group, sum, u"Total "_s + numberText(sum));
+        total->AddXY(group, sum, u"Total "_s + summaryText(sum));
 }
 
 void TChartView::percentLabels()

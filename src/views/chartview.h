@@ -103,6 +103,8 @@ private:
     void autoTitle(const QString &xName, const QString &zName);
     QString zDimensionName(const QString &xName) const;
     QString pointLabel(const QString &text, const QString &fieldName, double y);
+    // A value of the charted summary as text, as the grid shows it.
+    QString summaryText(double value) const;
 
     TChartSeries *createSeries(TGraphStyle style, const QString &name);
     TChartSeries *seriesByName(const QString &name) const;

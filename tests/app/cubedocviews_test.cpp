@@ -153,9 +153,21 @@ TEST_F(CubeDocumentViewsTest, ChartSummaryAfterEveryBuild)
         EXPECT_EQ(chart->ChartView()->YSummary(), c.expected);
         EXPECT_TRUE(chart->ChartView()->Active());
     }
-    // The first summary even when it is inactive itself.
+    // The first active summary when the first one is off, so that the chart
+    // never goes flat while a summary is on; the first of all when none is.
     chart->ChartView()->SetYSummary(QString());
     document->Cube()->FindSummary(u"Amount"_s)->SetActive(false);
+    document->Cube()->FindSummary(u"Qty"_s)->SetActive(true);
+    document->Cube()->BuildCube();
+    EXPECT_EQ(chart->ChartView()->YSummary(), u"Qty"_s);
+    EXPECT_GT(chart->ChartView()->MasterChart()->SeriesCount(), 0);
+    double sum = 0;
+    for (int i = 0; i < chart->ChartView()->MasterChart()->SeriesCount(); ++i)
+        for (int p = 0; p < chart->ChartView()->MasterChart()->Series(i)->Count(); ++p)
+            sum += chart->ChartView()->MasterChart()->Series(i)->YValue(p);
+    EXPECT_GT(sum, 0) << "bars of the active summary, not zeros";
+    chart->ChartView()->SetYSummary(u"Qty"_s);
+    document->Cube()->FindSummary(u"Qty"_s)->SetActive(false);
     document->Cube()->BuildCube();
     EXPECT_EQ(chart->ChartView()->YSummary(), u"Amount"_s);
 }

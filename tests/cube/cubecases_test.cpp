@@ -7,7 +7,7 @@
 //   === name
 //   source: Name:Type[(size)], ...        types: String Integer Smallint Largeint
 //   | v | v | ...                          Float Currency Boolean Date DateTime
-//   dimension: Name [hidden] [desc] [nosub] [inactive] [closed]
+//   dimension: Name [hidden] [desc] [nosub] [inactive] [closed] [filteronly]
 //              [sortby=X] [filters=a;b] [values=a;b]
 //   summary: Name [type=stAverage] [nosum] [inactive] [decimals=2] [expr=...]
 //   cube: [totals] [total=TEXT] [final=TEXT] [mode=full|normal]
@@ -40,7 +40,7 @@ namespace {
 
 struct DimensionLine {
     QString name;
-    bool show = true, desc = false, subTotal = true, active = true, open = true;
+    bool show = true, desc = false, subTotal = true, active = true, open = true, filterOnly = false;
     QString sortBy;
     QStringList filters, values;
 };
@@ -115,8 +115,8 @@ TFieldType typeNamed(const QString &name)
 QHash<QString, QString> options(const QString &text, QString *name)
 {
     static const QStringList known = { u"hidden"_s, u"desc"_s, u"nosub"_s, u"inactive"_s, u"closed"_s,
-        u"sortby"_s, u"filters"_s, u"values"_s, u"type"_s, u"nosum"_s, u"decimals"_s, u"expr"_s, u"totals"_s,
-        u"total"_s, u"final"_s, u"mode"_s };
+        u"filteronly"_s, u"sortby"_s, u"filters"_s, u"values"_s, u"type"_s, u"nosum"_s, u"decimals"_s,
+        u"expr"_s, u"totals"_s, u"total"_s, u"final"_s, u"mode"_s };
     QHash<QString, QString> result;
     const QStringList words = text.trimmed().split(u' ', Qt::SkipEmptyParts);
     *name = words.value(0);
@@ -193,6 +193,7 @@ std::vector<Case> readCases(const QString &path)
             d.subTotal = !o.contains(u"nosub"_s);
             d.active = !o.contains(u"inactive"_s);
             d.open = !o.contains(u"closed"_s);
+            d.filterOnly = o.contains(u"filteronly"_s);
             d.sortBy = o.value(u"sortby"_s);
             d.filters = splitList(o.value(u"filters"_s));
             d.values = splitList(o.value(u"values"_s));
@@ -270,6 +271,7 @@ void define(TUniCube &cube, const Case &c)
         d->SetSubTotal(line.subTotal);
         d->SetActive(line.active);
         d->SetOpenActive(line.open);
+        d->setFilterOnly(line.filterOnly);
         d->SetSortBy(line.sortBy);
         d->SavedFilters().SetTexts(line.filters);
         d->SavedValues().SetTexts(line.values);

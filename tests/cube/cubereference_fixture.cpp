@@ -85,14 +85,29 @@ struct Pass {
         return resultDims[qsizetype(j)]->column().displayTextOf(value);
     }
 
+    // Dimensions that only filter: the dimension, its result column (for
+    // the text of a value) and its working column.
+    struct FilterOnly {
+        TDimensionField *field;
+        TMemField *result;
+        TMemField *work;
+    };
+    std::vector<FilterOnly> filterOnly;
+
+    bool filteredOut() const
+    {
+        for (const FilterOnly &f : filterOnly)
+            if (f.field->SavedFilters().Contains(f.result->column().displayTextOf(f.work->asVariant())))
+                return true;
+        return false;
+    }
+
     bool workingRowExcluded() const
     {
-        if (cube.BuildMode() != bmNormal)
-            return false;
         for (size_t j = 0; j < n(); ++j)
             if (levelFields[j]->SavedFilters().Contains(levelText(j, workDims[qsizetype(j)]->asVariant())))
                 return true;
-        return false;
+        return filteredOut();
     }
 
     bool differs(size_t p) const
@@ -200,19 +215,21 @@ struct Pass {
             result.last();
             result.append();
             typeField->setAsInteger(0);
+            // Every level's text is listed by a full build, also of a row a
+            // filter drops; then the filters drop it.
             bool cancelled = false;
-            for (size_t j = 0; j < n() && !cancelled; ++j) {
+            for (size_t j = 0; j < n() && (full || !cancelled); ++j) {
                 resultDims[qsizetype(j)]->setAsVariant(workDims[qsizetype(j)]->asVariant());
                 const QString text = resultDims[qsizetype(j)]->displayText();
                 TDimensionField *d = levelFields[j];
-                if (full) {
-                    if (!d->SavedValues().Contains(text))
-                        d->SavedValues().Add(text);
-                } else if (d->SavedFilters().Contains(text)) {
-                    result.cancel();
+                if (full && !d->SavedValues().Contains(text))
+                    d->SavedValues().Add(text);
+                if (d->SavedFilters().Contains(text))
                     cancelled = true;
-                }
             }
+            cancelled |= filteredOut();
+            if (cancelled)
+                result.cancel();
             if (!cancelled) {
                 for (size_t r = 0; r < m(); ++r)
                     resultSums[qsizetype(r)]->setAsVariant(workSums[qsizetype(r)]->asVariant());
@@ -254,8 +271,16 @@ struct Pass {
             }
 
             working.next();
-            while (!working.eof() && workingRowExcluded())
+            while (!working.eof() && workingRowExcluded()) {
+                // A full build lists the texts of the rows it drops too.
+                if (full)
+                    for (size_t j = 0; j < n(); ++j) {
+                        const QString text = levelText(j, workDims[qsizetype(j)]->asVariant());
+                        if (!levelFields[j]->SavedValues().Contains(text))
+                            levelFields[j]->SavedValues().Add(text);
+                    }
                 working.next();
+            }
 
             if (cube.ShowSummaries() && n() > 0) {
                 for (size_t p = 0; p + 1 < n(); ++p)
@@ -295,8 +320,23 @@ void referenceBuild(TUniCube &cube, TMemTable *source, TMemTable &result, QStrin
         QString indexFields, descFields;
         for (int i = 0; i < dims.Count(); ++i) {
             const TDimensionField *d = dims.Dimension(i);
-            if (!d->Active() || !d->OpenActive())
+            if (!d->Active() || !d->OpenActive() || d->filterOnly())
                 continue;
+            // A hidden sort key takes part only while a dimension that sorts
+            // by it does.
+            if (!d->Show()) {
+                bool named = false, namedByActive = false;
+                for (int k = 0; k < dims.Count(); ++k) {
+                    const TDimensionField *other = dims.Dimension(k);
+                    if (other != d && other->SortBy().compare(d->CubeFieldName(), Qt::CaseInsensitive) == 0
+                        && !other->SortBy().isEmpty()) {
+                        named = true;
+                        namedByActive |= other->Active() && other->OpenActive();
+                    }
+                }
+                if (named && !namedByActive)
+                    continue;
+            }
             if (d->CubeFieldName().isEmpty())
                 throw EZyrError(u"Field '' not found"_s);
             indexFields += d->CubeFieldName() + u';';
@@ -320,7 +360,6 @@ void referenceBuild(TUniCube &cube, TMemTable *source, TMemTable &result, QStrin
                 working.addField(f->fieldName(), f->dataType(), f->size());
         }
         working.createDataSet();
-        working.setLogChanges(false);
         result.clearFields();
         for (int i = 0; i < dims.Count(); ++i) {
             const QString &name = dims.GetCubeField(i)->CubeFieldName();
@@ -338,7 +377,6 @@ void referenceBuild(TUniCube &cube, TMemTable *source, TMemTable &result, QStrin
         }
         result.addField(u"UniInternalSummaryType"_s, ftSmallint);
         result.createDataSet();
-        result.setLogChanges(false);
 
         // The source is a table of plain columns: the working table takes its packet.
         working.setData(source->data());
@@ -348,10 +386,16 @@ void referenceBuild(TUniCube &cube, TMemTable *source, TMemTable &result, QStrin
         QStringList variableNames;
         for (int i = 0; i < dims.Count(); ++i) {
             TDimensionField *d = dims.Dimension(i);
-            if (d->Active() && d->Show() && d->OpenActive()) {
+            if (d->Active() && d->Show() && d->OpenActive() && !d->filterOnly()) {
                 shown += d->CubeFieldName() + u';';
                 pass.levelFields.push_back(d);
             }
+        }
+        for (int i = 0; i < dims.Count(); ++i) {
+            TDimensionField *d = dims.Dimension(i);
+            if (d->filterOnly() && d->Active() && d->OpenActive())
+                pass.filterOnly.push_back(
+                    { d, result.fieldByName(d->CubeFieldName()), working.fieldByName(d->CubeFieldName()) });
         }
         for (int i = 0; i < sums.Count(); ++i) {
             TSummaryField *s = sums.Summary(i);
@@ -386,11 +430,10 @@ void referenceBuild(TUniCube &cube, TMemTable *source, TMemTable &result, QStrin
         pass.previous.assign(pass.n(), QVariant());
         pass.current.assign(pass.m(), 0.0);
 
+        // A full build lists the shown dimensions' values anew; filters stay.
         if (cube.BuildMode() == bmFull) {
-            for (int i = 0; i < dims.Count(); ++i) {
-                dims.Dimension(i)->SavedValues().Clear();
-                dims.Dimension(i)->SavedFilters().Clear();
-            }
+            for (TDimensionField *d : pass.levelFields)
+                d->SavedValues().Clear();
         }
         pass.run();
     } catch (...) {

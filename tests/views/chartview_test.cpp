@@ -52,7 +52,7 @@ struct ChartCube {
 
         addDimension(u"Region"_s, u"Περιοχή"_s, true);
         addDimension(u"Product"_s, u"Προϊόν"_s, productActive);
-        addSummary(u"Amount"_s, u"Ποσό"_s);
+        addSummary(u"Amount"_s, u"Ποσό"_s)->SetDecimals(2);
         addSummary(u"Qty"_s, u"Τεμάχια"_s);
         cube.SetDecisionDataset(&source);
     }
@@ -64,11 +64,12 @@ struct ChartCube {
         d->SetCubeFieldDisplay(display);
         d->SetActive(active);
     }
-    void addSummary(const QString &name, const QString &display)
+    TSummaryField *addSummary(const QString &name, const QString &display)
     {
         auto *s = cube.Summaries()->Summary(cube.Summaries()->IndexOf(cube.Summaries()->Add()));
         s->SetCubeFieldName(name);
         s->SetCubeFieldDisplay(display);
+        return s;
     }
 };
 
@@ -225,9 +226,10 @@ TEST(ChartView, TwoDimsLabels)
     };
     const std::vector<Case> cases = {
         { "plain", false, false, { u"Αθήνα"_s, u"Βόλος"_s, u"Δράμα"_s, u"Πάτρα"_s } },
-        { "subtotals", true, false, { u"Αθήνα :20"_s, u"Βόλος :2,5"_s, u"Δράμα :37,5"_s, u"Πάτρα :30"_s } },
+        { "subtotals", true, false,
+            { u"Αθήνα :20,00"_s, u"Βόλος :2,50"_s, u"Δράμα :37,50"_s, u"Πάτρα :30,00"_s } },
         { "rewritten then subtotals", true, true,
-            { u"<Αθήνα> :20"_s, u"<Βόλος> :2,5"_s, u"<Δράμα> :37,5"_s, u"<Πάτρα> :30"_s } },
+            { u"<Αθήνα> :20,00"_s, u"<Βόλος> :2,50"_s, u"<Δράμα> :37,50"_s, u"<Πάτρα> :30,00"_s } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,6 +273,46 @@ TEST(ChartView, PieInThreeDimsDrawsTwoDimsWithPercentages)
             { 3, 30, u"Δ 33,33%"_s } });
 }
 
+// Sums that floating point cannot hold exactly show as the grid shows
+// them: the summary's number format in the user's locale, no noise.
+TEST(ChartView, LabelsShowValuesAsTheGridDoes)
+{
+    Fixture f({ { u"Αθήνα"_s, u"Λάδι"_s, 5182094.8, 1 }, { u"Αθήνα"_s, u"Κρασί"_s, 0.02, 1 },
+                  { u"Βόλος"_s, u"Λάδι"_s, 0.1, 1 }, { u"Βόλος"_s, u"Κρασί"_s, 0.2, 1 } },
+        false);
+    f.view.SetDefSeriesStyle(gsBar);
+    f.view.SetSeeSubTotals(true);
+    f.view.SetActive(true);
+    ASSERT_EQ(f.chart.SeriesCount(), 2);
+    EXPECT_EQ(f.chart.Series(0)->XLabel(0), u"Αθήνα :5.182.094,82"_s);
+    EXPECT_EQ(f.chart.Series(1)->XLabel(0), u"Βόλος :0,30"_s);
+    {
+        const QLocale greek = QLocale();
+        QLocale::setDefault(QLocale::c());
+        f.view.Redraw();
+        EXPECT_EQ(f.chart.Series(0)->XLabel(0), u"Αθήνα :5,182,094.82"_s);
+        QLocale::setDefault(greek);
+    }
+}
+
+// The chart counts the rows the grid counts: a filter on another shown
+// dimension drops rows from the chart too, without splitting its bars.
+TEST(ChartView, OtherShownDimensionsFilterTheChartAsTheGrid)
+{
+    Fixture f(fourRegions(), true);
+    f.data.cube.FindDimension(u"Product"_s)->SavedFilters().Add(u"Κρασί"_s);
+    f.data.cube.BuildCube();
+    f.view.SetDefSeriesStyle(gsBar);
+    f.view.SetActive(true);
+    QStringList bars;
+    for (int i = 0; i < f.chart.SeriesCount(); ++i)
+        bars << f.chart.Series(i)->XLabel(0) + u'=' + QString::number(f.chart.Series(i)->YValue(0));
+    EXPECT_EQ(bars, (QStringList { u"Αθήνα=10"_s, u"Δράμα=37.5"_s, u"Πάτρα=30"_s }));
+    // The working cube shows only X; Product only filtered.
+    const TMemTable *table = f.view.ChartTable();
+    EXPECT_EQ(table->recordCount(), 3);
+}
+
 TEST(ChartView, ThreeDimsTotalsAndZSeries)
 {
     Fixture f(regionsByProduct());
@@ -286,8 +328,8 @@ TEST(ChartView, ThreeDimsTotalsAndZSeries)
     EXPECT_EQ(total->BarStyle(), bsArrow);
     EXPECT_EQ(total->Title(), u"Σύνολο: "_s);
     expectPoints(total,
-        { { 1, 0, u"Αθήνα"_s }, { 2, 0, u"Βόλος"_s }, { 3, 0, u"Πάτρα"_s }, { 1, 30, u"Σύνολο: 30"_s },
-            { 2, 6.5, u"Σύνολο: 6,5"_s }, { 3, 7, u"Total 7"_s } });
+        { { 1, 0, u"Αθήνα"_s }, { 2, 0, u"Βόλος"_s }, { 3, 0, u"Πάτρα"_s }, { 1, 30, u"Σύνολο: 30,00"_s },
+            { 2, 6.5, u"Σύνολο: 6,50"_s }, { 3, 7, u"Total 7,00"_s } });
 
     // Z series follow the saved values of Product, in their order.
     const QStringList saved = f.data.cube.FindDimension(u"Product"_s)->SavedValues().Texts();

@@ -221,7 +221,10 @@ TEST(PivotBar, ClickingANeverOpenedDimensionOpensItWithAFullBuild)
             EXPECT_EQ(cube.builds, 2);
             EXPECT_EQ(cube.cube->BuildMode(), bmNormal);
             EXPECT_EQ(month->SavedValues().Count(), 3) << "the full build collected the months";
-            EXPECT_EQ(region->SavedFilters().Count(), 0) << "a full build clears the filters";
+            EXPECT_EQ(region->SavedFilters().Texts(), QStringList { u"Βόλος"_s })
+                << "a full build keeps the filters";
+            for (int row = 0; row < cube.result()->recordCount(); ++row)
+                EXPECT_NE(cube.result()->column(0).text(cube.result()->physicalRow(row)), u"Βόλος"_s);
             EXPECT_EQ(cube.cube->ShownFieldNames(), u"Region;Month;"_s);
         }
     }

@@ -125,14 +125,14 @@ void TChart::mouseDoubleClickEvent(QMouseEvent *event)
 void TChart::mousePressEvent(QMouseEvent *event)
 {
     m_drag = dgNone;
-    if (m_painter.PieMode() || !m_painter.PlotRect().isValid())
+    if (m_painter.Layout().PieMode() || !m_painter.Layout().PlotRect().isValid())
         return;
     if (event->button() == Qt::LeftButton && m_model.AllowZoom())
         m_drag = dgZoom;
     else if (event->button() == Qt::RightButton && m_model.AllowPanning() != pmNone) {
         m_drag = dgPan;
-        m_panStart = { true, m_painter.XMinimum(), m_painter.XMaximum(), m_painter.LeftScale().minimum,
-            m_painter.LeftScale().maximum };
+        m_panStart = { true, m_painter.Layout().XMinimum(), m_painter.Layout().XMaximum(),
+            m_painter.Layout().LeftScale().minimum, m_painter.Layout().LeftScale().maximum };
     }
     m_dragStart = m_dragNow = event->position().toPoint();
 }
@@ -143,7 +143,7 @@ void TChart::mouseMoveEvent(QMouseEvent *event)
         return;
     m_dragNow = event->position().toPoint();
     if (m_drag == dgPan) {
-        const QRectF plot = m_painter.PlotRect();
+        const QRectF plot = m_painter.Layout().PlotRect();
         const QPoint delta = m_dragNow - m_dragStart;
         TChartViewport v = m_panStart;
         const TPanningMode mode = m_model.AllowPanning();
@@ -182,6 +182,6 @@ void TChart::mouseReleaseEvent(QMouseEvent *event)
         UndoZoom();
         return;
     }
-    ZoomTo(m_painter.XValueAt(m_dragStart.x()), m_painter.XValueAt(end.x()), m_painter.YValueAt(end.y()),
-        m_painter.YValueAt(m_dragStart.y()));
+    ZoomTo(m_painter.Layout().XValueAt(m_dragStart.x()), m_painter.Layout().XValueAt(end.x()),
+        m_painter.Layout().YValueAt(end.y()), m_painter.Layout().YValueAt(m_dragStart.y()));
 }

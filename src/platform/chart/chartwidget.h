@@ -59,7 +59,7 @@ public:
     std::function<void(QObject *Sender)> OnDblClick;
 
     // Layout of the last paint on screen (hit tests, tests).
-    const TChartPainter &LastLayout() const { return m_painter; }
+    const TChartLayout &LastLayout() const { return m_painter.Layout(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,12 +1,25 @@
 #pragma once
 
-#include "platform/table/columnalloc.h"
-#include "platform/table/fieldtype.h"
+// The in-memory table: this header is the one to include; it brings the
+// column, the field and the date stamps with it.
+//
+// memcolumn.h/.cpp: a column's typed storage (TMemColumn, TFieldDef);
+// memfield.h/.cpp: a column through the cursor (TMemField);
+// tabledates.h/.cpp: date/time stamps and day serials;
+// tableformat.h/.cpp: values as text and back, display pictures;
+// tablevalues.h/.cpp: collation, value conversion for a column;
+// memtable.cpp: structure, content, field look-up, data packet, notifications;
+// memtableorder.cpp: the index, the filter and the visible rows in order;
+// memtablecursor.cpp: the cursor, the edit buffer and cell storage;
+// memtablebulk.cpp: bulk writing without the cursor;
+// tablefilter.h: the filter expression (its own map); packet.cpp: the data packet.
+
+#include "platform/table/memcolumn.h"
+#include "platform/table/memfield.h"
+#include "platform/table/tabledates.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QFlags>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -17,211 +30,14 @@
 #include <vector>
 
 class QIODevice;
-class TMemTable;
 class TFilterNode;
-
-// How a column stores its values. Every supported TFieldType maps to one.
-enum class TColumnKind {
-    String, // dictionary of distinct texts + one 32-bit code per row
-    Integer, // 32-bit, or 64-bit for ftLargeint
-    Boolean, // 0 or 1, stored like a 32-bit integer
-    Real, // double
-    DateTime, // milliseconds of a naive date/time, see dateTimeToStamp
-};
-
-TColumnKind columnKindOf(TFieldType type);
-
-enum TFieldKind { fkData, fkCalculated, fkLookup };
+class TFilterPlan;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 enum TFilterOption { foCaseInsensitive = 1, foNoPartialCompare = 2 };
 Q_DECLARE_FLAGS(TFilterOptions, TFilterOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFilterOptions)
-
-// Date/time cells hold a naive date and time (no time zone) as milliseconds
-// since 1970-01-01 00:00. ftDate cells hold midnight, ftTime cells hold the
-// time of day on 1970-01-01. The QDateTime we hand out is in UTC so that no
-// daylight-saving gap can shift it; only its date() and time() mean anything.
-qint64 dateTimeToStamp(const QDateTime &value);
-qint64 dateToStamp(QDate value);
-qint64 timeToStamp(QTime value);
-QDateTime stampToDateTime(qint64 stamp);
-QDate stampToDate(qint64 stamp);
-QTime stampToTime(qint64 stamp);
-
-// A column definition, as given to addField and carried by the data packet.
-struct TFieldDef {
-    QString name;
-    TFieldType dataType = ftUnknown;
-    int size = 0; // characters for text columns (0: no limit); unused otherwise
-    bool required = false;
-};
-
-// The typed storage of one column. Read-only to everyone but the table; rows
-// are physical rows 0..rowCount()-1 (see TMemTable::physicalRow for the
-// index order). Values of null rows read as 0 / code of "" never assumed:
-// test isNull first.
-class TMemColumn
-{
-public:
-    const QString &name() const { return m_def.name; }
-    TFieldType dataType() const { return m_def.dataType; }
-    TColumnKind kind() const { return m_kind; }
-    int size() const { return m_def.size; }
-    bool required() const { return m_def.required; }
-    const TFieldDef &definition() const { return m_def; }
-    int rowCount() const { return m_rowCount; }
-
-    bool hasNulls() const { return m_nullCount > 0; }
-    bool isNull(int row) const { return m_nullCount > 0 && ((m_nulls[size_t(row) >> 6] >> (row & 63)) & 1u); }
-
-    // Integer and Boolean kinds.
-    qint64 integer(int row) const { return m_wide ? m_int64[size_t(row)] : m_int32[size_t(row)]; }
-    // Real kind.
-    double real(int row) const { return m_real[size_t(row)]; }
-    // DateTime kind: the stamp (see dateTimeToStamp).
-    qint64 dateTime(int row) const { return m_int64[size_t(row)]; }
-    // String kind: the row's code into dictionary().
-    quint32 stringCode(int row) const { return m_codes[size_t(row)]; }
-    const QString &string(int row) const { return m_dictionary[qsizetype(m_codes[size_t(row)])]; }
-
-    // String kind: the distinct texts, each once (an entry may be unused after
-    // rows were changed or deleted). Texts are already cut to the column size,
-    // and a text is its own display text, so per-value work can be done once
-    // per entry.
-    const QList<QString> &dictionary() const { return m_dictionary; }
-    // String kind: position of a dictionary entry in QLocale() collation order
-    // (equal texts under the collation share a rank). Computed on first use.
-    quint32 collationRank(quint32 code) const;
-    const std::vector<quint32> &collationRanks() const;
-    // String kind: the code of a text, or -1 when no row can hold it.
-    qint64 findCode(const QString &text) const;
-
-    // Any non-string kind as a double: integers, booleans 0/1, reals, dates as
-    // days since 1899-12-30 (the usual date serial). Null reads 0.
-    double number(int row) const;
-    // The cell as a variant: null is a null QVariant of the column's type;
-    // strings QString, integers qlonglong, booleans bool, reals double,
-    // ftDate QDate, ftTime QTime, other date/times QDateTime.
-    QVariant value(int row) const;
-    // The null QVariant of the column's type, as value() gives for a null row.
-    QVariant nullValue() const;
-    // The cell as a grid shows it: numbers through the display format,
-    // dates and times in QLocale() short formats, null as empty.
-    QString displayText(int row) const;
-    // The display text a value of this column would have (same rules).
-    QString displayTextOf(const QVariant &value) const;
-    // The text asString gives: numbers without group separators.
-    QString text(int row) const;
-
-    // Numeric picture such as "#,##0" or "#,##0.00"; empty: plain locale text.
-    const QString &displayFormat() const { return m_displayFormat; }
-    const QString &displayLabel() const { return m_displayLabel.isEmpty() ? m_def.name : m_displayLabel; }
-    bool visible() const { return m_visible; }
-
-private:
-    friend class TMemTable;
-    friend class TMemField;
-    friend class TPacketReader;
-    friend class TPacketWriter;
-
-    void init(const TFieldDef &def);
-    void resize(int rows); // new rows are null
-    void setNullFlag(int row, bool null); // a null row's value is zeroed
-    void eraseRow(int row);
-    void insertNullRow(int row);
-    quint32 intern(const QString &text); // text already cut to size
-    void reserveStrings(qsizetype more); // room for that many more distinct texts
-    void buildCodeIndex();
-    QString cut(const QString &text) const;
-
-    TFieldDef m_def;
-    TColumnKind m_kind = TColumnKind::String;
-    bool m_wide = false; // Integer kind: 64-bit storage
-    int m_rowCount = 0;
-    qint64 m_nullCount = 0;
-    TColumnVector<quint64> m_nulls; // one bit per row, set = null
-    TColumnVector<qint32> m_int32;
-    TColumnVector<qint64> m_int64;
-    TColumnVector<double> m_real;
-    TColumnVector<quint32> m_codes;
-    QList<QString> m_dictionary;
-    QHash<QString, quint32> m_codeOf; // built on first write after a load
-    bool m_codeOfValid = false;
-    mutable std::vector<quint32> m_ranks;
-    mutable bool m_ranksValid = false;
-    QString m_displayFormat;
-    QString m_displayLabel;
-    bool m_visible = true;
-};
-
-// A column seen through the cursor: the values of the current record (the
-// edit buffer while editing or inserting). Owned by its table and alive as
-// long as the table; when the table takes new columns (createDataSet,
-// setData, setDataNull...) the old fields are detached and every use of one
-// raises EZyrError, so fetch fields again after such a change.
-class TMemField
-{
-public:
-    TMemTable *dataSet() const { return m_table; }
-    int index() const { return m_index; }
-    const TMemColumn &column() const;
-
-    QString fieldName() const;
-    TFieldType dataType() const;
-    TColumnKind columnKind() const;
-    int size() const;
-    bool required() const;
-    TFieldKind fieldKind() const { return fkData; }
-
-    bool isNull() const;
-    void setNull();
-
-    // Null stays null. Reads give the stored type (see TMemColumn::value).
-    QVariant asVariant() const;
-    // A number or date put into a text column becomes its locale text; text
-    // is cut to the column size; text put into a number or date column is
-    // parsed by QLocale() and raises EZyrError when it is not one.
-    void setAsVariant(const QVariant &value);
-    void setValue(const QVariant &value) { setAsVariant(value); }
-
-    double asFloat() const; // null reads 0
-    void setAsFloat(double value);
-    int asInteger() const; // null reads 0
-    qint64 asLargeInt() const;
-    void setAsInteger(qint64 value);
-    bool asBoolean() const;
-    void setAsBoolean(bool value);
-    QString asString() const; // null reads empty
-    void setAsString(const QString &value);
-    QDateTime asDateTime() const; // invalid when null
-    void setAsDateTime(const QDateTime &value);
-
-    QString displayText() const;
-    QString displayFormat() const;
-    // Numeric columns only: "#,##0" with optional ".00" (fixed) or ".##"
-    // (optional) decimals; separators come from QLocale().
-    void setDisplayFormat(const QString &picture);
-    QString displayLabel() const;
-    void setDisplayLabel(const QString &label);
-    bool visible() const;
-    void setVisible(bool visible);
-
-    bool detached() const { return m_index < 0; }
-
-private:
-    friend class TMemTable;
-    TMemField(TMemTable *table, int index)
-        : m_table(table)
-        , m_index(index)
-    {
-    }
-    int live() const; // the column index; raises when detached
-    TMemTable *m_table;
-    int m_index;
-    QString m_detachedName;
-};
 
 // The in-memory table every part of the program uses: typed, column-wise
 // storage, one current index, a filter, a cursor with an edit buffer, and
@@ -238,7 +54,6 @@ public:
 
     // ---- Life and structure
     bool active() const { return m_active; }
-    bool isActive() const { return m_active; }
     // Leaves the table closed and empty; the column definitions stay.
     void close();
 
@@ -291,8 +106,6 @@ public:
     // Deleting the last row leaves the cursor on the new last row.
     void deleteRecord();
     TDataSetState state() const;
-    void setLogChanges(bool) { } // there is no change log
-    bool logChanges() const { return false; }
     // Physical row under the cursor, -1 when none.
     int currentRow() const;
 
@@ -416,7 +229,8 @@ private:
 
     // Filter
     QString m_filterText;
-    std::shared_ptr<TFilterNode> m_filterTree;
+    std::shared_ptr<const TFilterNode> m_filterTree; // as parsed
+    std::unique_ptr<TFilterPlan> m_filterPlan; // the tree bound to the columns; null without one
     TFilterOptions m_filterOptions;
     bool m_filtered = false;
 

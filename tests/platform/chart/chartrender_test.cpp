@@ -46,8 +46,8 @@ void fill(TChartSeries *series, int count)
 // The plot's front plane together with its back wall.
 QRect plotBox(const TChartPainter &painter)
 {
-    const QRectF front = painter.PlotRect();
-    return front.united(front.translated(painter.DepthOffset())).toAlignedRect();
+    const QRectF front = painter.Layout().PlotRect();
+    return front.united(front.translated(painter.Layout().DepthOffset())).toAlignedRect();
 }
 
 QColor firstColor(const TChartSeries &series)
@@ -72,8 +72,8 @@ TEST(ChartRender, EveryStyleFlatAnd3DWithZeroOneAndManyPoints)
                 const QImage image = render(painter);
 
                 EXPECT_EQ(pixelsNear(image, image.rect(), Qt::magenta, 0), 0) << what << ": left unpainted";
-                ASSERT_TRUE(painter.PlotRect().isValid()) << what;
-                EXPECT_EQ(painter.PieMode(), style.kind == skPie) << what;
+                ASSERT_TRUE(painter.Layout().PlotRect().isValid()) << what;
+                EXPECT_EQ(painter.Layout().PieMode(), style.kind == skPie) << what;
                 EXPECT_GT(pixelsDiffering(image, plotBox(painter), Qt::white), 30)
                     << what << ": nothing drawn";
                 if (count > 0) {
@@ -102,10 +102,11 @@ TEST(ChartRender, TinyAndOddRectanglesAreStillPainted)
 // Where a data point lands on the front plane, from the painter's layout.
 QPoint pixelOf(const TChartPainter &painter, double x, double y)
 {
-    const QRectF p = painter.PlotRect();
-    const TAxisScale &s = painter.LeftScale();
-    const double px
-        = p.left() + (x - painter.XMinimum()) / (painter.XMaximum() - painter.XMinimum()) * p.width();
+    const QRectF p = painter.Layout().PlotRect();
+    const TAxisScale &s = painter.Layout().LeftScale();
+    const double px = p.left()
+        + (x - painter.Layout().XMinimum()) / (painter.Layout().XMaximum() - painter.Layout().XMinimum())
+            * p.width();
     const double py = p.bottom() - (y - s.minimum) / (s.maximum - s.minimum) * p.height();
     return QPointF(px, py).toPoint();
 }
@@ -194,7 +195,7 @@ TEST(ChartRender, DepthFollowsTheSwitchAndThePercentage)
         fill(model.AddSeries(skBar), 5);
         TChartPainter painter(model);
         render(painter);
-        const QPointF depth = painter.DepthOffset();
+        const QPointF depth = painter.Layout().DepthOffset();
         EXPECT_GE(depth.x(), c.minDx) << c.view3D << " " << c.percent;
         EXPECT_LE(depth.x(), c.maxDx) << c.view3D << " " << c.percent;
         EXPECT_LE(depth.y(), 0) << "the back wall lies up, not down";
@@ -244,10 +245,10 @@ TEST(ChartRender, SeriesSharingNoXValueShareALane)
         }
         TChartPainter painter(model);
         render(painter);
-        EXPECT_EQ(painter.Lanes(), c.lanes) << c.name;
-        EXPECT_EQ(painter.LaneCount(), c.laneCount) << c.name;
-        EXPECT_EQ(painter.BarSlots(), c.barSlots) << c.name;
-        EXPECT_EQ(painter.BarSlotCount(), c.barSlotCount) << c.name;
+        EXPECT_EQ(painter.Layout().Lanes(), c.lanes) << c.name;
+        EXPECT_EQ(painter.Layout().LaneCount(), c.laneCount) << c.name;
+        EXPECT_EQ(painter.Layout().BarSlots(), c.barSlots) << c.name;
+        EXPECT_EQ(painter.Layout().BarSlotCount(), c.barSlotCount) << c.name;
     }
 }
 
@@ -280,7 +281,7 @@ TEST(ChartRender, LeftAxisRange)
             model.SetLeftAxisMinMax(c.fixedMin, c.fixedMax);
         TChartPainter painter(model);
         render(painter);
-        const TAxisScale &scale = painter.LeftScale();
+        const TAxisScale &scale = painter.Layout().LeftScale();
         if (c.fixed) {
             EXPECT_DOUBLE_EQ(scale.minimum, c.fixedMin) << c.name;
             EXPECT_DOUBLE_EQ(scale.maximum, c.fixedMax) << c.name;
@@ -297,8 +298,8 @@ TEST(ChartRender, LeftAxisRange)
     line->Add(7000);
     TChartPainter painter(model);
     render(painter);
-    EXPECT_GT(painter.LeftScale().minimum, 0);
-    EXPECT_LE(painter.LeftScale().minimum, 5000);
+    EXPECT_GT(painter.Layout().LeftScale().minimum, 0);
+    EXPECT_LE(painter.Layout().LeftScale().minimum, 5000);
 }
 
 TEST(ChartRender, CrowdedLabelsAreThinnedOrTurned)
@@ -324,12 +325,13 @@ TEST(ChartRender, CrowdedLabelsAreThinnedOrTurned)
             s->AddXY(i, 1000 + i, greekLabel(i) + QStringLiteral(" ") + QString::number(2000 + i));
         TChartPainter painter(model);
         render(painter, c.size);
-        const int drawn = painter.BottomLabelsDrawn();
+        const int drawn = painter.Layout().BottomLabelsDrawn();
         EXPECT_GT(drawn, 0) << c.name;
         EXPECT_EQ(drawn == c.count, c.allDrawn) << c.name << ": " << drawn;
-        EXPECT_EQ(painter.BottomLabels().angle != 0, c.turned) << c.name;
+        EXPECT_EQ(painter.Layout().BottomLabels().angle != 0, c.turned) << c.name;
         if (!c.allDrawn) {
-            EXPECT_EQ(drawn, (c.count + painter.BottomLabels().step - 1) / painter.BottomLabels().step)
+            EXPECT_EQ(drawn,
+                (c.count + painter.Layout().BottomLabels().step - 1) / painter.Layout().BottomLabels().step)
                 << c.name;
         }
     }
@@ -346,7 +348,7 @@ TEST(ChartRender, LegendAndTitleTakeTheirRoom)
         fill(s, 6);
         auto painter = std::make_unique<TChartPainter>(model);
         render(*painter);
-        return std::make_pair(painter->PlotRect(), painter->LegendRect());
+        return std::make_pair(painter->Layout().PlotRect(), painter->Layout().LegendRect());
     };
     const auto [plain, noLegend] = layout(false, lsSeries, QString());
     const auto [bySeriesPlot, bySeries] = layout(true, lsSeries, QString());
@@ -374,7 +376,7 @@ TEST(ChartRender, ClippingKeepsBarsInsideAFixedAxis)
         s->Add(1000);
         TChartPainter painter(model);
         const QImage image = render(painter);
-        const QRect above(0, 0, image.width(), int(painter.PlotRect().top()) - 2);
+        const QRect above(0, 0, image.width(), int(painter.Layout().PlotRect().top()) - 2);
         const int outside = pixelsNear(image, above, s->SeriesColor(), 30);
         if (clip)
             EXPECT_EQ(outside, 0);
@@ -395,7 +397,7 @@ TEST(ChartRender, PieSlicesShareOutAbsoluteValues)
         pie->Add(10);
         TChartPainter painter(model);
         const QImage image = render(painter);
-        const QRect box = painter.PlotRect().toAlignedRect();
+        const QRect box = painter.Layout().PlotRect().toAlignedRect();
         const int big = pixelsOfHue(image, box, pie->PointColor(0));
         const int small = pixelsOfHue(image, box, pie->PointColor(1));
         ASSERT_GT(small, 100) << view3D;
@@ -416,7 +418,7 @@ TEST(ChartRender, HiddenSeriesAreNotDrawn)
     TChartPainter painter(model);
     const QImage image = render(painter);
     EXPECT_EQ(pixelsNear(image, image.rect(), hidden->SeriesColor(), 20), 0);
-    EXPECT_LT(painter.LeftScale().maximum, 1000) << "a hidden series does not scale the axis";
+    EXPECT_LT(painter.Layout().LeftScale().maximum, 1000) << "a hidden series does not scale the axis";
 }
 
 } // namespace
@@ -483,7 +485,7 @@ TEST(ChartRender, ExtremeAndMissingValuesNeitherCrashNorHang)
                 TChartPainter painter(model);
                 const QImage image = render(painter, { 320, 200 });
                 EXPECT_EQ(pixelsNear(image, image.rect(), Qt::magenta, 0), 0) << style.name << " " << name;
-                EXPECT_LE(painter.LeftScale().ticks.size(), 1001) << style.name << " " << name;
+                EXPECT_LE(painter.Layout().LeftScale().ticks.size(), 1001) << style.name << " " << name;
             }
 }
 
@@ -517,8 +519,8 @@ TEST(ChartRender, TheFirstVisibleSeriesDecidesBetweenPieAndAxes)
             model.Series(c.hidden)->SetVisible(false);
         TChartPainter painter(model);
         render(painter);
-        EXPECT_EQ(painter.PieMode(), c.pie) << c.name;
-        EXPECT_EQ(painter.LeftScale().ticks.isEmpty(), c.pie) << c.name;
+        EXPECT_EQ(painter.Layout().PieMode(), c.pie) << c.name;
+        EXPECT_EQ(painter.Layout().LeftScale().ticks.isEmpty(), c.pie) << c.name;
     }
 }
 

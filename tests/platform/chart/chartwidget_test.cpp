@@ -140,7 +140,7 @@ TEST(ChartWidget, PanningMovesTheViewAgainstTheDrag)
         ShownChart shown;
         shown.chart.Model().SetAllowPanning(c.mode);
         shown.chart.grab();
-        const TChartPainter &layout = shown.chart.LastLayout();
+        const TChartLayout &layout = shown.chart.LastLayout();
         const double xMin = layout.XMinimum();
         const double yMin = layout.LeftScale().minimum;
         // Dragging right and down brings in what lies left and above.

@@ -165,4 +165,24 @@ TEST(MemTableFilter, FilterFollowsNewRowsAndNewData)
     EXPECT_EQ(visibleIds(other), std::vector<int> { 2 });
 }
 
+// New content the filter cannot be bound to is refused as a whole: the old
+// rows stay, and the filter keeps working on them, also for rows added after.
+TEST(MemTableFilter, ContentTheFilterCannotBindToIsRefused)
+{
+    auto t = sample();
+    t->setFilter(u"id > 4"_s);
+    t->setFiltered(true);
+    const auto without = makeTable({ { u"name"_s, ftString, 20 } }, { { u"Κόρινθος"_s } });
+    EXPECT_THROW(t->setData(without->data()), EZyrError);
+    EXPECT_EQ(t->recordCount(), 2);
+    EXPECT_EQ(visibleIds(*t), (std::vector<int> { 5, 6 }));
+    t->append();
+    t->fieldByName(u"id"_s)->setValue(9);
+    t->post();
+    t->append();
+    t->fieldByName(u"id"_s)->setValue(2);
+    t->post();
+    EXPECT_EQ(visibleIds(*t), (std::vector<int> { 5, 6, 9 }));
+}
+
 } // namespace
