@@ -3,6 +3,8 @@
 #include "platform/base/error.h"
 #include "platform/widgets/dialogs.h"
 
+#include <QIcon>
+
 QString applicationTitle()
 {
     return QStringLiteral("Korvan Cube Viewer");
@@ -23,6 +25,9 @@ TZyrApplication::TZyrApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(applicationTitle());
+    // The desktop matches our windows with our desktop file and its icon.
+    setDesktopFileName(QStringLiteral("zyr"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/zyr.svg")));
 }
 
 bool TZyrApplication::notify(QObject *receiver, QEvent *event)

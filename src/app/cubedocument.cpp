@@ -1,8 +1,11 @@
 #include "app/cubedocument.h"
 
+#include "app/application.h"
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
 #include "app/pivotcubeform.h"
+#include "app/printpropform.h"
+#include "app/reportframe.h"
 #include "cube/cubefile.h"
 #include "cube/unicube.h"
 #include "platform/docking/conjoinhost.h"
@@ -43,9 +46,9 @@ void TCubeDocument::CreateViews()
     pivot->setToolTip(pivot->windowTitle());
     SetView(vcPivot, pivot);
 
-    // Printing comes with the print settings window; until then the grid
-    // has no print action and its print item is disabled.
-    auto *grid = new TGridCubeFRM(m_viewOwner, nullptr);
+    // The grid's print item prints the document; its errors end in the
+    // application's error box like those of the menu's "Εκτύπωση".
+    auto *grid = new TGridCubeFRM(m_viewOwner, [this] { runCommand(vcPrint); });
     grid->setWindowTitle(tr("Αριθμιτικά - ") + m_fileName);
     grid->setToolTip(grid->windowTitle());
     SetView(vcGrid, grid);
@@ -107,6 +110,26 @@ void TCubeDocument::runCommand(int command)
 {
     if (command >= vcPivot && command <= vcChart)
         ShowView(command);
+    else if (command == vcPrint)
+        runGuarded([this] { Print(); }, m_viewOwner);
+    else if (command == vcPrintSettings)
+        runGuarded([this] { EditPrintSettings(); }, m_viewOwner);
+}
+
+void TCubeDocument::Print()
+{
+    if (m_closed)
+        return;
+    BuildAndPreview(*m_cube, m_fileName, PrintSettings, m_viewOwner);
+}
+
+void TCubeDocument::EditPrintSettings()
+{
+    if (m_closed)
+        return;
+    TPrintPropFRM::EditPrintSettings(
+        PrintSettings.PrintFont, PrintSettings.PrintTitle, PrintSettings.PrintOrientation,
+        PrintSettings.PrintFileName, [this] { Print(); }, m_viewOwner);
 }
 
 void TCubeDocument::ShowView(int n)
@@ -141,7 +164,7 @@ void TCubeDocument::Close()
     if (m_closed)
         return;
     m_closed = true;
-    PrintFont.reset();
+    PrintSettings = {};
     // The views go first: each releases its site, so the panels collapse.
     for (auto &view : m_views)
         delete view.data();

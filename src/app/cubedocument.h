@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QFont>
+#include "cubereport/cubereport.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <array>
 #include <memory>
-#include <optional>
 
 class QWidget;
 class TDockableFRM;
@@ -53,18 +53,24 @@ public:
     TGridCubeFRM *GridWindow() const;
     TGraphCubeFRM *ChartWindow() const;
 
-    // Print settings (used by printing): none, empty, false, portrait at start.
-    std::optional<QFont> PrintFont;
-    QString PrintTitle;
-    bool PrintFileName = false;
-    quint8 PrintOrientation = 0;
+    // The print settings: the designed font, no title, no path, portrait at
+    // start; changed only through the print settings window and lost when
+    // the document closes.
+    TCubePrintSettings PrintSettings;
+
+    // Prints the cube's result table as a report through the modal preview.
+    // Throws what the layout or the preview throws.
+    void Print();
+    // The print settings window; its "Εκτύπωση" prints once it has closed.
+    void EditPrintSettings();
 
     // Paints the views; Active picks the accent of the active document.
     void ApplyViewTheme(bool Active);
     // Shows view n wherever it is docked: its whole tab host, its hidden
     // side-by-side host, or its collapsed panel reopened.
     void ShowView(int n);
-    // The document menu's commands, by number.
+    // The document menu's commands, by number. Errors of printing go to the
+    // application's error box.
     void runCommand(int command);
 
     // Frees the views, the cube and the source now and says so (closed());

@@ -54,10 +54,6 @@ void TCubeToolButton::buildMenu()
             if (m_document)
                 m_document->runCommand(command);
         });
-        // Printing comes with the print settings window; until then the
-        // items are shown but cannot be chosen.
-        if (item.command == TCubeDocument::vcPrint || item.command == TCubeDocument::vcPrintSettings)
-            action->setEnabled(false);
     }
     QAction *close = m_menu->addAction(tr("Κλείσιμο"));
     connect(close, &QAction::triggered, this, [this] {

@@ -3,12 +3,16 @@
 #include "app/application.h"
 #include "app/cubedocument.h"
 #include "app/cubetoolbutton.h"
+#include "app/fileassociation.h"
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
 #include "app/images.h"
 #include "app/pivotcubeform.h"
+#include "app/savedreportview.h"
+#include "app/settingsfile.h"
 #include "browser/ui/cxbrowserfrm.h"
 #include "platform/base/error.h"
+#include "platform/base/inifile.h"
 #include "platform/docking/dockable.h"
 #include "platform/docking/dockmanager.h"
 #include "platform/docking/dockpanel.h"
@@ -17,18 +21,33 @@
 #include "platform/widgets/theme.h"
 #include "printview/ui/prtviewerfrm.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
 // The smallest size the splitters leave a panel and the area beside it.
 constexpr int MinPanelSize = 30;
+// The settings file's sections and keys.
+const QString GeneralSection = QStringLiteral("GENERAL");
+const QString ThemeKey = QStringLiteral("THEME");
+const QString RecentSection = QStringLiteral("LASTCHOICES");
+// Entries chosen in the open dialog push out the oldest beyond this many.
+constexpr int MaxChosenRecent = 5;
+// Shortcuts go to Ctrl+9; entries further down have none.
+constexpr int MaxRecentShortcut = 9;
+
 // clBtnFace, the designed colour of the toolbar's captions.
 const QColor BtnFace(240, 240, 240);
 
@@ -67,8 +86,10 @@ TMainFRM::TMainFRM(QWidget *parent)
 
     // Floating views and hosts stay above this window.
     TDockManager::instance().setOwnerWindow(this);
+    LoadSettings();
     ApplyTheme();
     layoutClient();
+    setAcceptDrops(true);
 }
 
 TMainFRM::~TMainFRM()
@@ -293,6 +314,7 @@ void TMainFRM::CloseDocument()
     if (m_cubeDocument)
         m_cubeDocument->Close();
     m_cubeDocument = nullptr;
+    CloseSavedReport(nullptr);
     delete m_printViewer.data();
     m_printViewer = nullptr;
 }
@@ -322,6 +344,19 @@ void TMainFRM::OpenCube(const QString &FileName)
             QStringLiteral("This is not a recognizable Korvan Cube Format!"), QMessageBox::Ok);
         document->Close();
         m_cubeDocument = nullptr;
+        return;
+    }
+    registerCubeType();
+}
+
+void TMainFRM::registerCubeType()
+{
+    // A home that cannot be written or a missing desktop tool costs the
+    // association only, never the cube that just opened.
+    try {
+        if (GetOpenCommand(QStringLiteral(".QMX")).isEmpty())
+            RegisterFileType(QStringLiteral("QMX"), QCoreApplication::applicationFilePath());
+    } catch (const std::exception &) {
     }
 }
 
@@ -369,11 +404,63 @@ void TMainFRM::OpenBrowserReport(const QString &FileName)
     window->setFocus();
 }
 
+TSavedReportView *TMainFRM::SavedReport() const
+{
+    return m_savedReport;
+}
+
+QToolButton *TMainFRM::ReportCloseButton() const
+{
+    return m_reportCloseButton;
+}
+
 void TMainFRM::OpenSavedReport(const QString &FileName)
 {
     CloseDocument();
-    throw EZyrError(
-        QStringLiteral("%1: saved reports (.rps) cannot be opened by this version").arg(FileName));
+    // A file that is not a readable PDF throws here: nothing is embedded
+    // and no close button is made.
+    auto view = std::make_unique<TSavedReportView>(m_clientArea);
+    view->Open(FileName);
+    m_savedReport = view.release();
+    setClientWidget(m_savedReport);
+
+    // Its close button lands after the existing buttons.
+    auto *button = new QToolButton(m_toolBar);
+    button->setText(TSavedReportView::CloseCaption(FileName));
+    button->setToolTip(FileName);
+    button->setIcon(toolbarImage(CloseReportImage));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setMinimumWidth(66);
+    button->setAutoRaise(true);
+    m_reportCloseButton = button;
+    m_reportCloseAction = m_toolBar->addWidget(button);
+    connect(button, &QToolButton::clicked, this, [this, button] { CloseSavedReport(button); });
+}
+
+void TMainFRM::CloseSavedReport(QObject *Sender)
+{
+    if (m_clientWidget == m_savedReport)
+        setClientWidget(nullptr);
+    delete m_savedReport.data();
+    m_savedReport = nullptr;
+    // The clicked button is still inside its own click: it goes once that
+    // has returned. Otherwise it is gone before the next document opens.
+    if (Sender)
+        QMetaObject::invokeMethod(this, &TMainFRM::freeReportButton, Qt::QueuedConnection);
+    else
+        freeReportButton();
+}
+
+void TMainFRM::freeReportButton()
+{
+    // The toolbar's action owns the button; deleting it takes both.
+    if (m_reportCloseAction) {
+        m_toolBar->removeAction(m_reportCloseAction);
+        delete m_reportCloseAction.data();
+    }
+    delete m_reportCloseButton.data();
+    m_reportCloseAction = nullptr;
+    m_reportCloseButton = nullptr;
 }
 
 void TMainFRM::OpenPrintFile(const QString &FileName)
@@ -406,7 +493,160 @@ void TMainFRM::mnOpenClick()
         name += QStringLiteral(".qmx");
     if (!QFileInfo(name).isFile())
         return;
-    OpenDocument(name);
+    name = QFileInfo(name).absoluteFilePath();
+    // The chosen file heads the recent entries also when it fails to open
+    // (the error still reaches the caller).
+    try {
+        OpenDocument(name);
+    } catch (...) {
+        AddRecentEntry(name);
+        throw;
+    }
+    AddRecentEntry(name);
+}
+
+// ---- Recent entries and settings ----------------------------------------
+
+QAction *TMainFRM::makeRecentItem(const QString &fileName)
+{
+    auto *item = new QAction(m_ppMenu);
+    // The path is the item's data; its caption shows "&" as it stands.
+    item->setData(fileName);
+    item->setText(QString(fileName).replace(u'&', QStringLiteral("&&")));
+    connect(item, &QAction::triggered, this, [this, item] { OpenRecentClick(item); });
+    // The window holds it too, so that its shortcut works with the menu shut.
+    addAction(item);
+    return item;
+}
+
+void TMainFRM::insertRecentItem(int index, QAction *item)
+{
+    if (m_recentItems.isEmpty())
+        m_recentSep = m_ppMenu->insertSeparator(m_mnSep);
+    QAction *before = index < m_recentItems.size() ? m_recentItems.at(index) : m_mnSep;
+    m_ppMenu->insertAction(before, item);
+    m_recentItems.insert(index, item);
+}
+
+void TMainFRM::AddRecentEntry(const QString &FileName)
+{
+    insertRecentItem(0, makeRecentItem(FileName));
+    // The sixth entry, the oldest one chosen here, goes; a longer list read
+    // from the settings loses one entry per choice.
+    if (m_recentItems.size() > MaxChosenRecent)
+        delete m_recentItems.takeAt(MaxChosenRecent);
+    RenumberRecentShortcuts();
+}
+
+void TMainFRM::RenumberRecentShortcuts()
+{
+    for (int i = 0; i < m_recentItems.size(); ++i)
+        m_recentItems[i]->setShortcut(
+            i < MaxRecentShortcut ? QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)) : QKeySequence());
+}
+
+QStringList TMainFRM::recentEntries() const
+{
+    QStringList entries;
+    for (const QAction *item : m_recentItems)
+        entries.append(item->data().toString());
+    return entries;
+}
+
+void TMainFRM::OpenRecentClick(QAction *Sender)
+{
+    // A file deleted since does nothing, and its entry stays.
+    const QString fileName = Sender->data().toString();
+    if (QFileInfo(fileName).isFile())
+        runGuarded([&] { OpenDocument(fileName); }, this);
+}
+
+void TMainFRM::LoadSettings()
+{
+    m_settingsPath = settingsFilePath();
+    if (!QFileInfo::exists(m_settingsPath))
+        return;
+    TIniFile settings;
+    try {
+        settings = TIniFile::load(m_settingsPath);
+    } catch (const EZyrError &error) {
+        // The defaults, and the file stays as it is until a normal close.
+        qWarning("%s", error.what());
+        return;
+    }
+    // A theme outside 1 to 4 falls back to 1.
+    SetCurrentTheme(settings.readInteger(GeneralSection, ThemeKey, 1));
+    // Every entry in file order, also beyond five; the keys stay in the
+    // file until the whole section is written again at exit.
+    for (const TIniFile::TKeyValue &entry : settings.sectionValues(RecentSection))
+        if (!entry.second.isEmpty())
+            insertRecentItem(int(m_recentItems.size()), makeRecentItem(entry.second));
+    RenumberRecentShortcuts();
+}
+
+void TMainFRM::SaveSettings()
+{
+    if (m_settingsPath.isEmpty())
+        m_settingsPath = settingsFilePath();
+    // Other sections and keys of the file stay; one that cannot be read is
+    // replaced now that the program closes normally.
+    TIniFile settings;
+    try {
+        if (QFileInfo::exists(m_settingsPath))
+            settings = TIniFile::load(m_settingsPath);
+    } catch (const EZyrError &) {
+        settings = TIniFile();
+    }
+    settings.writeString(GeneralSection, ThemeKey, QString::number(CurrentTheme()));
+    QList<TIniFile::TKeyValue> items;
+    for (const QString &entry : recentEntries()) {
+        // A name with a line break cannot stand in the file.
+        if (entry.contains(u'\n') || entry.contains(u'\r'))
+            continue;
+        items.append({ QStringLiteral("ITEM%1").arg(items.size() + 1), entry });
+    }
+    if (items.isEmpty())
+        settings.eraseSection(RecentSection);
+    else
+        settings.replaceSection(RecentSection, items);
+    settings.save(m_settingsPath);
+}
+
+void TMainFRM::closeEvent(QCloseEvent *event)
+{
+    runGuarded([this] { SaveSettings(); }, this);
+    QMainWindow::closeEvent(event);
+}
+
+// ---- Drops --------------------------------------------------------------
+
+void TMainFRM::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainFRM::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainFRM::dropEvent(QDropEvent *event)
+{
+    QString fileName;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            fileName = url.toLocalFile();
+            break;
+        }
+    }
+    if (fileName.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop has returned: a message box inside it would keep
+    // the file manager's drag waiting. Not a recent entry.
+    QTimer::singleShot(0, this, [this, fileName] { runGuarded([&] { OpenDocument(fileName); }, this); });
 }
 
 void TMainFRM::openCommandLineFile(const QStringList &arguments)

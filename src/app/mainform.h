@@ -12,6 +12,7 @@ class TCubeToolButton;
 class TDockableFRM;
 class TDockPanel;
 class TDockSite;
+class TSavedReportView;
 class TSplitterBar;
 
 // The main window: the toolbar with the file and theme buttons and one
@@ -33,9 +34,14 @@ public:
     void OpenBrowserReport(const QString &FileName);
     void OpenSavedReport(const QString &FileName);
     void OpenPrintFile(const QString &FileName);
+    // Closes the saved report: its view at once; its close button at once
+    // when Sender is null, else (the button's own click) on the next turn
+    // of the event loop.
+    void CloseSavedReport(QObject *Sender);
     // Embeds the print viewer for FileName in the client area.
     void OpenPrintViewer(const QString &FileName);
-    // The file menu's open command: the open dialog, then the dispatch.
+    // The file menu's open command: the open dialog, the dispatch, then the
+    // chosen file at the top of the recent entries whatever the outcome.
     void mnOpenClick();
     void mnExitClick();
     // Opens the file named by the first program argument (after the program
@@ -47,6 +53,24 @@ public:
     TCubeToolButton *cubeButton(const TCubeDocument *document) const;
     QWidget *BrowserWindow() const { return m_browserWindow; }
     QWidget *PrintViewer() const { return m_printViewer; }
+    // The open saved report's view and its close button; null when none.
+    TSavedReportView *SavedReport() const;
+    QToolButton *ReportCloseButton() const;
+
+    // Recent entries: the file menu's items between "Άνοιγμα" and the
+    // separator above "Έξοδος", newest first, with Ctrl+1... shortcuts.
+    void AddRecentEntry(const QString &FileName);
+    void OpenRecentClick(QAction *Sender);
+    void RenumberRecentShortcuts();
+    // The recent entries' paths, top first, and their menu items.
+    QStringList recentEntries() const;
+    const QList<QAction *> &recentItems() const { return m_recentItems; }
+
+    // Settings: the theme and the recent entries, read when the window is
+    // made and written when it closes (see settingsfile.h for where).
+    void LoadSettings();
+    void SaveSettings();
+    const QString &settingsPath() const { return m_settingsPath; }
 
     // Themes.
     void ApplyTheme();
@@ -84,11 +108,26 @@ public:
     static QString openDialogTitle();
     static QString openDialogFilter();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    // Files dropped from the file manager: the first local one opens.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
     void createToolBar();
     void createMenus();
     void createPanels();
     void layoutClient();
+    // Frees the saved report's close button (WM_FREEREPORTBUTTON of old).
+    void freeReportButton();
+    // A recent entry's menu item, not yet in the menu.
+    QAction *makeRecentItem(const QString &fileName);
+    void insertRecentItem(int index, QAction *item);
+    // After a cube opened: the desktop learns that we open cubes, unless
+    // some program already does.
+    void registerCubeType();
     // After every build of a cube document: the documents' themes, and the
     // first layout of its views when it is the only one and both panels
     // are empty.
@@ -108,6 +147,9 @@ private:
     QPointer<TCubeDocument> m_cubeDocument;
     QPointer<QWidget> m_browserWindow;
     QPointer<QWidget> m_printViewer;
+    QPointer<TSavedReportView> m_savedReport;
+    QPointer<QToolButton> m_reportCloseButton;
+    QPointer<QAction> m_reportCloseAction; // the button's place on the toolbar
 
     QWidget *m_pnlToolbar = nullptr;
     QToolBar *m_toolBar = nullptr;
@@ -118,6 +160,9 @@ private:
     QAction *m_mnOpen = nullptr;
     QAction *m_mnSep = nullptr;
     QAction *m_mnExit = nullptr;
+    QAction *m_recentSep = nullptr; // above the recent entries, while there are any
+    QList<QAction *> m_recentItems;
+    QString m_settingsPath;
     TSplitterBar *m_hSplitter = nullptr;
     TDockPanel *m_topDockPanel = nullptr;
     TSplitterBar *m_vSplitter = nullptr;

@@ -19,6 +19,33 @@ void TPlainView::ApplyTheme(bool Active)
     themed.append(Active);
 }
 
+TScopedEnvironment::~TScopedEnvironment()
+{
+    for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+        if (it->wasSet)
+            qputenv(it->name.constData(), it->value);
+        else
+            qunsetenv(it->name.constData());
+    }
+}
+
+void TScopedEnvironment::save(const char *name)
+{
+    m_saved.append({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
+}
+
+void TScopedEnvironment::set(const char *name, const QString &value)
+{
+    save(name);
+    qputenv(name, value.toLocal8Bit());
+}
+
+void TScopedEnvironment::unset(const char *name)
+{
+    save(name);
+    qunsetenv(name);
+}
+
 void settle()
 {
     for (int i = 0; i < 3; ++i) {
@@ -30,6 +57,9 @@ void settle()
 void MainFormTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
+    // Every window starts without a settings file (a test that closes one
+    // writes it).
+    QFile::remove(qEnvironmentVariable("ZYR_SETTINGS_FILE"));
     SetCurrentTheme(1);
     dialogs = std::make_unique<TScriptedDialogs>();
     form = std::make_unique<TMainFRM>();

@@ -101,8 +101,8 @@ TEST_F(CubeDocumentViewsTest, DocumentMenuCarriesItsCommands)
         { u"Διαμόρφωση αριθμιτικών"_s, 1, true },
         { u"Διαμόρφωση γραφικών"_s, 2, true },
         { {}, -1, true },
-        { u"Ρυθμίσεις εκτύπωσης"_s, 4, false },
-        { u"Εκτύπωση"_s, 3, false },
+        { u"Ρυθμίσεις εκτύπωσης"_s, 4, true },
+        { u"Εκτύπωση"_s, 3, true },
         { {}, -1, true },
         { u"Κλείσιμο"_s, -1, true },
     };
@@ -117,12 +117,12 @@ TEST_F(CubeDocumentViewsTest, DocumentMenuCarriesItsCommands)
         }
         EXPECT_EQ(items[i]->isEnabled(), expected[i].enabled);
     }
-    // The grid's own menu: the order command and a print item that waits for printing.
+    // The grid's own menu: the order command and the print item.
     QMenu *gridMenu = document->GridWindow()->CubeGrid()->PopupMenu();
     ASSERT_NE(gridMenu, nullptr);
     EXPECT_EQ(gridMenu->actions().at(0)->text(), u"Αλλαγή σειράς διαστάσεων"_s);
     EXPECT_EQ(gridMenu->actions().at(2)->text(), u"Εκτύπωση"_s);
-    EXPECT_FALSE(gridMenu->actions().at(2)->isEnabled());
+    EXPECT_TRUE(gridMenu->actions().at(2)->isEnabled());
 }
 
 TEST_F(CubeDocumentViewsTest, ChartSummaryAfterEveryBuild)
@@ -283,7 +283,7 @@ TEST_F(CubeDocumentViewsTest, CloseRemovesTheButtonAndCollapsesThePanels)
     QPointer<QWidget> chart = document->ChartWindow();
     QPointer<TCubeToolButton> button = form->cubeButton(document);
     QPointer<TCubeDocument> alive = document;
-    document->PrintFont = QFont();
+    document->PrintSettings.PrintFont = QFont();
     menuItem(document, 7)->trigger(); // "Κλείσιμο"
     settle();
     EXPECT_TRUE(pivot.isNull());

@@ -1,0 +1,333 @@
+#include "app/app_fixture.h"
+#include "app/cubedocument.h"
+#include "app/fileassociation.h"
+#include "cubedoc_fixture.h"
+
+#include "platform/widgets/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The main window's memory: the settings file (ZYR_SETTINGS_FILE, set by
+// the test main), the recent entries, drops and the cube type's
+// association (the XDG folders point into the test's folder).
+class MainSettingsTest : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        env.set("XDG_CONFIG_HOME", dir.filePath(u"config"_s));
+        env.set("XDG_DATA_HOME", dir.filePath(u"data"_s));
+        env.set("XDG_CONFIG_DIRS", dir.filePath(u"etc/xdg"_s));
+        env.set("XDG_DATA_DIRS", dir.filePath(u"usr/share"_s));
+        MainFormTest::SetUp();
+    }
+    static QString settingsFile() { return qEnvironmentVariable("ZYR_SETTINGS_FILE"); }
+    void writeSettings(const QByteArray &text)
+    {
+        QFile file(settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    // A new main window, as the next start of the program.
+    void restart()
+    {
+        form.reset();
+        settle();
+        SetCurrentTheme(1);
+        form = std::make_unique<TMainFRM>();
+        form->show();
+        settle();
+    }
+    // Chooses a file in the open dialog.
+    void choose(const QString &path)
+    {
+        dialogs->fileNames = { path };
+        form->mnOpen()->trigger();
+    }
+    QString file(const QString &name) { return cubeFile(name); }
+    // The file menu's items as captions; "-" for a separator.
+    QStringList menu() const
+    {
+        QStringList items;
+        for (const QAction *a : form->ppMenu()->actions())
+            items.append(a->isSeparator() ? u"-"_s : a->text());
+        return items;
+    }
+    QStringList shortcuts() const
+    {
+        QStringList keys;
+        for (const QAction *a : form->recentItems())
+            keys.append(a->shortcut().toString(QKeySequence::PortableText));
+        return keys;
+    }
+
+    TScopedEnvironment env;
+};
+
+TEST_F(MainSettingsTest, RecentEntriesAsTheFileMenuShowsThem)
+{
+    const QString open = form->mnOpen()->text();
+    const QString exit = form->mnExit()->text();
+    EXPECT_EQ(menu(), (QStringList { open, u"-"_s, exit })) << "no entries: three items";
+
+    const QString a = file(u"a.qmx"_s);
+    const QString b = file(u"b&c.qmx"_s);
+    choose(a);
+    choose(b);
+    EXPECT_EQ(menu(), (QStringList { open, u"-"_s, QString(b).replace(u"&"_s, u"&&"_s), a, u"-"_s, exit }));
+    EXPECT_EQ(form->recentEntries(), (QStringList { b, a }));
+    EXPECT_EQ(shortcuts(), (QStringList { u"Ctrl+1"_s, u"Ctrl+2"_s }));
+    // The window holds them: the shortcuts work with the menu shut.
+    for (QAction *item : form->recentItems())
+        EXPECT_TRUE(form->actions().contains(item));
+}
+
+TEST_F(MainSettingsTest, TheDialogKeepsFiveEntriesNewestFirstDuplicatesAndFailuresIncluded)
+{
+    QStringList chosen;
+    for (int i = 1; i <= 6; ++i) {
+        chosen.prepend(file(u"f%1.qmx"_s.arg(i)));
+        choose(chosen.first());
+    }
+    EXPECT_EQ(form->recentEntries(), chosen.mid(0, 5)) << "the sixth pushed out the oldest";
+    EXPECT_EQ(shortcuts(), (QStringList { u"Ctrl+1"_s, u"Ctrl+2"_s, u"Ctrl+3"_s, u"Ctrl+4"_s, u"Ctrl+5"_s }));
+    EXPECT_EQ(form->ppMenu()->actions().size(), 9);
+
+    // The same file twice: two entries.
+    choose(chosen.first());
+    EXPECT_EQ(form->recentEntries().mid(0, 2), (QStringList { chosen.first(), chosen.first() }));
+
+    // Failures still head the list: an unreadable cube, a browser report
+    // that cannot open, and a name that only beeps.
+    const QString junk = junkFile(u"junk.qmx"_s);
+    choose(junk);
+    EXPECT_EQ(form->recentEntries().first(), junk);
+    const QString report = junkFile(u"bad.pbw"_s);
+    choose(report);
+    EXPECT_EQ(form->recentEntries().first(), report);
+    const QString text = junkFile(u"notes.txt"_s);
+    choose(text);
+    EXPECT_EQ(form->recentEntries().first(), text);
+    EXPECT_EQ(form->recentEntries().size(), 5);
+    EXPECT_EQ(dialogs->beeps, 1);
+    EXPECT_EQ(dialogs->messages.size(), 2) << "the cube's message and the report's error";
+
+    // Cancelled or missing: nothing.
+    dialogs->fileNames.clear();
+    form->mnOpen()->trigger();
+    choose(dir.filePath(u"never.qmx"_s));
+    EXPECT_EQ(form->recentEntries().first(), text);
+}
+
+TEST_F(MainSettingsTest, AnEntryOpensItsFileAndStaysWhereItIs)
+{
+    const QString a = file(u"a.qmx"_s);
+    const QString b = file(u"b.qmx"_s);
+    choose(a);
+    choose(b);
+    form->CloseDocument();
+    // Ctrl+2 with the menu shut.
+    form->activateWindow();
+    QTest::keyClick(form.get(), Qt::Key_2, Qt::ControlModifier);
+    ASSERT_NE(form->CubeDocument(), nullptr);
+    EXPECT_EQ(form->CubeDocument()->FileName(), a);
+    EXPECT_EQ(form->recentEntries(), (QStringList { b, a })) << "not moved";
+
+    // A deleted file's entry does nothing and stays.
+    form->CloseDocument();
+    QFile::remove(b);
+    form->recentItems().first()->trigger();
+    EXPECT_EQ(form->CubeDocument(), nullptr);
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+    EXPECT_EQ(form->recentEntries(), (QStringList { b, a }));
+}
+
+TEST_F(MainSettingsTest, SettingsOfEveryKindAtStartAndAtExit)
+{
+    struct Case {
+        const char *name;
+        QByteArray file; // empty: none
+        int theme;
+        QStringList entries;
+        QByteArray written; // after a close with nothing changed
+    };
+    const Case cases[] = {
+        { "no settings file", {}, 1, {}, "[GENERAL]\nTHEME=1\n" },
+        { "theme and two entries", "[GENERAL]\nTHEME=3\n[LASTCHOICES]\nITEM1=/b.qmx\nITEM2=/a.qmx\n", 3,
+            { u"/b.qmx"_s, u"/a.qmx"_s }, "[GENERAL]\nTHEME=3\n[LASTCHOICES]\nITEM1=/b.qmx\nITEM2=/a.qmx\n" },
+        { "a theme of 9", "[GENERAL]\nTHEME=9\n", 1, {}, "[GENERAL]\nTHEME=1\n" },
+        { "a theme that is no number", "[GENERAL]\nTHEME=green\n", 1, {}, "[GENERAL]\nTHEME=1\n" },
+        { "keys in file order, renumbered at exit",
+            "[LASTCHOICES]\nITEM10=/ten.qmx\nITEM2=/two, with; commas.qmx\nITEM1=C:\\old\\one.qmx\n", 1,
+            { u"/ten.qmx"_s, u"/two, with; commas.qmx"_s, u"C:\\old\\one.qmx"_s },
+            "[LASTCHOICES]\nITEM1=/ten.qmx\nITEM2=/two, with; commas.qmx\nITEM3=C:\\old\\one.qmx\n"
+            "[GENERAL]\nTHEME=1\n" },
+        { "other sections stay, an empty list goes",
+            "; mine\n[OTHER]\nK=V\n[LASTCHOICES]\n[GENERAL]\nTHEME=2\n", 2, {},
+            "; mine\n[OTHER]\nK=V\n[GENERAL]\nTHEME=2\n" },
+        { "a damaged file: the defaults, rewritten at exit", "[GENERAL]\nTHEME=3\ngarbage line\n", 1, {},
+            "[GENERAL]\nTHEME=1\n" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settingsFile());
+        if (!c.file.isEmpty())
+            writeSettings(c.file);
+        restart();
+        EXPECT_EQ(CurrentTheme(), c.theme);
+        EXPECT_EQ(form->recentEntries(), c.entries);
+        EXPECT_EQ(form->settingsPath(), settingsFile());
+        // Read at start, the file is left as it was (a crash loses nothing).
+        EXPECT_EQ(readAll(settingsFile()), c.file);
+        form->close();
+        EXPECT_EQ(readAll(settingsFile()), c.written);
+    }
+}
+
+TEST_F(MainSettingsTest, MoreThanFiveLoadedEntriesStayAndLoseOneEntryPerChoice)
+{
+    QByteArray text = "[LASTCHOICES]\n";
+    QStringList loaded;
+    for (int i = 1; i <= 11; ++i) {
+        loaded.append(u"/files/%1.qmx"_s.arg(i));
+        text += QStringLiteral("ITEM%1=%2\n").arg(i).arg(loaded.last()).toUtf8();
+    }
+    writeSettings(text);
+    restart();
+    EXPECT_EQ(form->recentEntries(), loaded);
+    const QStringList keys = shortcuts();
+    EXPECT_EQ(keys.first(), u"Ctrl+1"_s);
+    EXPECT_EQ(keys.at(8), u"Ctrl+9"_s);
+    EXPECT_EQ(keys.at(9), QString()) << "no digit beyond 9";
+    EXPECT_EQ(keys.at(10), QString());
+
+    const QString chosen = file(u"new.qmx"_s);
+    choose(chosen);
+    QStringList expected = QStringList { chosen } + loaded;
+    expected.removeAt(5); // menu position 7
+    EXPECT_EQ(form->recentEntries(), expected);
+    EXPECT_EQ(form->recentEntries().size(), 11);
+}
+
+TEST_F(MainSettingsTest, ThemeAndThreeFilesComeBackAtTheNextStart)
+{
+    form->ppColor()->actions().at(2)->trigger(); // AegeanBlue
+    QStringList files;
+    for (const char *name : { "a.qmx", "b.qmx", "c.qmx" }) {
+        files.prepend(file(QLatin1String(name)));
+        choose(files.first());
+    }
+    form->mnExit()->trigger();
+    restart();
+    EXPECT_EQ(CurrentTheme(), 3);
+    EXPECT_EQ(form->recentEntries(), files);
+    EXPECT_EQ(shortcuts(), (QStringList { u"Ctrl+1"_s, u"Ctrl+2"_s, u"Ctrl+3"_s }));
+}
+
+TEST_F(MainSettingsTest, ASettingsFileThatCannotBeWrittenIsReportedAtExit)
+{
+    // A folder where the file should be.
+    QFile::remove(settingsFile());
+    ASSERT_TRUE(QDir().mkpath(settingsFile()));
+    form->close();
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_TRUE(dialogs->messages.first().text.contains(settingsFile()));
+    QDir(settingsFile()).removeRecursively();
+}
+
+// A drop from the file manager, sent as the desktop sends it.
+void drop(QWidget *target, QMimeData *data)
+{
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+}
+
+TEST_F(MainSettingsTest, ADropOpensTheFirstLocalFileAfterItHasReturned)
+{
+    EXPECT_TRUE(form->acceptDrops());
+    const QString first = file(u"first.qmx"_s);
+    QMimeData files;
+    files.setUrls({ QUrl(u"https://example.org/remote.qmx"_s), QUrl::fromLocalFile(first),
+        QUrl::fromLocalFile(file(u"second.qmx"_s)), QUrl::fromLocalFile(file(u"third.qmx"_s)) });
+    drop(form.get(), &files);
+    EXPECT_EQ(form->CubeDocument(), nullptr) << "not inside the drop";
+    settle();
+    ASSERT_NE(form->CubeDocument(), nullptr);
+    EXPECT_EQ(form->CubeDocument()->FileName(), first);
+    EXPECT_TRUE(form->recentEntries().isEmpty()) << "a dropped file is no recent entry";
+
+    // Text, or only remote files: nothing.
+    form->CloseDocument();
+    QMimeData text;
+    text.setText(first);
+    drop(form.get(), &text);
+    QMimeData remote;
+    remote.setUrls({ QUrl(u"https://example.org/remote.qmx"_s) });
+    drop(form.get(), &remote);
+    settle();
+    EXPECT_EQ(form->CubeDocument(), nullptr);
+    EXPECT_EQ(dialogs->beeps, 0);
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+}
+
+TEST_F(MainSettingsTest, TheCubeTypeIsRegisteredOnceAndThenLeftAlone)
+{
+    const QString desktop = dir.filePath(u"data/applications/zyr.desktop"_s);
+    const QString list = dir.filePath(u"config/mimeapps.list"_s);
+    form->OpenDocument(file(u"a.qmx"_s));
+    ASSERT_NE(form->CubeDocument(), nullptr);
+    EXPECT_EQ(GetOpenCommand(u".QMX"_s), QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(QFileInfo::exists(desktop));
+
+    // Registered now: the next open writes nothing (a changed file stays).
+    QFile::remove(list);
+    {
+        QFile f(desktop);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("X-Marked=yes\n");
+    }
+    const QByteArray marked = readAll(desktop);
+    form->OpenDocument(file(u"b.qmx"_s));
+    ASSERT_NE(form->CubeDocument(), nullptr);
+    EXPECT_EQ(readAll(desktop), marked);
+    EXPECT_FALSE(QFileInfo::exists(list));
+
+    // Nothing is registered for a cube that fails to open.
+    QDir(dir.filePath(u"data"_s)).removeRecursively();
+    form->OpenDocument(junkFile(u"junk.qmx"_s));
+    EXPECT_FALSE(QFileInfo::exists(desktop));
+}
+
+TEST_F(MainSettingsTest, AFailedRegistrationNeverTouchesTheOpenCube)
+{
+    // The data folder is a file: nothing can be written there.
+    QFile blocker(dir.filePath(u"data"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    form->OpenDocument(file(u"a.qmx"_s));
+    EXPECT_NE(form->CubeDocument(), nullptr);
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+}
+
+} // namespace
