@@ -1,6 +1,7 @@
 #include "cube/cubefile.h"
 
 #include "cube/componentstream.h"
+#include "cube/savedlists.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/base/inputfile.h"
@@ -389,6 +390,8 @@ void readCubeContainer(
 
     for (const TCubeApply &apply : changes)
         apply(cube);
+    // Files of older versions wrote date texts in the locale's short format.
+    normalizeSavedDateTexts(cube, source);
     cube.SetBuildMode(bmNormal);
 }
 

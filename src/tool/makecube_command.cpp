@@ -1,6 +1,7 @@
 #include "tool/makecube_command.h"
 
 #include "cube/cubefilewriter.h"
+#include "cube/savedlists.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/base/inputfile.h"
@@ -76,6 +77,11 @@ int TMakeCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextS
     const QList<TFieldDef> columns = applyCubeDefinition(document.object(), cube, definitionFile);
     TMemTable source;
     importCsv(dataFile, TInputFile::readWhole(dataFile), columns, source);
+    // Date texts the definition gives in older forms are written as the
+    // build writes them; lists it leaves empty come from the data, so that
+    // a new cube's filter windows list its values.
+    normalizeSavedDateTexts(cube, source);
+    fillMissingSavedValues(cube, source);
     WriteCubeFile(output, cube, &source);
     out << QStringLiteral("%1: %2 rows, %3 dimensions, %4 summaries\n")
                .arg(output)

@@ -1008,3 +1008,32 @@ TEST_F(CubeFileTest, RandomByteFlipsNeverCrash)
     EXPECT_EQ(read + rejected, 400);
     EXPECT_GT(rejected, 0);
 }
+
+// Older files wrote date texts in the locale's short format with two-digit
+// years; read now, they are rewritten d/M/yyyy so that saved filters match
+// the build's texts again. Other dimensions' texts stay as written.
+TEST_F(CubeFileTest, OldDateTextsAreRewrittenWhenRead)
+{
+    TMemTable table;
+    table.addField(u"Day"_s, ftDate);
+    table.addField(u"Code"_s, ftString, 10);
+    table.createDataSet();
+    TUniCube original;
+    auto *day = static_cast<TDimensionField *>(original.Dimensions()->Add());
+    day->SetCubeFieldName(u"Day"_s);
+    day->SavedValues().SetTexts({ u"15/1/01"_s, u"1/5/99"_s, u"κανένα"_s });
+    day->SavedFilters().SetTexts({ u"1/5/99"_s });
+    auto *code = static_cast<TDimensionField *>(original.Dimensions()->Add());
+    code->SetCubeFieldName(u"Code"_s);
+    code->SavedFilters().SetTexts({ u"1/5/99"_s });
+    const QString path = m_dir.filePath(u"dates.qmx"_s);
+    WriteCubeFile(path, original, &table);
+
+    ReadCubeFile(path, cube, source);
+    const TDimensionField *read = cube.FindDimension(u"Day"_s);
+    QStringList values = read->SavedValues().Texts();
+    values.sort();
+    EXPECT_EQ(values, (QStringList { u"1/5/1999"_s, u"15/1/2001"_s, u"κανένα"_s }));
+    EXPECT_EQ(read->SavedFilters().Texts(), QStringList { u"1/5/1999"_s });
+    EXPECT_EQ(cube.FindDimension(u"Code"_s)->SavedFilters().Texts(), QStringList { u"1/5/99"_s });
+}

@@ -157,6 +157,54 @@ TEST_F(MakeCubeTest, EveryPropertyRoundTrips)
     expectContained(expected, actual, u"definition"_s);
 }
 
+// A new cube's filter windows list its values: lists the definition leaves
+// empty are collected from the data as a full build collects them (sorted,
+// or in the order of the SortBy partner, duplicates without case dropped);
+// date texts are written d/M/yyyy, also those the definition gives.
+TEST_F(MakeCubeTest, EmptyValueListsAreFilledFromTheData)
+{
+    const QByteArray definition = R"({
+        "Dimensions": [
+            {"CubeFieldName": "MonthNo", "Show": false},
+            {"CubeFieldName": "Month", "SortBy": "MonthNo"},
+            {"CubeFieldName": "Region", "SavedFilters": ["Νότος"]},
+            {"CubeFieldName": "Day", "SavedFilters": ["1/5/99"]},
+            {"CubeFieldName": "Kept", "SavedValues": ["ζ"]}
+        ],
+        "Summaries": [{"CubeFieldName": "Sales"}],
+        "Columns": [{"name": "MonthNo", "type": "ftInteger"}, {"name": "Month", "type": "ftString", "size": 10},
+                    {"name": "Region", "type": "ftString", "size": 10}, {"name": "Day", "type": "ftDate"},
+                    {"name": "Kept", "type": "ftString", "size": 5}, {"name": "Sales", "type": "ftFloat"}]
+    })";
+    writeFile(path(u"d.json"_s), definition);
+    writeFile(path(u"d.csv"_s),
+        "MonthNo,Month,Region,Day,Kept,Sales\n"
+        "3,Μάρτιος,Νότος,1999-05-01,α,1\n"
+        "1,Ιανουάριος,Βορράς,2001-01-15,β,2\n"
+        "3,ΜΆΡΤΙΟΣ,βορράς,2024-03-02,γ,4\n");
+    const ToolResult made
+        = runTool({ u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, path(u"d.qmx"_s) });
+    ASSERT_EQ(made.code, 0) << qPrintable(made.err);
+    const ToolResult info = runTool({ u"info"_s, path(u"d.qmx"_s) });
+    ASSERT_EQ(info.code, 0) << qPrintable(info.err);
+    const QJsonArray dimensions
+        = QJsonDocument::fromJson(info.out.toUtf8()).object().value(u"Dimensions"_s).toArray();
+    ASSERT_EQ(dimensions.size(), 5);
+    const auto list = [&](int dimension, const char *key) {
+        QStringList texts;
+        for (const QJsonValue &v : dimensions.at(dimension).toObject().value(QLatin1String(key)).toArray())
+            texts << v.toString();
+        return texts;
+    };
+    EXPECT_EQ(list(1, "SavedValues"), (QStringList { u"Ιανουάριος"_s, u"Μάρτιος"_s })) << "by MonthNo";
+    // The working order meets "βορράς" before "Βορράς": the first spelling stays.
+    EXPECT_EQ(list(2, "SavedValues"), (QStringList { u"βορράς"_s, u"Νότος"_s }));
+    EXPECT_EQ(list(2, "SavedFilters"), QStringList { u"Νότος"_s });
+    EXPECT_EQ(list(3, "SavedValues"), (QStringList { u"1/5/1999"_s, u"15/1/2001"_s, u"2/3/2024"_s }));
+    EXPECT_EQ(list(3, "SavedFilters"), QStringList { u"1/5/1999"_s });
+    EXPECT_EQ(list(4, "SavedValues"), QStringList { u"ζ"_s }) << "a list the definition gives stays";
+}
+
 TEST_F(MakeCubeTest, BadUsageExitsWithTwo)
 {
     writeFile(path(u"d.json"_s), "{}");
