@@ -145,12 +145,17 @@ void TCubeReport::BuildReport(const TUniCube &Cube, const QString &FileName, con
     header.Elements.push_back(line(u"HShape"_s, HeaderLineTop, width));
     header.Elements.push_back(fileName);
 
-    // The columns: the active dimensions, then the active summaries.
+    // The columns: the dimensions the grid shows (Active, Show and opened:
+    // the others have no values in the result), then the active summaries.
     std::vector<const TCubeField *> fields;
-    for (const TCubeFields *list : { Cube.Dimensions(), Cube.Summaries() })
-        for (int i = 0; i < list->Count(); ++i)
-            if (list->GetCubeField(i)->Active())
-                fields.push_back(list->GetCubeField(i));
+    for (int i = 0; i < Cube.Dimensions()->Count(); ++i) {
+        const TDimensionField *d = Cube.Dimensions()->Dimension(i);
+        if (d->Active() && d->Show() && d->OpenActive())
+            fields.push_back(d);
+    }
+    for (int i = 0; i < Cube.Summaries()->Count(); ++i)
+        if (Cube.Summaries()->GetCubeField(i)->Active())
+            fields.push_back(Cube.Summaries()->GetCubeField(i));
     qint64 total = 0;
     for (const TCubeField *f : fields)
         total += std::max(0, f->CubeFieldSize());

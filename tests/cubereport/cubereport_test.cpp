@@ -17,6 +17,7 @@ struct FieldSpec {
     QString name;
     int size;
     bool active = true;
+    bool show = true; // dimensions: Show (false: a hidden sort key)
 };
 
 // A cube over Region, Year and Amount of a few sales; the fields as given.
@@ -56,7 +57,7 @@ struct TestCube {
         cube.SetTotalString(u"Σύνολο"_s);
         cube.SetFinalTotalString(u"Γενικό Σύνολο"_s);
         for (const FieldSpec &f : dimensions)
-            add(cube.Dimensions(), f);
+            static_cast<TDimensionField *>(add(cube.Dimensions(), f))->SetShow(f.show);
         for (const FieldSpec &f : summaries) {
             auto *s = static_cast<TSummaryField *>(add(cube.Summaries(), f));
             s->SetDecimals(2);
@@ -104,6 +105,11 @@ TEST(CubeReportLayout, ColumnWidthsShareTheBandInProportionToTheFieldSizes)
         { "inactive fields take no column",
             { { u"Region"_s, 10 }, { u"Year"_s, 20, false }, { u"Product"_s, 30 } }, { { u"Amount"_s, 10 } },
             0, {}, false, { 141, 423, 141 }, { 3, 144, 567 } },
+        // A dimension the grid does not show (a hidden sort key) would print
+        // an empty column.
+        { "dimensions the grid hides take no column",
+            { { u"Region"_s, 10 }, { u"Year"_s, 20, true, false }, { u"Product"_s, 30 } },
+            { { u"Amount"_s, 10 } }, 0, {}, false, { 141, 423, 141 }, { 3, 144, 567 } },
         { "summaries follow the dimensions", { { u"Region"_s, 90 } },
             { { u"Amount"_s, 90 }, { u"Count"_s, 45 } }, 0, {}, false, { 282, 282, 141 }, { 3, 285, 567 } },
         { "total size 0 shares equally", { { u"Region"_s, 0 }, { u"Year"_s, 0 } }, { { u"Amount"_s, 0 } }, 0,
@@ -121,7 +127,7 @@ TEST(CubeReportLayout, ColumnWidthsShareTheBandInProportionToTheFieldSizes)
         ASSERT_EQ(captions.size(), c.widths.size());
         ASSERT_EQ(values.size(), c.widths.size());
         const size_t dimensionCount = std::count_if(
-            c.dimensions.begin(), c.dimensions.end(), [](const FieldSpec &f) { return f.active; });
+            c.dimensions.begin(), c.dimensions.end(), [](const FieldSpec &f) { return f.active && f.show; });
         for (size_t i = 0; i < captions.size(); ++i) {
             EXPECT_EQ(captions[i].Geometry.width(), c.widths[i]) << i;
             EXPECT_EQ(captions[i].Geometry.left(), c.lefts[i]) << i;
