@@ -1,15 +1,15 @@
 #include "tool/toolcommand.h"
 
-#include "tool/calc_command.h"
-#include "tool/dumpbrowser_command.h"
-#include "tool/dumpcube_command.h"
-#include "tool/exportbrowser_command.h"
-#include "tool/info_command.h"
-#include "tool/makebrowser_command.h"
-#include "tool/makecube_command.h"
-#include "tool/printcube_command.h"
-#include "tool/prtpdf_command.h"
-#include "tool/prttext_command.h"
+#include "tool/calccommand.h"
+#include "tool/dumpbrowsercommand.h"
+#include "tool/dumpcubecommand.h"
+#include "tool/exportbrowsercommand.h"
+#include "tool/infocommand.h"
+#include "tool/makebrowsercommand.h"
+#include "tool/makecubecommand.h"
+#include "tool/printcubecommand.h"
+#include "tool/prtpdfcommand.h"
+#include "tool/prttextcommand.h"
 
 // Each command lives in a file of its own; this list is the only place that
 // names them all.

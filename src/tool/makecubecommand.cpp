@@ -1,4 +1,4 @@
-#include "tool/makecube_command.h"
+#include "tool/makecubecommand.h"
 
 #include "cube/cubefilewriter.h"
 #include "cube/savedlists.h"

@@ -1,4 +1,4 @@
-#include "tool/printcube_command.h"
+#include "tool/printcubecommand.h"
 
 #include "cube/cubefile.h"
 #include "cube/unicube.h"

@@ -1,4 +1,4 @@
-#include "tool/makebrowser_command.h"
+#include "tool/makebrowsercommand.h"
 
 #include "browser/model/browserwriter.h"
 #include "platform/base/error.h"

@@ -1,4 +1,4 @@
-#include "tool/exportbrowser_command.h"
+#include "tool/exportbrowsercommand.h"
 
 #include "browser/model/browserexport.h"
 #include "platform/base/error.h"

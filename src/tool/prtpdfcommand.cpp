@@ -1,4 +1,4 @@
-#include "tool/prtpdf_command.h"
+#include "tool/prtpdfcommand.h"
 
 #include "platform/base/savefile.h"
 #include "printview/model/printfile.h"

@@ -1,4 +1,4 @@
-#include "tool/info_command.h"
+#include "tool/infocommand.h"
 
 #include "cube/cubefile.h"
 #include "cube/unicube.h"

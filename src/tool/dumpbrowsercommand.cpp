@@ -1,4 +1,4 @@
-#include "tool/dumpbrowser_command.h"
+#include "tool/dumpbrowsercommand.h"
 
 #include "browser/model/browserfile.h"
 #include "platform/base/error.h"

@@ -1,4 +1,4 @@
-#include "tool/calc_command.h"
+#include "tool/calccommand.h"
 
 #include "cube/calcexpress.h"
 #include "platform/base/error.h"

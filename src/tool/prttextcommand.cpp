@@ -1,4 +1,4 @@
-#include "tool/prttext_command.h"
+#include "tool/prttextcommand.h"
 
 #include "platform/base/error.h"
 #include "printview/model/printfile.h"

@@ -1,4 +1,4 @@
-#include "tool/dumpcube_command.h"
+#include "tool/dumpcubecommand.h"
 
 #include "cube/cubefile.h"
 #include "cube/unicube.h"
