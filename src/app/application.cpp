@@ -3,6 +3,9 @@
 #include "platform/base/error.h"
 #include "platform/widgets/dialogs.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 QString applicationTitle()
 {
     return QStringLiteral("Korvan Cube Viewer");
@@ -19,10 +22,23 @@ bool runGuarded(const std::function<void()> &action, QWidget *parent)
     return runShowingErrors(parent, action, applicationTitle());
 }
 
+QTranslator *installQtTranslations(const QLocale &locale)
+{
+    // "qt" gathers the catalogues of the Qt modules (qtbase and others).
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(translator))
+        return translator;
+    delete translator;
+    return nullptr;
+}
+
 TZyrApplication::TZyrApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(applicationTitle());
+    installQtTranslations(QLocale());
 }
 
 bool TZyrApplication::notify(QObject *receiver, QEvent *event)
