@@ -253,7 +253,7 @@ void TPrtViewerFRM::SetThemeColors(const QColor &windowColor, const QColor &acce
     top.setColor(QPalette::Light, accentColor.lighter(170));
     top.setColor(QPalette::Midlight, accentColor.lighter(130));
     top.setColor(QPalette::Mid, accentColor.darker(150));
-    top.setColor(QPalette::Dark, accentColor.darker(250));
+    top.setColor(QPalette::Dark, accentColor.darker(300));
     top.setColor(QPalette::Shadow, accentColor.darker(400));
     m_rPanel1->setPalette(top);
     m_rPanel1->setAutoFillBackground(true);

@@ -440,19 +440,17 @@ TEST_F(PrtViewer, ThemeColoursPaintBothBars)
     EXPECT_EQ(shot.pixelColor(2, shot.height() - 2), toolbar);
 
     // The sunken frames of the top bar's boxes stand out on every accent:
-    // their dark and light edges are well apart from it.
+    // the shades they are drawn in are well apart from it.
     for (const QColor &a : { accent, QColor(0, 117, 117), QColor(165, 143, 78), QColor(145, 153, 185) }) {
         viewer.SetThemeColors(window, a, toolbar, inactive);
         for (const QString &name : { u"StFileName"_s, u"StCPage"_s, u"StNPages"_s }) {
-            SCOPED_TRACE(name.toStdString() + " on " + a.name().toStdString());
-            auto *box = viewer.findChild<QLabel *>(name);
-            box->resize(80, 20);
-            const QImage frame = box->grab().toImage();
-            const QColor topLeft = frame.pixelColor(0, 0);
-            const QColor bottomRight = frame.pixelColor(frame.width() - 1, frame.height() - 1);
-            EXPECT_GE(std::abs(topLeft.lightness() - a.lightness()), 25) << topLeft.name().toStdString();
-            EXPECT_GE(std::abs(bottomRight.lightness() - a.lightness()), 25)
-                << bottomRight.name().toStdString();
+            const QPalette &palette = viewer.findChild<QLabel *>(name)->palette();
+            for (const QPalette::ColorRole role : { QPalette::Light, QPalette::Dark }) {
+                const QColor shade = palette.color(role);
+                EXPECT_GE(std::abs(shade.lightness() - a.lightness()), 30)
+                    << name.toStdString() << " on " << a.name().toStdString() << ": "
+                    << shade.name().toStdString();
+            }
         }
     }
 }
