@@ -4,6 +4,8 @@
 #include "platform/widgets/dialogs.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 QString applicationTitle()
 {
@@ -21,6 +23,18 @@ bool runGuarded(const std::function<void()> &action, QWidget *parent)
     return runShowingErrors(parent, action, applicationTitle());
 }
 
+QTranslator *installQtTranslations(const QLocale &locale)
+{
+    // "qt" gathers the catalogues of the Qt modules (qtbase and others).
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(translator))
+        return translator;
+    delete translator;
+    return nullptr;
+}
+
 TZyrApplication::TZyrApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
@@ -28,6 +42,7 @@ TZyrApplication::TZyrApplication(int &argc, char **argv)
     // The desktop matches our windows with our desktop file and its icon.
     setDesktopFileName(QStringLiteral("zyr"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/zyr.svg")));
+    installQtTranslations(QLocale());
 }
 
 bool TZyrApplication::notify(QObject *receiver, QEvent *event)

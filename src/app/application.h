@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
 #include <QString>
 
 #include <exception>
 #include <functional>
 
+class QTranslator;
 class QWidget;
 
 // The program's title (the application title of the task bar and of its
@@ -18,6 +20,11 @@ void showException(const std::exception &error, QWidget *parent = nullptr);
 // Runs an action, reporting any error through showException; true when the
 // action finished without one.
 bool runGuarded(const std::function<void()> &action, QWidget *parent = nullptr);
+
+// Installs Qt's own translations (standard dialogs, message box buttons)
+// for the locale, where the system has them: the translator installed (the
+// application owns it), or null when the system has none for the locale.
+QTranslator *installQtTranslations(const QLocale &locale);
 
 // Catches what an event handler lets escape and reports it, so that an error
 // never leaves the event loop.

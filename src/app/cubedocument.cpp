@@ -18,6 +18,7 @@
 #include "views/unipivot.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 
 TCubeDocument::TCubeDocument(const QString &fileName, QWidget *viewOwner, QObject *parent)
     : QObject(parent)
@@ -30,35 +31,59 @@ TCubeDocument::TCubeDocument(const QString &fileName, QWidget *viewOwner, QObjec
 
 TCubeDocument::~TCubeDocument()
 {
+    setBusy(false);
     for (auto &view : m_views)
         delete view.data();
 }
 
 void TCubeDocument::ReadCubeFile()
 {
-    ::ReadCubeFile(m_fileName, *m_cube, *m_source);
+    setBusy(true);
+    try {
+        ::ReadCubeFile(m_fileName, *m_cube, *m_source);
+    } catch (...) {
+        setBusy(false);
+        throw;
+    }
+    setBusy(false);
+}
+
+void TCubeDocument::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TCubeDocument::titleView(QWidget *view, const QString &caption) const
+{
+    // The file's name in captions and tabs (a full path pushes the other
+    // tabs out of sight); the full path in the tooltip.
+    view->setWindowTitle(caption + QFileInfo(m_fileName).fileName());
+    view->setToolTip(caption + m_fileName);
 }
 
 void TCubeDocument::CreateViews()
 {
     auto *pivot = new TPivotCubeFRM(m_viewOwner);
-    pivot->setWindowTitle(tr("Διαχείριση - ") + m_fileName);
-    pivot->setToolTip(pivot->windowTitle());
+    titleView(pivot, tr("Διαχείριση - "));
     SetView(vcPivot, pivot);
 
     // The grid's print item prints the document; its errors end in the
     // application's error box like those of the menu's "Εκτύπωση".
     auto *grid = new TGridCubeFRM(m_viewOwner, [this] { runCommand(vcPrint); });
-    grid->setWindowTitle(tr("Αριθμιτικά - ") + m_fileName);
-    grid->setToolTip(grid->windowTitle());
+    titleView(grid, tr("Αριθμιτικά - "));
     SetView(vcGrid, grid);
     grid->SetCube(m_cube.get());
     pivot->UniPivot()->SetDecisionCube(m_cube.get());
     pivot->UniPivot()->SetDecisionGrid(grid->CubeGrid());
 
     auto *chart = new TGraphCubeFRM(m_viewOwner);
-    chart->setWindowTitle(tr("Γραφικά - ") + m_fileName);
-    chart->setToolTip(chart->windowTitle());
+    titleView(chart, tr("Γραφικά - "));
     SetView(vcChart, chart);
     // After every build the chart picks its summary from the cube and is
     // on while the cube has summaries.
@@ -67,6 +92,11 @@ void TCubeDocument::CreateViews()
     // Connected after the views, so that it reaches whoever listens once
     // they are up to date.
     connect(m_cube.get(), &TUniCube::built, this, &TCubeDocument::built);
+    // The hourglass for every build, whoever started it; a build that fails
+    // takes it away as one that succeeds does.
+    connect(m_cube.get(), &TUniCube::aboutToBuild, this, [this] { setBusy(true); });
+    connect(m_cube.get(), &TUniCube::built, this, [this] { setBusy(false); });
+    connect(m_cube.get(), &TUniCube::buildFailed, this, [this] { setBusy(false); });
 
     // The source is open: this builds the cube.
     m_cube->SetDecisionDataset(m_source.get());
@@ -170,5 +200,6 @@ void TCubeDocument::Close()
         delete view.data();
     m_cube.reset();
     m_source.reset();
+    setBusy(false);
     emit closed();
 }

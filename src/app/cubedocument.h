@@ -78,6 +78,9 @@ public:
     void Close();
     bool isClosed() const { return m_closed; }
 
+    // The wait cursor is up (a load or a build is running).
+    bool isBusy() const { return m_busy; }
+
 signals:
     // After every build of the cube, once the views have followed it.
     void built();
@@ -86,10 +89,16 @@ signals:
     void collapsedPanelShowRequested(TDockPanel *panel, TDockableFRM *view);
 
 private:
+    // Caption with the file's name, tooltip with its path.
+    void titleView(QWidget *view, const QString &caption) const;
+    // The wait cursor while the file loads or the cube builds.
+    void setBusy(bool busy);
+
     QString m_fileName;
     QPointer<QWidget> m_viewOwner;
     std::unique_ptr<TMemTable> m_source;
     std::unique_ptr<TUniCube> m_cube; // after the source: goes first
     std::array<QPointer<TDockableFRM>, 3> m_views;
     bool m_closed = false;
+    bool m_busy = false;
 };

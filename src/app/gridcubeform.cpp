@@ -23,6 +23,15 @@ TGridCubeFRM::TGridCubeFRM(QWidget *owner, std::function<void()> OnPrint)
     m_cubeGrid->OnChangeDimOrder = [this](QObject *sender) { CubeGridChangeDimOrder(sender); };
     m_cubeGrid->OnPrint = [this](QObject *sender) { CubeGridPrint(sender); };
     m_cubeGrid->SetAutoPopUp(true);
+    m_cubeGrid->OnGetSummaryFont = &TGridCubeFRM::CubeGridGetSummaryFont;
+}
+
+void TGridCubeFRM::CubeGridGetSummaryFont(QFont &AFont, TRecordType RecordType)
+{
+    // As the printed report sets them apart: subtotals bold, the final total
+    // bold italic. The font stays with its column, so every kind sets both.
+    AFont.setBold(RecordType == rtSubTotal || RecordType == rtTotal);
+    AFont.setItalic(RecordType == rtTotal);
 }
 
 void TGridCubeFRM::SetCube(TUniCube *cube)

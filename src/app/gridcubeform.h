@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/docking/dockable.h"
+#include "views/cubegrid.h"
 
 #include <functional>
 
-class TCubeGrid;
 class TUniCube;
 
 // The grid window of a cube document: the cube grid, whose dimension-order
@@ -30,6 +30,8 @@ public:
 
     void CubeGridChangeDimOrder(QObject *Sender);
     void CubeGridPrint(QObject *Sender);
+    // Subtotal rows bold, the total row bold italic, data rows plain.
+    static void CubeGridGetSummaryFont(QFont &AFont, TRecordType RecordType);
 
 private:
     TCubeGrid *m_cubeGrid;

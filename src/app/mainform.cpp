@@ -23,6 +23,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
@@ -303,8 +304,15 @@ void TMainFRM::OpenDocument(const QString &FileName)
         OpenSavedReport(FileName);
     else if (is(".prt"))
         OpenPrintFile(FileName);
-    else
+    else {
+        // The beep alone left users guessing what would open.
         TDialogs::current().beep();
+        TDialogs::current().message(this, QMessageBox::Information, applicationTitle(),
+            tr("Το αρχείο «%1» δεν ανοίγει εδώ. Ανοίγουν αρχεία κύβων (.qmx), αναφορών (.pbw), "
+               "αποθηκευμένων εκτυπώσεων (.rps) και εκτυπώσεων (.prt).")
+                .arg(QFileInfo(FileName).fileName()),
+            QMessageBox::Ok);
+    }
 }
 
 void TMainFRM::CloseDocument()
@@ -378,7 +386,7 @@ void TMainFRM::layOutCubeViews(TCubeDocument *document)
     TDockManager &manager = TDockManager::instance();
     // The panels open themselves as each window docks; the sizes set here
     // come after that and win.
-    const int height = pivot->height() - 20;
+    const int height = pivotPanelHeight(pivot);
     manager.dock(pivot, m_topDockPanel, alNone, nullptr);
     SetPanelSize(m_topDockPanel, height);
     pivot->show();
@@ -651,9 +659,16 @@ void TMainFRM::dropEvent(QDropEvent *event)
 
 void TMainFRM::openCommandLineFile(const QStringList &arguments)
 {
-    if (arguments.size() < 2 || arguments.at(1).isEmpty() || !QFileInfo(arguments.at(1)).isFile())
+    if (arguments.size() < 2 || arguments.at(1).isEmpty())
         return;
-    runGuarded([&] { OpenDocument(arguments.at(1)); }, this);
+    const QString &name = arguments.at(1);
+    if (!QFileInfo(name).isFile()) {
+        // Said, not left to an empty window to tell.
+        TDialogs::current().message(this, QMessageBox::Warning, applicationTitle(),
+            tr("Το αρχείο «%1» δεν υπάρχει.").arg(QDir::toNativeSeparators(name)), QMessageBox::Ok);
+        return;
+    }
+    runGuarded([&] { OpenDocument(name); }, this);
 }
 
 void TMainFRM::mnExitClick()
@@ -673,12 +688,19 @@ void TMainFRM::ApplyTheme()
     // that reads on it, otherwise in black.
     const QColor text = readableTextColor(c.ToolbarColor, BtnFace);
     paintBackground(m_toolBar, c.ToolbarColor);
+    // A button under the pointer or with its menu open stands out in a shade
+    // of the toolbar's own colour, its caption readable there too (the
+    // style's own light box left light captions unreadable).
+    const QColor hover = text.lightness() > 128 ? c.ToolbarColor.darker(130) : c.ToolbarColor.lighter(130);
+    const QColor hoverText = readableTextColor(hover, text);
     // A button that drops a menu shows no arrow: the click opens the menu.
     m_toolBar->setStyleSheet(
         QStringLiteral("QToolBar { background: %1; border: none; spacing: 2px; }"
-                       "QToolBar QToolButton { color: %2; }"
+                       "QToolBar QToolButton { color: %2; border: 1px solid transparent; padding: 2px; }"
+                       "QToolBar QToolButton:hover, QToolBar QToolButton:pressed, QToolBar QToolButton:open"
+                       " { background: %3; color: %4; border: 1px solid %4; border-radius: 2px; }"
                        "QToolBar QToolButton::menu-indicator { image: none; width: 0px; }")
-            .arg(c.ToolbarColor.name(), text.name()));
+            .arg(c.ToolbarColor.name(), text.name(), hover.name(), hoverText.name()));
     paintBackground(m_pnlToolbar, c.ToolbarColor);
 
     paintBackground(m_topDockPanel, c.AccentColor);
@@ -739,8 +761,12 @@ TDockableFRM *TMainFRM::pivotWindowIn(TDockPanel *panel) const
 
 int TMainFRM::pivotPanelHeight(const TDockableFRM *pivot) const
 {
-    // The pivot window's own height, as it stood before the panel took it.
-    return pivot->sizeBeforeDock().height() + 20;
+    // The height of the bar itself: the window's own floating height less
+    // its caption and frame, which it does not have in the panel (its
+    // grabber stands on the left there). The window's own size, not one a
+    // host or another panel gave it, so the panel is the same however often
+    // the bar comes back.
+    return qMax(MinPanelSize, pivot->UndockSize().height() - 20);
 }
 
 void TMainFRM::ShowDockPanel(TDockPanel *Panel, bool Show, QWidget *Client)
@@ -787,7 +813,7 @@ QRect TMainFRM::TopDockPanelDockOver(TDockPanel *panel, TDockableFRM *client) co
     // the first window will open it to.
     if (panel->dockClientCount() > 0 && panel->height() > 0)
         return panel->rect();
-    const int height = client->inherits("TPivotCubeFRM") ? client->height() + 20 : ClientHeight() / 3;
+    const int height = client->inherits("TPivotCubeFRM") ? pivotPanelHeight(client) : ClientHeight() / 3;
     return QRect(0, 0, panel->width(), height);
 }
 

@@ -45,7 +45,8 @@ public:
     void mnOpenClick();
     void mnExitClick();
     // Opens the file named by the first program argument (after the program
-    // itself) when it exists; an error is reported and the window stays.
+    // itself); a name that is no file is reported, as is an opener's error,
+    // and the window stays.
     void openCommandLineFile(const QStringList &arguments);
 
     TCubeDocument *CubeDocument() const;

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 TPivotCubeFRM::TPivotCubeFRM(QWidget *owner)
-    : TDockableFRM(owner)
+    : TDockableFRM(owner, DesignedSize)
     , m_uniPivot(new TUniPivot(clientArea()))
 {
     m_uniPivot->setObjectName(QStringLiteral("UniPivot"));
@@ -19,7 +19,6 @@ TPivotCubeFRM::TPivotCubeFRM(QWidget *owner)
     m_uniPivot->setMinimumHeight(28);
     m_uniPivot->SetUseTheme(false);
     m_uniPivot->SetButtonColor(QApplication::palette().color(QPalette::Button));
-    resize(DesignedSize);
 }
 
 void TPivotCubeFRM::ApplyTheme(bool Active)

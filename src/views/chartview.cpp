@@ -68,10 +68,22 @@ void TChartView::SetMasterChart(TChart *chart)
     if (chart == m_chart)
         return;
     QObject::disconnect(m_clickLink);
+    QObject::disconnect(m_menuLink);
     m_clickLink = {};
+    m_menuLink = {};
     m_chart = chart;
-    if (chart)
+    if (chart) {
         m_clickLink = connect(chart, &TChart::doubleClicked, this, &TChartView::ChartDoubleClicked);
+        // The menu also opens as menus do: a right-click, or the menu key
+        // (or Shift+F10) while the chart has the focus, which Tab gives it.
+        chart->setContextMenuPolicy(Qt::CustomContextMenu);
+        if (chart->focusPolicy() == Qt::NoFocus)
+            chart->setFocusPolicy(Qt::StrongFocus);
+        m_menuLink = connect(chart, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+            if (m_menu && m_chart)
+                m_menu->popup(m_chart->mapToGlobal(pos));
+        });
+    }
 }
 
 void TChartView::SetUniCube(TUniCube *cube)

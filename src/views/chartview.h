@@ -115,6 +115,7 @@ private:
     QPointer<TUniCube> m_cube;
     QMetaObject::Connection m_builtLink;
     QMetaObject::Connection m_clickLink;
+    QMetaObject::Connection m_menuLink;
     bool m_followsCube = false;
     bool m_active = false;
     bool m_threeDims = false;

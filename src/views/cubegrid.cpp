@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <cmath>
 
@@ -95,6 +96,16 @@ TCubeGrid::TCubeGrid(QWidget *parent)
     setCornerButtonEnabled(false);
     setFrameShape(QFrame::NoFrame);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    // The menu belongs to the whole grid: the titles and the row indicator
+    // open it as the cells do.
+    for (QHeaderView *header :
+        { static_cast<QHeaderView *>(m_titles), static_cast<QHeaderView *>(m_indicator) }) {
+        header->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint &pos) {
+            if (m_menu)
+                m_menu->popup(header->viewport()->mapToGlobal(pos));
+        });
+    }
 
     QFont title = QApplication::font();
     title.setPointSizeF(std::round(title.pointSizeF() * 1.15 * 2) / 2);
@@ -133,8 +144,13 @@ void TCubeGrid::SetDecisionCube(TUniCube *value)
     m_cube = value;
     m_model->setTable(value ? value->DataSet() : nullptr);
     if (value)
-        m_builtLink = connect(value, &TUniCube::built, this, &TCubeGrid::layOutColumns);
-    layOutColumns(); // a cube built before shows at once as it will after its builds
+        m_builtLink = connect(value, &TUniCube::built, this, [this] {
+            layOutColumns();
+            showFirstRow();
+        });
+    // A cube built before shows at once as it will after its builds.
+    layOutColumns();
+    showFirstRow();
     SetAutoPopUp(m_autoPopUp);
 }
 
@@ -165,6 +181,27 @@ void TCubeGrid::layOutColumns()
     }
     // Writing the value it has re-applies the fitting rule.
     SetAutoFixColWidth(AutoFixColWidth());
+}
+
+void TCubeGrid::showFirstRow()
+{
+    // A build leaves the result at its first row: the grid shows it with
+    // the current-row mark, and the rows above it are never scrolled away
+    // (a row without its Year or Month in sight reads wrong).
+    int column = -1;
+    for (int logical : ColumnsInViewOrder())
+        if (ColumnVisible(logical)) {
+            column = logical;
+            break;
+        }
+    if (column < 0 || m_model->rowCount() == 0) {
+        setCurrentIndex({});
+        scrollToTop();
+        return;
+    }
+    setCurrentIndex(m_model->index(0, column));
+    scrollToTop();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
 void TCubeGrid::SetAutoFixColWidth(bool value)

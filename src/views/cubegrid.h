@@ -65,6 +65,8 @@ public:
     // as CubeFieldSize. Other columns (the row kind) are hidden. Ends with
     // the fitting rule when AutoFixColWidth is on. Run after every build.
     void layOutColumns();
+    // The first row, current and in sight, as a build leaves the result.
+    void showFirstRow();
     TCubeResultModel *resultModel() const { return m_model; }
 
     // ---- Settings

@@ -109,8 +109,31 @@ void TUniPivot::SetDecisionCube(TUniCube *value)
 
 void TUniPivot::updateButtonStates()
 {
+    followDimensionOrder();
     for (TPivotButton *button : std::as_const(m_buttons))
         button->updateState();
+}
+
+void TUniPivot::followDimensionOrder()
+{
+    // The dimension order window and a grid column drag move dimensions;
+    // the buttons stand in the dimensions' order, each in the place the
+    // button at that position had (which keeps a resize's layout).
+    const auto position = [](const TPivotButton *b) { return b->Dimension() ? b->Dimension()->Index() : -1; };
+    QList<TPivotButton *> ordered = m_buttons;
+    std::stable_sort(ordered.begin(), ordered.end(),
+        [&position](const TPivotButton *a, const TPivotButton *b) { return position(a) < position(b); });
+    if (ordered == m_buttons)
+        return;
+    std::vector<QRect> places;
+    for (const TPivotButton *button : std::as_const(m_buttons))
+        places.push_back(button->geometry());
+    m_buttons = ordered;
+    for (int i = 0; i < ButtonCount(); ++i)
+        m_buttons[i]->setGeometry(places[size_t(i)]);
+    // Tab walks the buttons as they stand.
+    for (int i = 1; i < ButtonCount(); ++i)
+        QWidget::setTabOrder(m_buttons[i - 1], m_buttons[i]);
 }
 
 TCubeGrid *TUniPivot::DecisionGrid() const

@@ -111,6 +111,7 @@ private:
     friend class TDecisionDataLink;
     void clearButtons();
     void updateButtonStates();
+    void followDimensionOrder();
     void report(const QString &message);
     // Reports an error after the current event, so that no message box runs
     // inside a build.

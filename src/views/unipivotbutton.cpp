@@ -194,6 +194,14 @@ void TPivotButton::keyPressEvent(QKeyEvent *event)
         DropDown();
         return;
     }
+    // Space or Enter is the click of the keyboard, Shift with it the
+    // Shift+Click.
+    const bool press
+        = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (press && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+        Click(modifiers);
+        return; // the click may have rebuilt the bar
+    }
     QWidget::keyPressEvent(event);
 }
 

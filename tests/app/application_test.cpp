@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTranslator>
+
 #include <stdexcept>
 
 namespace {
@@ -41,3 +43,18 @@ TEST(Application, GuardedActionsReportTheirErrorsText)
 }
 
 } // namespace
+
+TEST(Application, QtsOwnTranslationsFollowTheLocaleWhereTheSystemHasThem)
+{
+    // German is among the catalogues Qt ships (qt6-translations-l10n).
+    QTranslator *german = installQtTranslations(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_NE(german, nullptr) << "Qt's translations are not installed (scripts/setup)";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    QCoreApplication::removeTranslator(german);
+    delete german;
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+
+    // A language without a catalogue leaves Qt's own texts as they are.
+    EXPECT_EQ(installQtTranslations(QLocale(QLocale::Zulu)), nullptr);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}

@@ -20,9 +20,13 @@
 #include "views/cuberesultmodel.h"
 #include "views/unipivot.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace cubedoc;
@@ -61,10 +65,14 @@ TEST_F(CubeDocumentViewsTest, OpeningShowsTheViewsInThePanels)
     TGridCubeFRM *grid = document->GridWindow();
     TGraphCubeFRM *chart = document->ChartWindow();
     ASSERT_TRUE(pivot && grid && chart);
-    EXPECT_EQ(pivot->windowTitle(), u"Διαχείριση - "_s + path);
-    EXPECT_EQ(grid->windowTitle(), u"Αριθμιτικά - "_s + path);
-    EXPECT_EQ(chart->windowTitle(), u"Γραφικά - "_s + path);
-    EXPECT_EQ(grid->toolTip(), grid->windowTitle());
+    // Captions (and so tab titles) with the file's name, the path in the
+    // tooltips.
+    EXPECT_EQ(pivot->windowTitle(), u"Διαχείριση - Πωλήσεις.qmx"_s);
+    EXPECT_EQ(grid->windowTitle(), u"Αριθμιτικά - Πωλήσεις.qmx"_s);
+    EXPECT_EQ(chart->windowTitle(), u"Γραφικά - Πωλήσεις.qmx"_s);
+    EXPECT_EQ(pivot->toolTip(), u"Διαχείριση - "_s + path);
+    EXPECT_EQ(grid->toolTip(), u"Αριθμιτικά - "_s + path);
+    EXPECT_EQ(chart->toolTip(), u"Γραφικά - "_s + path);
 
     // Pivot on top at its designed height less 20; grid and chart share the
     // left panel, which spans the client width less 20.
@@ -85,6 +93,59 @@ TEST_F(CubeDocumentViewsTest, OpeningShowsTheViewsInThePanels)
     EXPECT_EQ(grid->CubeGrid()->resultModel()->rowCount(), document->Cube()->DataSet()->recordCount());
     EXPECT_GT(grid->CubeGrid()->resultModel()->rowCount(), 12);
     EXPECT_EQ(chart->ChartView()->UniCube(), document->Cube());
+}
+
+TEST_F(CubeDocumentViewsTest, SubtotalAndTotalRowsTakeThePrintedEmphasis)
+{
+    TCubeDocument *document = open([](TUniCube &cube) {
+        cube.SetShowSummaries(true);
+        cube.FindDimension(u"Region"_s)->SetSubTotal(true);
+    });
+    ASSERT_NE(document, nullptr);
+    TCubeGrid *grid = document->GridWindow()->CubeGrid();
+    TCubeResultModel *model = grid->resultModel();
+    const int column = grid->FindColumn(u"Amount"_s);
+    ASSERT_GE(column, 0);
+    // Rows of every kind, in the order they come (a subtotal after details
+    // and the total last), so a font left over from the row before shows.
+    QSet<int> kinds;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const int kind = model->rowKind(row);
+        kinds << kind;
+        const QFont font = grid->cellFont(column, row);
+        SCOPED_TRACE(row);
+        EXPECT_EQ(font.bold(), kind == rtSubTotal || kind == rtTotal);
+        EXPECT_EQ(font.italic(), kind == rtTotal);
+    }
+    EXPECT_EQ(kinds, QSet<int>({ rtData, rtSubTotal, rtTotal }));
+}
+
+TEST_F(CubeDocumentViewsTest, EveryBuildShowsTheWaitCursorUntilItEnds)
+{
+    TCubeDocument *document = open();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "none left from opening";
+    TUniCube *cube = document->Cube();
+    std::optional<Qt::CursorShape> during;
+    // Asked from inside the build, after the document heard of its start.
+    QObject::connect(cube, &TUniCube::aboutToBuild, cube, [&during] {
+        const QCursor *c = QGuiApplication::overrideCursor();
+        during = c ? std::optional(c->shape()) : std::nullopt;
+    });
+    for (const bool fails : { false, true }) {
+        SCOPED_TRACE(fails ? "a failing build" : "a build");
+        during.reset();
+        if (fails) // a shown dimension without a source column
+            cube->FindDimension(u"Region"_s)->SetCubeFieldName(u"Nowhere"_s);
+        try {
+            cube->BuildCube();
+        } catch (const std::exception &) {
+            EXPECT_TRUE(fails);
+        }
+        EXPECT_EQ(during, std::optional(Qt::WaitCursor));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(document->isBusy());
+    }
 }
 
 TEST_F(CubeDocumentViewsTest, DocumentMenuCarriesItsCommands)

@@ -58,7 +58,7 @@ TEST_F(DockPanelsTest, TheFirstWindowOpensAPanelAndTheSplitterFollowsIt)
         { "grid onto the left panel", true, false, cw / 3 },
         { "pivot onto the left panel", true, true, cw / 3 },
         { "chart onto the top panel", false, false, ch / 3 },
-        { "pivot onto the top panel", false, true, 68 + 20 },
+        { "pivot onto the top panel", false, true, 68 - 20 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +179,7 @@ TEST_F(DockPanelsTest, PreviewShowsTheAreaThePanelWillTake)
 
     EXPECT_EQ(left()->dockOverRect(view, leftOrigin), QRect(leftOrigin, QSize(cw / 3, left()->height())));
     EXPECT_EQ(top()->dockOverRect(view, topOrigin), QRect(topOrigin, QSize(top()->width(), ch / 3)));
-    EXPECT_EQ(top()->dockOverRect(pivot, topOrigin), QRect(topOrigin, QSize(top()->width(), 68 + 20)));
+    EXPECT_EQ(top()->dockOverRect(pivot, topOrigin), QRect(topOrigin, QSize(top()->width(), 68 - 20)));
 
     // Hit through the margin of the collapsed panels, at the window's edges.
     TDockManager &manager = TDockManager::instance();

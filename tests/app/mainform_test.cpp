@@ -8,6 +8,8 @@
 #include "platform/widgets/theme.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
@@ -89,7 +91,11 @@ TEST_F(MainFormTest, ABeepLeavesTheOpenDocumentOpen)
     form->OpenDocument(dir.filePath(QStringLiteral("b.doc")));
     EXPECT_EQ(dialogs->beeps, 1);
     EXPECT_EQ(form->CubeDocument(), document);
-    EXPECT_TRUE(dialogs->messages.isEmpty());
+    // It also says which files open.
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    const QString text = dialogs->messages[0].text;
+    for (const char *what : { "b.doc", ".qmx", ".pbw", ".rps", ".prt" })
+        EXPECT_TRUE(text.contains(QLatin1String(what))) << what << " in " << text.toStdString();
 }
 
 TEST_F(MainFormTest, AnUnreadableCubeGivesOneMessageAndLeavesNoDocument)
@@ -334,6 +340,39 @@ TEST_F(MainFormTest, ToolbarCaptionsStayReadableInEveryTheme)
     }
 }
 
+TEST_F(MainFormTest, AHoveredToolbarButtonKeepsItsCaptionReadable)
+{
+    // The caption's pixels against the button's face under the pointer: the
+    // face is the commonest colour of the caption's part of the button, the
+    // caption's strongest pixel must stand out from it.
+    const auto captionContrast = [](QToolButton *button) {
+        const QImage image = button->grab().toImage();
+        QHash<QRgb, int> counts;
+        const int from = button->iconSize().width() + 8; // right of the icon
+        for (int y = 3; y < image.height() - 3; ++y)
+            for (int x = from; x < image.width() - 3; ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb face = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(face))
+                face = it.key();
+        double best = 1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            best = std::max(best, contrastRatio(QColor(face), QColor(it.key())));
+        return best;
+    };
+    form->show();
+    for (const ThemeCase &c : kThemes) {
+        SCOPED_TRACE(c.caption);
+        form->ppColor()->actions().at(c.theme - 1)->trigger();
+        for (QToolButton *button : { form->btnOpen(), form->btnColor() }) {
+            button->setAttribute(Qt::WA_UnderMouse, true);
+            EXPECT_GE(captionContrast(button), 3.0) << button->text().toStdString();
+            button->setAttribute(Qt::WA_UnderMouse, false);
+        }
+    }
+}
+
 TEST_F(MainFormTest, ThemeCubeDocumentsMarksTheDocumentAtTheIndexActive)
 {
     form->OpenDocument(cubeFile(QStringLiteral("a.qmx")));
@@ -393,11 +432,12 @@ TEST_F(MainFormTest, TheFirstArgumentOpensWhenItNamesAnExistingFile)
     const Case cases[] = {
         { "no argument", { QStringLiteral("zyr") }, false, 0 },
         { "empty argument", { QStringLiteral("zyr"), QString() }, false, 0 },
-        { "missing file", { QStringLiteral("zyr"), dir.filePath(QStringLiteral("none.qmx")) }, false, 0 },
-        { "a folder", { QStringLiteral("zyr"), dir.path() }, false, 0 },
+        { "missing file says so", { QStringLiteral("zyr"), dir.filePath(QStringLiteral("none.qmx")) }, false,
+            1 },
+        { "a folder is no file", { QStringLiteral("zyr"), dir.path() }, false, 1 },
         { "a cube", { QStringLiteral("zyr"), cube }, true, 0 },
         { "only the first counts", { QStringLiteral("zyr"), dir.filePath(QStringLiteral("x.qmx")), cube },
-            false, 0 },
+            false, 1 },
         { "an opener's error is shown, the window stays", { QStringLiteral("zyr"), report }, false, 1 },
     };
     for (const Case &c : cases) {
@@ -407,6 +447,10 @@ TEST_F(MainFormTest, TheFirstArgumentOpensWhenItNamesAnExistingFile)
         form->openCommandLineFile(c.arguments);
         EXPECT_EQ(form->CubeDocument() != nullptr, c.opened);
         EXPECT_EQ(int(dialogs->messages.size()), c.messages);
+        if (c.messages == 1 && !c.opened && c.arguments.at(1) != report) {
+            EXPECT_TRUE(dialogs->messages[0].text.contains(QStringLiteral("δεν υπάρχει")))
+                << dialogs->messages[0].text.toStdString();
+        }
         EXPECT_TRUE(form->isVisible());
     }
 }

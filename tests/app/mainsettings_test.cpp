@@ -128,7 +128,8 @@ TEST_F(MainSettingsTest, TheDialogKeepsFiveEntriesNewestFirstDuplicatesAndFailur
     EXPECT_EQ(form->recentEntries().first(), text);
     EXPECT_EQ(form->recentEntries().size(), 5);
     EXPECT_EQ(dialogs->beeps, 1);
-    EXPECT_EQ(dialogs->messages.size(), 2) << "the cube's message and the report's error";
+    EXPECT_EQ(dialogs->messages.size(), 3)
+        << "the cube's message, the report's error, the extensions that open";
 
     // Cancelled or missing: nothing.
     dialogs->fileNames.clear();

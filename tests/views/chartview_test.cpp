@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
 
@@ -503,6 +504,27 @@ TEST(ChartView, DoubleClickOpensMenuOnlyAfterFirstDrawing)
     EXPECT_EQ(previous, 2);
     EXPECT_TRUE(f.view.PopupMenu()->isVisible());
     f.view.PopupMenu()->hide();
+}
+
+TEST(ChartView, MenuOpensWithTheRightButtonAndTheMenuKey)
+{
+    Fixture f(fourRegions(), false);
+    f.chart.resize(300, 200);
+    f.view.SetActive(true);
+    ASSERT_NE(f.view.PopupMenu(), nullptr);
+    const QPoint at(40, 30);
+    const struct {
+        const char *name;
+        QContextMenuEvent::Reason reason;
+    } ways[] = { { "right-click", QContextMenuEvent::Mouse }, { "menu key", QContextMenuEvent::Keyboard } };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        QContextMenuEvent event(way.reason, at, f.chart.mapToGlobal(at));
+        QApplication::sendEvent(&f.chart, &event);
+        EXPECT_TRUE(f.view.PopupMenu()->isVisible());
+        f.view.PopupMenu()->hide();
+    }
+    EXPECT_NE(f.chart.focusPolicy(), Qt::NoFocus) << "the menu key needs the focus";
 }
 
 TEST(ChartView, MenuItems)

@@ -6,10 +6,12 @@
 #include "views/cuberesultmodel.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,35 @@ TEST(CubeGridMenu, SavedViewsFillTheirSubmenusWhenTheMenuOpens)
 // The grid takes every column's look from the cube, on binding and after
 // every build: shown dimensions and active summaries, titled with their
 // display names; the sort partner MonthNo (not Show) and the row kind hidden.
+TEST(CubeGridMenu, OpensOnTheCellsAndOnTheTitles)
+{
+    SalesCube sales;
+    sales.attach();
+    TCubeGrid grid;
+    grid.resize(500, 300);
+    grid.SetAutoPopUp(true);
+    grid.SetDecisionCube(sales.cube.get());
+    grid.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(grid.PopupMenu(), nullptr);
+    const struct {
+        const char *name;
+        QWidget *where;
+    } places[] = {
+        { "cells", grid.viewport() },
+        { "titles", grid.horizontalHeader()->viewport() },
+        { "row indicator", grid.verticalHeader()->viewport() },
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.name);
+        const QPoint at(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, place.where->mapToGlobal(at));
+        QApplication::sendEvent(place.where, &event);
+        EXPECT_TRUE(grid.PopupMenu()->isVisible());
+        grid.PopupMenu()->hide();
+    }
+}
+
 TEST(CubeGridColumns, ColumnsTakeTheirLookFromTheCube)
 {
     SalesCube sales;
@@ -619,6 +650,46 @@ TEST(CubeGridPaint, SummaryFontIsAskedPerRowKind)
     grid.cellFont(4, 0);
     grid.grab();
     EXPECT_TRUE(kinds.isEmpty());
+}
+
+TEST(CubeGridRows, EveryBuildShowsTheFirstRowAsCurrent)
+{
+    SalesCube sales;
+    sales.cube->SetShowSummaries(true);
+    sales.attach();
+    TCubeGrid grid;
+    grid.resize(160, 90); // a few rows and columns in sight
+    grid.SetDecisionCube(sales.cube.get());
+    grid.show();
+    QCoreApplication::processEvents();
+    TCubeResultModel *model = grid.resultModel();
+    ASSERT_GT(model->rowCount(), 4);
+    const auto firstShownColumn = [&grid] {
+        for (int column : grid.ColumnsInViewOrder())
+            if (grid.ColumnVisible(column))
+                return column;
+        return -1;
+    };
+    EXPECT_EQ(grid.currentIndex(), model->index(0, firstShownColumn())) << "on binding";
+
+    // The user scrolls to the last row and the last column, then switches a
+    // dimension: the new result starts at its top again.
+    grid.setCurrentIndex(model->index(model->rowCount() - 1, 4));
+    grid.scrollTo(grid.currentIndex());
+    ASSERT_GT(grid.verticalScrollBar()->value(), 0);
+    ASSERT_GT(grid.horizontalScrollBar()->value(), 0);
+    sales.cube->FindDimension(u"City"_s)->SetActive(false);
+    sales.cube->BuildCube();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(grid.currentIndex(), model->index(0, firstShownColumn()));
+
+    // The first shown column may change with the build (Region off).
+    sales.cube->FindDimension(u"Region"_s)->SetActive(false);
+    sales.cube->BuildCube();
+    EXPECT_EQ(grid.ColumnFieldName(firstShownColumn()), u"Month"_s);
+    EXPECT_EQ(grid.currentIndex(), model->index(0, firstShownColumn()));
 }
 
 TEST(CubeGridErrors, AFailedRebuildIsShownAndTheGridGoesOn)

@@ -158,6 +158,95 @@ TEST(PivotBar, ButtonsSurviveRebuildsAndFollowTheTableOpeningAndClosing)
         EXPECT_TRUE(b->State());
 }
 
+TEST(PivotBar, ButtonsFollowTheDimensionOrderAfterABuild)
+{
+    TestCube cube;
+    TUniPivot bar;
+    attachBar(bar, cube, TShown::No);
+    ASSERT_EQ(bar.ButtonCount(), 4);
+    clickButton(bar.Button(1)); // Year off: its state must travel with it
+    settle();
+    std::vector<QRect> places;
+    for (const TPivotButton *b : bar.Buttons())
+        places.push_back(b->geometry());
+
+    // As the dimension order window or a column drag moves them.
+    cube.dimension(u"Month"_s)->SetIndex(0);
+    cube.dimension(u"Year"_s)->SetIndex(3);
+    EXPECT_EQ(trimmedCaptions(bar), QStringList({ u"Περιοχή"_s, u"Έτος"_s, u"Προϊόν"_s, u"Μήνας"_s }))
+        << "the buttons wait for the build";
+    cube.cube->BuildCube();
+    settle();
+
+    EXPECT_EQ(trimmedCaptions(bar), QStringList({ u"Μήνας"_s, u"Περιοχή"_s, u"Προϊόν"_s, u"Έτος"_s }));
+    const std::vector<bool> states = { true, true, true, false };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bar.Button(i)->State(), states[size_t(i)]);
+        EXPECT_EQ(bar.Button(i)->geometry(), places[size_t(i)]) << "each takes the place of its position";
+    }
+    // A click goes to the dimension of the button clicked, wherever it stands.
+    clickButton(bar.Button(3));
+    settle();
+    EXPECT_TRUE(cube.dimension(u"Year"_s)->Active());
+    EXPECT_TRUE(cube.dimension(u"Month"_s)->Active());
+}
+
+TEST(PivotBar, TheKeyboardReachesAndSwitchesTheButtons)
+{
+    TScriptedDialogs dialogs;
+    TestCube cube;
+    TUniPivot bar;
+    attachBar(bar, cube, TShown::Yes);
+    bar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    ASSERT_EQ(bar.ButtonCount(), 4);
+    for (const TPivotButton *b : bar.Buttons())
+        EXPECT_TRUE(b->focusPolicy() & Qt::TabFocus);
+    bar.Button(0)->setFocus();
+    QTest::keyClick(bar.Button(0), Qt::Key_Tab);
+    EXPECT_TRUE(bar.Button(1)->hasFocus()) << "Tab goes from button to button";
+
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool active; // Year after the key
+        int builds;
+    };
+    const Case cases[] = {
+        { "Space switches and builds", Qt::Key_Space, Qt::NoModifier, false, 2 },
+        { "Enter switches back", Qt::Key_Return, Qt::NoModifier, true, 3 },
+        { "Shift+Space only switches", Qt::Key_Space, Qt::ShiftModifier, false, 3 },
+        { "Ctrl+Space does nothing", Qt::Key_Space, Qt::ControlModifier, false, 3 },
+        { "keypad Enter switches and builds", Qt::Key_Enter, Qt::KeypadModifier, true, 4 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::keyClick(bar.Button(1), c.key, c.modifiers);
+        settle();
+        EXPECT_EQ(cube.dimension(u"Year"_s)->Active(), c.active);
+        EXPECT_EQ(cube.builds, c.builds);
+    }
+
+    // Alt+Down opens the filter of an on button.
+    QTest::keyClick(bar.Button(1), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(filterWindows().size(), 1);
+    closeFilterWindows();
+
+    // After a reorder Tab follows the new order.
+    cube.dimension(u"Region"_s)->SetIndex(3);
+    cube.cube->BuildCube();
+    settle();
+    ASSERT_EQ(bar.Button(3)->Dimension(), cube.dimension(u"Region"_s));
+    bar.activateWindow(); // back from the filter window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    bar.Button(2)->setFocus();
+    ASSERT_TRUE(bar.Button(2)->hasFocus());
+    QTest::keyClick(bar.Button(2), Qt::Key_Tab);
+    EXPECT_TRUE(bar.Button(3)->hasFocus());
+}
+
 TEST(PivotBar, ShiftClicksOnlySwitchAndTheNextPlainClickBuildsThemAll)
 {
     TestCube cube;

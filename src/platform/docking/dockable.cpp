@@ -9,8 +9,10 @@
 #include <QCloseEvent>
 #include <QPainter>
 
-TDockableFRM::TDockableFRM(QWidget *owner)
+TDockableFRM::TDockableFRM(QWidget *owner, QSize ownSize)
     : QWidget(owner, TDockManager::floatingFlags())
+    , m_undockSize(ownSize)
+    , m_sizeBeforeDock(ownSize)
     , m_layout(new QBoxLayout(QBoxLayout::TopToBottom, this))
     , m_captionBar(new TDockCaptionBar(this))
     , m_client(new QWidget(this))
@@ -19,7 +21,9 @@ TDockableFRM::TDockableFRM(QWidget *owner)
     m_layout->addWidget(m_captionBar);
     m_layout->addWidget(m_client, 1);
     new TFrameResizer(this);
-    resize(DesignedSize);
+    // A hidden window hears of its size only when first shown, which a
+    // view docked before it ever floats never is: the size is noted here.
+    resize(ownSize);
 
     m_captionBar->OnClose = [this] { close(); };
     m_captionBar->OnDragStart

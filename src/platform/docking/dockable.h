@@ -21,8 +21,9 @@ class TDockableFRM : public QWidget, public TDockSite
 public:
     static constexpr QSize DesignedSize { 397, 241 };
 
-    // Created floating (hidden), as a tool window above the owner's window.
-    explicit TDockableFRM(QWidget *owner = nullptr);
+    // Created floating (hidden), as a tool window above the owner's window,
+    // at ownSize: the size it floats at until the user resizes it floating.
+    explicit TDockableFRM(QWidget *owner = nullptr, QSize ownSize = DesignedSize);
     ~TDockableFRM() override;
 
     // Paints the window with the current theme; Active picks the accent
@@ -45,8 +46,9 @@ public:
     bool DockSite() const { return m_dockSite; }
     void SetDockSite(bool value) { m_dockSite = value; }
 
-    // The size the window takes when it floats again.
-    QSize UndockSize() const { return m_undockSize; }
+    // The size the window takes when it floats again; while it floats, its
+    // size (also while hidden, when it hears of no resize).
+    QSize UndockSize() const { return isWindow() ? size() : m_undockSize; }
     void SetUndockSize(const QSize &size) { m_undockSize = size; }
 
     // The size the window had just before its latest move into a site (the
@@ -79,8 +81,8 @@ private:
     TDockHost *m_host = nullptr;
     bool m_dockSite = true;
     bool m_themed = false;
-    QSize m_undockSize = DesignedSize;
-    QSize m_sizeBeforeDock = DesignedSize;
+    QSize m_undockSize;
+    QSize m_sizeBeforeDock;
     QBoxLayout *m_layout;
     TDockCaptionBar *m_captionBar;
     QWidget *m_client;

@@ -3,8 +3,12 @@
 #include "platform/docking/dockable.h"
 #include "platform/docking/docksite.h"
 
+#include <QGuiApplication>
 #include <QRubberBand>
+#include <QScreen>
 #include <QTimer>
+
+#include <limits>
 
 TDockManager &TDockManager::instance()
 {
@@ -94,6 +98,8 @@ void TDockManager::dock(TDockableFRM *client, TDockHost *host, TDockAlign align,
 {
     const bool hidden = client->isHidden();
     client->m_sizeBeforeDock = client->size();
+    if (client->isWindow())
+        client->m_undockSize = client->size();
     if (TDockHost *old = client->m_host) {
         old->unDock(client, host);
         old->removeClient(client);
@@ -107,6 +113,47 @@ void TDockManager::dock(TDockableFRM *client, TDockHost *host, TDockAlign align,
     host->dockDropped(client);
 }
 
+QRect TDockManager::keptOnScreen(const QRect &globalRect)
+{
+    // The screen the window overlaps most, else the one nearest its centre.
+    const QScreen *best = nullptr;
+    qint64 bestArea = -1;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(globalRect);
+        const qint64 area = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = screen;
+        }
+    }
+    if (bestArea == 0) {
+        int nearest = std::numeric_limits<int>::max();
+        for (const QScreen *screen : QGuiApplication::screens()) {
+            const int distance
+                = (screen->availableGeometry().center() - globalRect.center()).manhattanLength();
+            if (distance < nearest) {
+                nearest = distance;
+                best = screen;
+            }
+        }
+    }
+    if (!best)
+        return globalRect;
+    // Wholly on it where it fits; a window larger than the screen keeps its
+    // top-left corner (and so its caption) in sight.
+    const QRect area = best->availableGeometry();
+    QRect r = globalRect;
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
 void TDockManager::floatClient(TDockableFRM *client, const QRect &globalRect)
 {
     const bool hidden = client->isHidden();
@@ -118,7 +165,7 @@ void TDockManager::floatClient(TDockableFRM *client, const QRect &globalRect)
     if (!client->isWindow() || client->parentWidget() != m_owner)
         client->setParent(m_owner, floatingFlags());
     client->updateChrome();
-    client->setGeometry(globalRect);
+    client->setGeometry(keptOnScreen(globalRect));
     client->setHidden(hidden);
     if (!hidden) {
         client->raise();

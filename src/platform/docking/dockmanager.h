@@ -47,8 +47,12 @@ public:
     // shown as it was; fires the old host's undock event and the new one's
     // dock event.
     void dock(TDockableFRM *client, TDockHost *host, TDockAlign align, TDockableFRM *relativeTo);
-    // Lets `client` float at a screen rectangle.
+    // Lets `client` float at a screen rectangle, moved onto the screen
+    // where it would stand partly off it.
     void floatClient(TDockableFRM *client, const QRect &globalRect);
+    // The rectangle moved wholly onto the screen it overlaps most (its
+    // top-left corner in sight when it is larger than the screen).
+    static QRect keptOnScreen(const QRect &globalRect);
     // `client` dropped onto the floating view `target` in `zone`: both go
     // into a new host where target stands, a tab host for alClient, else a
     // side-by-side host.

@@ -15,6 +15,8 @@ TDockPageControl::TDockPageControl(TTabDockHost *host)
     , m_host(host)
 {
     setDocumentMode(false);
+    // Long captions are cut rather than pushing the first tabs out of sight.
+    setElideMode(Qt::ElideRight);
     tabBar()->installEventFilter(this);
 }
 
@@ -67,7 +69,10 @@ void TDockPageControl::insertClient(TDockableFRM *client, TDockAlign, TDockableF
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(client);
-    setCurrentIndex(addTab(page, client->windowTitle()));
+    const int index = addTab(page, client->windowTitle());
+    // The view's tooltip says more than its caption (its file's full path).
+    setTabToolTip(index, client->toolTip());
+    setCurrentIndex(index);
 }
 
 void TDockPageControl::removeClient(TDockableFRM *client)
@@ -106,8 +111,10 @@ void TDockPageControl::clientDestroyed(TDockableFRM *client)
 void TDockPageControl::clientCaptionChanged(TDockableFRM *client)
 {
     const int index = indexOfClient(client);
-    if (index >= 0)
+    if (index >= 0) {
         setTabText(index, client->windowTitle());
+        setTabToolTip(index, client->toolTip());
+    }
 }
 
 bool TDockPageControl::eventFilter(QObject *watched, QEvent *event)

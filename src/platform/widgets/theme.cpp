@@ -25,13 +25,13 @@ double luminance(const QColor &c)
     return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
 }
 
-double contrast(const QColor &a, const QColor &b)
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
 {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
-
-} // namespace
 
 QColor colorFromWin(std::uint32_t value)
 {
@@ -76,10 +76,10 @@ void paintBackground(QWidget *widget, const QColor &color)
 QColor readableTextColor(const QColor &background, const QColor &wanted)
 {
     // 3:1 is the usual floor for text of this size on a coloured surface.
-    if (contrast(background, wanted) >= 3.0)
+    if (contrastRatio(background, wanted) >= 3.0)
         return wanted;
-    return contrast(background, Qt::black) >= contrast(background, Qt::white) ? QColor(Qt::black)
-                                                                              : QColor(Qt::white);
+    return contrastRatio(background, Qt::black) >= contrastRatio(background, Qt::white) ? QColor(Qt::black)
+                                                                                        : QColor(Qt::white);
 }
 
 TThemeNotifier &TThemeNotifier::instance()

@@ -50,6 +50,8 @@ TThemeColors currentThemeColors();
 
 // Paints a widget's background (its Window role) with a solid colour.
 void paintBackground(QWidget *widget, const QColor &color);
+// The contrast ratio of two colours (WCAG 2: 1 to 21).
+double contrastRatio(const QColor &a, const QColor &b);
 // Colour for text drawn on a background: the wanted one when it reads well
 // there, otherwise black or white, whichever contrasts more.
 QColor readableTextColor(const QColor &background, const QColor &wanted);

@@ -2,8 +2,12 @@
 
 #include "printview/ui/prtviewerfrm.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 TPrtPanel::TPrtPanel(TPrtViewerFRM &viewer, QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -57,7 +61,21 @@ void TPrtPanel::wheelEvent(QWheelEvent *event)
         event->ignore();
         return;
     }
-    QAbstractScrollArea::wheelEvent(event);
+    // A notch moves the system's number of lines (or characters, sideways
+    // or with Shift), as the arrow keys do, not a few pixels; small steps of
+    // fine-grained wheels add up to a notch.
+    QPoint delta = event->angleDelta();
+    if (event->modifiers() & Qt::ShiftModifier && delta.x() == 0)
+        delta = QPoint(delta.y(), 0);
+    const bool sideways = std::abs(delta.x()) > std::abs(delta.y());
+    int &rest = sideways ? m_wheelRestX : m_wheelRestY;
+    rest += sideways ? delta.x() : delta.y();
+    const int notches = rest / QWheelEvent::DefaultDeltasPerStep;
+    rest %= QWheelEvent::DefaultDeltasPerStep;
+    QScrollBar *bar = sideways ? horizontalScrollBar() : verticalScrollBar();
+    const int step = sideways ? m_viewer.CharWidth() : m_viewer.LineHeight();
+    bar->setValue(bar->value() - notches * QApplication::wheelScrollLines() * step);
+    event->accept();
 }
 
 void TPrtPanel::keyPressEvent(QKeyEvent *event)

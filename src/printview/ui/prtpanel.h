@@ -23,4 +23,7 @@ protected:
 
 private:
     TPrtViewerFRM &m_viewer;
+    // Wheel movement short of a notch, kept for the next event.
+    int m_wheelRestX = 0;
+    int m_wheelRestY = 0;
 };

@@ -247,6 +247,14 @@ void TPrtViewerFRM::SetThemeColors(const QColor &windowColor, const QColor &acce
     QPalette top = m_rPanel1->palette();
     top.setColor(QPalette::Window, accentColor);
     top.setColor(QPalette::WindowText, windowColor);
+    // The sunken frames of the boxes are drawn in the light and dark shades;
+    // the desktop's own greys hardly show on a saturated accent, so the
+    // shades are taken from the accent itself.
+    top.setColor(QPalette::Light, accentColor.lighter(170));
+    top.setColor(QPalette::Midlight, accentColor.lighter(130));
+    top.setColor(QPalette::Mid, accentColor.darker(150));
+    top.setColor(QPalette::Dark, accentColor.darker(300));
+    top.setColor(QPalette::Shadow, accentColor.darker(400));
     m_rPanel1->setPalette(top);
     m_rPanel1->setAutoFillBackground(true);
     setBackground(m_rPanel2, toolbarColor);

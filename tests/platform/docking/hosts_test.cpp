@@ -5,8 +5,10 @@
 #include "platform/docking/tabhost.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTabBar>
 
 namespace {
@@ -93,6 +95,7 @@ TEST_F(DockHosts, DropOntoFloatingViewMakesTheHostOfItsZone)
         const QRect targetGeometry(120, 80, 500, 360);
         TTestView *grid = floatingView(QStringLiteral("Grid"), targetGeometry);
         TTestView *chart = floatingView(QStringLiteral("Chart"), QRect(300, 300, 300, 200));
+        chart->setToolTip(QStringLiteral("Chart - /a/long/path/sales.qmx"));
         const QSize client = grid->clientArea()->size();
         grid->dockDrop(chart, clientPoint(grid, int(client.width() * c.fx), int(client.height() * c.fy)));
         settle();
@@ -105,6 +108,9 @@ TEST_F(DockHosts, DropOntoFloatingViewMakesTheHostOfItsZone)
             EXPECT_EQ(pages->count(), 2);
             EXPECT_EQ(pages->tabText(0), QStringLiteral("Grid"));
             EXPECT_EQ(pages->tabText(1), QStringLiteral("Chart"));
+            EXPECT_EQ(pages->tabToolTip(1), chart->toolTip()) << "the tab tells what its view tells";
+            chart->setWindowTitle(QStringLiteral("Chart 2"));
+            EXPECT_EQ(pages->tabText(1), QStringLiteral("Chart 2"));
             EXPECT_EQ(pages->host()->geometry(), targetGeometry);
             EXPECT_TRUE(pages->host()->isVisible());
         } else {
@@ -455,3 +461,65 @@ TEST_F(DockHosts, ACancelledDragChangesNothing)
 }
 
 } // namespace
+
+// A view of its own size (not the base window's) that is docked before it
+// ever floated, as the pivot window is at opening.
+class TSmallView : public TDockableFRM
+{
+public:
+    static constexpr QSize OwnSize { 598, 68 };
+    explicit TSmallView(QWidget *owner = nullptr)
+        : TDockableFRM(owner, OwnSize)
+    {
+    }
+    void ApplyTheme(bool) override { }
+};
+
+TEST_F(DockHosts, AViewFloatsAtItsOwnSizeWhereverItWasDocked)
+{
+    TTestView *target = floatingView(QStringLiteral("A"), QRect(100, 100, 500, 300));
+    auto *small = new TSmallView(target->parentWidget());
+    m_owned << small;
+    EXPECT_EQ(small->UndockSize(), TSmallView::OwnSize) << "hidden, never shown";
+    target->dockDrop(small, clientPoint(target, 250, 140)); // a tab host
+    settle();
+    ASSERT_FALSE(small->isFloating());
+    small->show();
+    settle();
+    EXPECT_NE(small->size(), TSmallView::OwnSize) << "the host sized it";
+    EXPECT_EQ(small->UndockSize(), TSmallView::OwnSize);
+
+    // A hidden floating window resized by code floats at that size later.
+    TTestView *other = floatingView(QStringLiteral("B"), QRect(100, 100, 300, 200));
+    other->hide();
+    other->resize(350, 120);
+    EXPECT_EQ(other->UndockSize(), QSize(350, 120));
+}
+
+TEST_F(DockHosts, AWindowDroppedNearTheScreenEdgeStaysOnScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TTestView *view = floatingView(QStringLiteral("A"), QRect(100, 100, 300, 200));
+    struct Case {
+        const char *name;
+        QRect asked;
+        QRect expected;
+    };
+    const Case cases[] = {
+        { "inside stays", QRect(screen.topLeft() + QPoint(10, 20), QSize(300, 200)),
+            QRect(screen.topLeft() + QPoint(10, 20), QSize(300, 200)) },
+        { "past the bottom right", QRect(screen.bottomRight() - QPoint(40, 30), QSize(300, 200)),
+            QRect(screen.bottomRight() - QPoint(299, 199), QSize(300, 200)) },
+        { "above and left of it", QRect(screen.topLeft() - QPoint(250, 150), QSize(300, 200)),
+            QRect(screen.topLeft(), QSize(300, 200)) },
+        { "larger than the screen keeps its top left in sight",
+            QRect(screen.topLeft() + QPoint(50, 60), screen.size() + QSize(100, 100)),
+            QRect(screen.topLeft(), screen.size() + QSize(100, 100)) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TDockManager::keptOnScreen(c.asked), c.expected);
+        TDockManager::instance().floatClient(view, c.asked);
+        EXPECT_EQ(view->geometry(), c.expected);
+    }
+}

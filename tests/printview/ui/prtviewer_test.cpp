@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -210,6 +211,32 @@ TEST_F(PrtViewer, ScrollRequestsMoveByLinesAndPages)
         c.bar->triggerAction(c.action);
         EXPECT_EQ(c.bar->value(), c.expected) << c.what;
     }
+}
+
+TEST_F(PrtViewer, TheWheelScrollsByLines)
+{
+    auto viewer = shownViewer(bigPage());
+    QScrollBar *v = viewer->VertScrollBar();
+    QScrollBar *h = viewer->HorzScrollBar();
+    QWidget *box = viewer->PntBox();
+    const int lines = QApplication::wheelScrollLines();
+    const auto wheel = [box](QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPointF at(10, 10);
+        QWheelEvent event(
+            at, box->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &event);
+    };
+    wheel(QPoint(0, -120)); // one notch down
+    EXPECT_EQ(v->value(), lines * viewer->LineHeight());
+    wheel(QPoint(0, -60));
+    EXPECT_EQ(v->value(), lines * viewer->LineHeight()) << "half a notch waits";
+    wheel(QPoint(0, -60));
+    EXPECT_EQ(v->value(), 2 * lines * viewer->LineHeight());
+    wheel(QPoint(0, 240));
+    EXPECT_EQ(v->value(), 0);
+    wheel(QPoint(0, -120), Qt::ShiftModifier);
+    EXPECT_EQ(h->value(), std::min(lines * viewer->CharWidth(), h->maximum())) << "Shift goes sideways";
+    EXPECT_EQ(v->value(), 0);
 }
 
 TEST_F(PrtViewer, ArrowKeysScrollBeforeAnyControlTakesThem)
@@ -411,6 +438,21 @@ TEST_F(PrtViewer, ThemeColoursPaintBothBars)
     const QImage shot = viewer.grab().toImage();
     EXPECT_EQ(shot.pixelColor(2, 2), accent);
     EXPECT_EQ(shot.pixelColor(2, shot.height() - 2), toolbar);
+
+    // The sunken frames of the top bar's boxes stand out on every accent:
+    // the shades they are drawn in are well apart from it.
+    for (const QColor &a : { accent, QColor(0, 117, 117), QColor(165, 143, 78), QColor(145, 153, 185) }) {
+        viewer.SetThemeColors(window, a, toolbar, inactive);
+        for (const QString &name : { u"StFileName"_s, u"StCPage"_s, u"StNPages"_s }) {
+            const QPalette &palette = viewer.findChild<QLabel *>(name)->palette();
+            for (const QPalette::ColorRole role : { QPalette::Light, QPalette::Dark }) {
+                const QColor shade = palette.color(role);
+                EXPECT_GE(std::abs(shade.lightness() - a.lightness()), 30)
+                    << name.toStdString() << " on " << a.name().toStdString() << ": "
+                    << shade.name().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(PrtViewer, CloseAsksTheOwnerOrFreesItself)
