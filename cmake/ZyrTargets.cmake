@@ -59,6 +59,7 @@ function(zyr_tests dir)
         # Test sources stay out of unity builds: gtest's fixtures in anonymous
         # namespaces may not be compiled through an including file.
         set_target_properties(${fixtures} PROPERTIES UNITY_BUILD OFF)
+        target_precompile_headers(${fixtures} REUSE_FROM ${main})
         target_link_libraries(${fixtures} PUBLIC ${main} ${links} GTest::gtest GTest::gmock)
         target_include_directories(${fixtures} PUBLIC ${PROJECT_SOURCE_DIR}/tests
             ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
@@ -68,6 +69,7 @@ function(zyr_tests dir)
         set(target test_${prefix}_${stem})
         add_executable(${target} ${test})
         set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+        target_precompile_headers(${target} REUSE_FROM ${main})
         target_link_libraries(${target} PRIVATE ${fixtures} ${main})
         target_link_libraries(${target} PRIVATE ${links} GTest::gtest GTest::gmock)
         target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
