@@ -117,6 +117,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The smallest size the splitters leave a panel and the area beside it.
+    static constexpr int MinPanelSize = 30;
+
     void createToolBar();
     void createMenus();
     void createPanels();
