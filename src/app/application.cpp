@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "app/greekqttexts.h"
+
 #include "platform/base/error.h"
 #include "platform/widgets/dialogs.h"
 
@@ -32,6 +34,13 @@ QTranslator *installQtTranslations(const QLocale &locale)
         && QCoreApplication::installTranslator(translator))
         return translator;
     delete translator;
+    // The system has no Greek catalogue: our own covers the standard dialogs.
+    if (locale.language() == QLocale::Greek) {
+        auto *greek = new TGreekQtTexts(QCoreApplication::instance());
+        if (QCoreApplication::installTranslator(greek))
+            return greek;
+        delete greek;
+    }
     return nullptr;
 }
 

@@ -22,8 +22,9 @@ void showException(const std::exception &error, QWidget *parent = nullptr);
 bool runGuarded(const std::function<void()> &action, QWidget *parent = nullptr);
 
 // Installs Qt's own translations (standard dialogs, message box buttons)
-// for the locale, where the system has them: the translator installed (the
-// application owns it), or null when the system has none for the locale.
+// for the locale, where the system has them, and our own Greek texts for
+// them where it has no Greek: the translator installed (the application
+// owns it), or null when there is none for the locale.
 QTranslator *installQtTranslations(const QLocale &locale);
 
 // Catches what an event handler lets escape and reports it, so that an error

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTranslator>
 
 #include <stdexcept>
@@ -56,5 +58,32 @@ TEST(Application, QtsOwnTranslationsFollowTheLocaleWhereTheSystemHasThem)
 
     // A language without a catalogue leaves Qt's own texts as they are.
     EXPECT_EQ(installQtTranslations(QLocale(QLocale::Zulu)), nullptr);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+// Greek message boxes and dialogs speak Greek even where the system has no
+// Greek catalogue of Qt's (Debian's Qt 6.4 has none).
+TEST(Application, GreekStandardDialogsSpeakGreek)
+{
+    QTranslator *greek = installQtTranslations(QLocale(QLocale::Greek, QLocale::Greece));
+    ASSERT_NE(greek, nullptr);
+    struct Case {
+        const char *context;
+        const char *source;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        { "QPlatformTheme", "Cancel", QStringLiteral("Άκυρο") },
+        { "QPlatformTheme", "&Yes", QStringLiteral("&Ναι") },
+        { "QFileDialog", "File &name:", QStringLiteral("Όν&ομα αρχείου:") },
+        { "QPlatformTheme", "a text we do not carry", QStringLiteral("a text we do not carry") },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.source), c.expected) << c.source;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Τίτλος"), QStringLiteral("Ερώτηση"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Άκυρο"));
+    QCoreApplication::removeTranslator(greek);
+    delete greek;
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
