@@ -1,6 +1,7 @@
 #include "app/cubedocument.h"
 
 #include "app/application.h"
+#include "app/cubeprogress.h"
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
 #include "app/pivotcubeform.h"
@@ -40,7 +41,9 @@ void TCubeDocument::ReadCubeFile()
 {
     setBusy(true);
     try {
-        ::ReadCubeFile(m_fileName, *m_cube, *m_source);
+        TCubeProgress::whileLoading(m_viewOwner, QFileInfo(m_fileName).size(),
+            tr("Άνοιγμα του %1…").arg(QFileInfo(m_fileName).fileName()),
+            [this] { ::ReadCubeFile(m_fileName, *m_cube, *m_source); });
     } catch (...) {
         setBusy(false);
         throw;
@@ -97,6 +100,8 @@ void TCubeDocument::CreateViews()
     connect(m_cube.get(), &TUniCube::aboutToBuild, this, [this] { setBusy(true); });
     connect(m_cube.get(), &TUniCube::built, this, [this] { setBusy(false); });
     connect(m_cube.get(), &TUniCube::buildFailed, this, [this] { setBusy(false); });
+    // A long build shows how it gets on.
+    m_progress = new TCubeProgress(m_cube.get(), m_viewOwner);
 
     // The source is open: this builds the cube.
     m_cube->SetDecisionDataset(m_source.get());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/cubeprogress.h"
 #include "cubereport/cubereport.h"
 
 #include <QObject>
@@ -80,6 +81,8 @@ public:
 
     // The wait cursor is up (a load or a build is running).
     bool isBusy() const { return m_busy; }
+    // The progress of long builds; null until the views are made.
+    TCubeProgress *progress() const { return m_progress; }
 
 signals:
     // After every build of the cube, once the views have followed it.
@@ -101,4 +104,5 @@ private:
     std::array<QPointer<TDockableFRM>, 3> m_views;
     bool m_closed = false;
     bool m_busy = false;
+    QPointer<TCubeProgress> m_progress; // the cube's child
 };

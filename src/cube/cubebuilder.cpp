@@ -14,6 +14,10 @@ using namespace Qt::StringLiterals;
 
 void TUniCube::BuildCube()
 {
+    // A listener of buildProgress may run the event loop; nothing it does
+    // may start a second build of the same cube in the middle of this one.
+    if (m_building)
+        throw EZyrError(u"The cube is being built; try again when the build is over"_s);
     TCubeBuilder(*this).run();
 }
 
@@ -42,10 +46,12 @@ void TCubeBuilder::run()
         return;
     }
     emit m_cube.aboutToBuild();
+    m_cube.m_building = true;
     try {
         if (m_cube.OnBeforeBuilding)
             m_cube.OnBeforeBuilding(&m_cube);
     } catch (...) {
+        m_cube.m_building = false;
         emit m_cube.buildFailed();
         throw;
     }
@@ -80,6 +86,8 @@ void TCubeBuilder::run()
 
 void TCubeBuilder::cleanUp()
 {
+    // The work is over: the notifications that follow may build again.
+    m_cube.m_building = false;
     // Rows built so far stay in the result, also after a failure.
     finishPending();
     writeRows();

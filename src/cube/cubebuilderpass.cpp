@@ -43,7 +43,15 @@ void TCubeBuilder::pass()
     const int lastLevel = int(m_levels.size()) - 1;
     size_t position = 0;
     bool first = true;
+    // Progress every so many rows, so a long build can show it; a short one
+    // says nothing.
+    constexpr size_t progressStep = size_t(1) << 18;
+    size_t nextProgress = progressStep;
     while (position < count) {
+        if (position >= nextProgress) {
+            emit m_cube.buildProgress(qint64(position), qint64(count));
+            nextProgress = position + progressStep;
+        }
         if (m_cube.OnBuilding)
             m_cube.OnBuilding(&m_cube, int(position) + 1);
         // Only the first row can be an excluded one here: later ones are

@@ -115,6 +115,11 @@ signals:
     // that fails emits buildFailed() instead; the rows built so far stay.
     void built();
     void buildFailed();
+    // Now and then during a long build (never during a short one): done of
+    // total rows of the working order passed. A listener may let the event
+    // loop run without user input; BuildCube refuses to start another build
+    // of this cube meanwhile.
+    void buildProgress(qint64 done, qint64 total);
 
 private:
     friend class TCubeBuilder;
@@ -135,4 +140,5 @@ private:
     TMemField *m_firstDimensionField = nullptr;
     int m_tag = 0;
     bool m_destroying = false;
+    bool m_building = false; // between aboutToBuild() and the end of the work
 };

@@ -1,5 +1,6 @@
 #include "app/app_fixture.h"
 #include "app/cubedocument.h"
+#include "app/cubeprogress.h"
 #include "app/cubetoolbutton.h"
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
@@ -24,6 +25,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QSet>
 
 #include <optional>
@@ -486,3 +488,27 @@ TEST_F(CubeDocumentViewsTest, ChartWindowDrawsTheCubeAfterEveryBuild)
 }
 
 } // namespace
+
+// A long build shows a progress window that follows the build's steps and
+// goes when the build is over; a short one shows none.
+TEST_F(CubeDocumentViewsTest, ALongBuildShowsItsProgress)
+{
+    TCubeDocument *document = open();
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(document->progress(), nullptr);
+    EXPECT_EQ(document->progress()->window(), nullptr) << "the example builds at once";
+    const int delay = TCubeProgress::delayMs;
+    TCubeProgress::delayMs = 0;
+    TUniCube *cube = document->Cube();
+    emit cube->aboutToBuild();
+    emit cube->buildProgress(250, 1000);
+    QProgressDialog *window = document->progress()->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->value(), 250);
+    emit cube->buildProgress(750, 1000);
+    EXPECT_EQ(window->value(), 750);
+    emit cube->built();
+    EXPECT_EQ(document->progress()->window(), nullptr);
+    TCubeProgress::delayMs = delay;
+}

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace cubetest;
 
@@ -292,4 +294,45 @@ TEST(CubeBuilder, SavedFiltersIgnoreCaseUnderTheCLocaleToo)
         cube.SetDecisionDataset(nullptr);
     }
     QLocale::setDefault(saved);
+}
+
+// A long build reports how far it got, now and then and in order; while it
+// runs (a listener may run the event loop) the cube refuses a second build,
+// and builds again once it is over.
+TEST(CubeBuilder, LongBuildsReportProgressAndRefuseASecondBuild)
+{
+    constexpr int rows = 600000;
+    auto source = std::make_unique<TMemTable>();
+    source->addField(u"Code"_s, ftInteger);
+    source->addField(u"Sales"_s, ftFloat);
+    source->createDataSet();
+    const int first = source->beginBulk(rows);
+    for (int r = 0; r < rows; ++r) {
+        source->setInteger(0, first + r, r % 1000);
+        source->setReal(1, first + r, 1.0);
+    }
+    source->endBulk();
+    TUniCube cube;
+    addDimension(cube, u"Code"_s);
+    addSummary(cube, u"Sales"_s);
+    std::vector<qint64> seen;
+    int refused = 0;
+    QObject::connect(&cube, &TUniCube::buildProgress, [&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, rows);
+        EXPECT_LT(done, total);
+        seen.push_back(done);
+        try {
+            cube.BuildCube();
+        } catch (const EZyrError &) {
+            ++refused;
+        }
+    });
+    cube.SetDecisionDataset(source.get());
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(refused, int(seen.size()));
+    EXPECT_EQ(cube.DataSet()->recordCount(), 1000);
+    // Over: the next build runs.
+    EXPECT_NO_THROW(cube.BuildCube());
+    cube.SetDecisionDataset(nullptr);
 }
