@@ -14,7 +14,8 @@ namespace {
 
 std::unique_ptr<QProgressDialog> makeWindow(QWidget *owner, const QString &text, int maximum)
 {
-    auto window = std::make_unique<QProgressDialog>(text, QString(), 0, maximum, owner ? owner->window() : nullptr);
+    auto window
+        = std::make_unique<QProgressDialog>(text, QString(), 0, maximum, owner ? owner->window() : nullptr);
     window->setWindowTitle(QCoreApplication::applicationName());
     window->setWindowModality(Qt::ApplicationModal);
     window->setMinimumDuration(0);

@@ -34,7 +34,8 @@ public:
     // Runs load, with a window that says text while it runs when the file
     // has fileBytes of at least largeFileBytes. Loading has no steps to
     // report, so the window only says that it runs.
-    static void whileLoading(QWidget *owner, qint64 fileBytes, const QString &text, const std::function<void()> &load);
+    static void whileLoading(
+        QWidget *owner, qint64 fileBytes, const QString &text, const std::function<void()> &load);
 
 private:
     void started();
