@@ -2,6 +2,7 @@
 
 #include "browser/model/browserexport.h"
 #include "platform/base/error.h"
+#include "tool/argumentcursor.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,16 +32,15 @@ int TExportBrowserCommand::run(const QStringList &arguments, QTextStream &out, Q
 {
     QString file;
     QString output;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments.at(i);
+    TArgumentCursor cursor(arguments);
+    while (cursor.next()) {
+        const QString &a = cursor.option();
         if (a == u"-o" || a == u"--output") {
-            if (i + 1 >= arguments.size())
-                throw EUsageError(u"%1 needs a file name"_s.arg(a));
             if (!output.isEmpty())
                 throw EUsageError(u"only one output file"_s);
-            output = arguments.at(++i);
-        } else if (a.startsWith(u'-') && a.size() > 1) {
-            throw EUsageError(u"unknown option %1"_s.arg(a));
+            output = cursor.value(u"a file name"_s);
+        } else if (cursor.isOption()) {
+            throw EUsageError(u"unknown option %1"_s.arg(cursor.argument()));
         } else if (file.isEmpty()) {
             file = a;
         } else {

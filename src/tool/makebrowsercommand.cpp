@@ -2,32 +2,18 @@
 
 #include "browser/model/browserwriter.h"
 #include "platform/base/error.h"
+#include "platform/base/inputfile.h"
 #include "platform/base/savefile.h"
+#include "tool/argumentcursor.h"
 #include "tool/browserlayout.h"
 #include "tool/csvimport.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QByteArray readWholeFile(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EZyrError(u"%1: cannot open: %2"_s.arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EZyrError(u"%1: cannot read: %2"_s.arg(fileName, file.errorString()));
-    return bytes;
-}
-
-} // namespace
 
 QString TMakeBrowserCommand::name() const
 {
@@ -60,16 +46,15 @@ int TMakeBrowserCommand::run(const QStringList &arguments, QTextStream &out, QTe
 {
     QStringList files;
     QString output;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments.at(i);
+    TArgumentCursor cursor(arguments);
+    while (cursor.next()) {
+        const QString &a = cursor.option();
         if (a == u"-o" || a == u"--output") {
-            if (i + 1 >= arguments.size())
-                throw EUsageError(u"%1 needs a file name"_s.arg(a));
             if (!output.isEmpty())
                 throw EUsageError(u"only one output file"_s);
-            output = arguments.at(++i);
-        } else if (a.startsWith(u'-') && a.size() > 1) {
-            throw EUsageError(u"unknown option %1"_s.arg(a));
+            output = cursor.value(u"a file name"_s);
+        } else if (cursor.isOption()) {
+            throw EUsageError(u"unknown option %1"_s.arg(cursor.argument()));
         } else {
             files << a;
         }
@@ -81,7 +66,7 @@ int TMakeBrowserCommand::run(const QStringList &arguments, QTextStream &out, QTe
 
     const QString &layoutFile = files.at(0);
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(readWholeFile(layoutFile), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(TInputFile::readWhole(layoutFile), &parseError);
     if (parseError.error != QJsonParseError::NoError)
         throw EZyrError(
             u"%1: offset %2: %3"_s.arg(layoutFile).arg(parseError.offset).arg(parseError.errorString()));
@@ -99,7 +84,7 @@ int TMakeBrowserCommand::run(const QStringList &arguments, QTextStream &out, QTe
     for (int k = 0; k < layout.levels.size(); ++k) {
         const QString &csv = files.at(k + 1);
         tables.push_back(std::make_unique<TMemTable>());
-        importCsv(csv, readWholeFile(csv), layout.levels[k].columns, *tables.back());
+        importCsv(csv, TInputFile::readWhole(csv), layout.levels[k].columns, *tables.back());
         levels << TBrowserLevelSource { tables.back().get(), layout.levels[k].shown };
         rows += tables.back()->recordCount();
     }

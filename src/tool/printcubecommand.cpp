@@ -6,6 +6,7 @@
 #include "platform/base/error.h"
 #include "platform/base/savefile.h"
 #include "platform/table/memtable.h"
+#include "tool/argumentcursor.h"
 
 #include <QFileInfo>
 
@@ -35,36 +36,24 @@ QFont parseFont(const QString &text)
 Options parseOptions(const QStringList &arguments)
 {
     Options options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString option = arguments[i];
-        QString value;
-        bool hasValue = false;
-        if (option.startsWith(u"--"_s) && option.contains(u'=')) {
-            value = option.section(u'=', 1);
-            option = option.section(u'=', 0, 0);
-            hasValue = true;
-        }
-        auto takeValue = [&]() {
-            if (hasValue)
-                return value;
-            if (i + 1 >= arguments.size())
-                throw EUsageError(u"%1 needs a value"_s.arg(option));
-            return arguments[++i];
-        };
+    TArgumentCursor cursor(arguments);
+    while (cursor.next()) {
+        const QString &option = cursor.option();
+
         if (option == u"-o"_s || option == u"--output"_s) {
-            options.output = takeValue();
+            options.output = cursor.value();
             if (options.output.isEmpty())
                 throw EUsageError(u"-o needs a file name"_s);
         } else if (option == u"--title"_s) {
-            options.settings.PrintTitle = takeValue();
+            options.settings.PrintTitle = cursor.value();
         } else if (option == u"--font"_s) {
-            options.settings.PrintFont = parseFont(takeValue());
-        } else if (option == u"--landscape"_s && !hasValue) {
+            options.settings.PrintFont = parseFont(cursor.value());
+        } else if (option == u"--landscape"_s && !cursor.hasInlineValue()) {
             options.settings.PrintOrientation = 1;
-        } else if (option == u"--path"_s && !hasValue) {
+        } else if (option == u"--path"_s && !cursor.hasInlineValue()) {
             options.settings.PrintFileName = true;
-        } else if (option.startsWith(u'-') && option.size() > 1) {
-            throw EUsageError(u"unknown option '%1'"_s.arg(arguments[i]));
+        } else if (cursor.isOption()) {
+            throw EUsageError(u"unknown option '%1'"_s.arg(cursor.argument()));
         } else if (options.file.isEmpty()) {
             options.file = option;
         } else {

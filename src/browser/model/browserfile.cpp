@@ -2,6 +2,7 @@
 
 #include "browser/model/browserformat.h"
 #include "platform/base/error.h"
+#include "platform/base/inputfile.h"
 #include "platform/text/codepages.h"
 
 #include <QBuffer>
@@ -209,11 +210,13 @@ TBrowserReport &TBrowserReport::operator=(TBrowserReport &&other) noexcept = def
 
 void TBrowserReport::LoadBrowserFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a device or a pipe would never end, or never start.
+    TInputFile input(fileName);
+    QFile file;
+    if (!file.open(input.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         throw EZyrError(u"%1: cannot open: %2"_s.arg(fileName, file.errorString()));
     TBrowserReport next;
-    TBrowserFileReader(file, file.size(), fileName, next).read();
+    TBrowserFileReader(file, input.size(), fileName, next).read();
     m_title = std::move(next.m_title);
     std::swap(m_levels, next.m_levels);
     std::swap(m_details, next.m_details);

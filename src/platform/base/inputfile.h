@@ -20,6 +20,8 @@ public:
     const QString &path() const { return m_path; }
     // The size when the file was opened.
     qint64 size() const { return m_size; }
+    // The open descriptor, for a reader that streams (it stays this object's).
+    int descriptor() const { return m_fd; }
 
     // Exactly count bytes from offset; a file that ends earlier (it shrank
     // while it was read) is an error naming the offset.

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <random>
@@ -369,4 +372,26 @@ TEST(LoadBrowserFile, DamagedBytesNeverCrash)
         }
     }
     EXPECT_GT(errors, 0);
+}
+
+// Only regular files are read: a device would never end and a pipe without
+// a writer never start. The report already shown stays.
+TEST(LoadBrowserFile, OnlyRegularFilesAreRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(u"pipe.pbw"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : { u"/dev/zero"_s, dir.path(), fifo }) {
+        SCOPED_TRACE(path.toStdString());
+        TBrowserReport report;
+        try {
+            report.LoadBrowserFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (const EZyrError &error) {
+            EXPECT_TRUE(error.message().contains(u"only regular files are read"_s))
+                << error.message().toStdString();
+        }
+        EXPECT_EQ(report.LevelCount(), 0);
+    }
 }

@@ -1,0 +1,32 @@
+#include "tool/argumentcursor.h"
+
+#include "platform/base/error.h"
+
+using namespace Qt::StringLiterals;
+
+TArgumentCursor::TArgumentCursor(const QStringList &arguments)
+    : m_arguments(arguments)
+{
+}
+
+bool TArgumentCursor::next()
+{
+    if (++m_index >= m_arguments.size())
+        return false;
+    m_option = m_arguments.at(m_index);
+    m_hasValue = m_option.startsWith(u"--"_s) && m_option.contains(u'=');
+    if (m_hasValue) {
+        m_value = m_option.section(u'=', 1);
+        m_option = m_option.section(u'=', 0, 0);
+    }
+    return true;
+}
+
+QString TArgumentCursor::value(const QString &what)
+{
+    if (m_hasValue)
+        return m_value;
+    if (m_index + 1 >= m_arguments.size())
+        throw EUsageError(u"%1 needs %2"_s.arg(m_option, what));
+    return m_arguments.at(++m_index);
+}

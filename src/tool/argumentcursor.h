@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Walks a command's arguments the way every command reads them: an option
+// is "-o" or "--name", and "--name=value" carries its value; value() takes
+// that, or else the next argument. Anything else is an operand.
+class TArgumentCursor
+{
+public:
+    explicit TArgumentCursor(const QStringList &arguments);
+
+    // Moves to the next argument; false past the last.
+    bool next();
+    // The argument, without its "=value".
+    const QString &option() const { return m_option; }
+    // The argument as given.
+    const QString &argument() const { return m_arguments.at(m_index); }
+    bool isOption() const { return m_option.startsWith(u'-') && m_option.size() > 1; }
+    bool hasInlineValue() const { return m_hasValue; }
+    // The option's value; EUsageError "OPTION needs WHAT" when there is none.
+    QString value(const QString &what = QStringLiteral("a value"));
+
+private:
+    const QStringList &m_arguments;
+    qsizetype m_index = -1;
+    QString m_option;
+    QString m_value;
+    bool m_hasValue = false;
+};
