@@ -72,12 +72,8 @@ private:
         TExportRow row;
         row.kind = TExportRowKind::Captions;
         row.indent = level;
-        for (const TBrowserColumn &c : m_report.Level(level).Columns()) {
-            TExportCell cell;
-            cell.value = c.caption();
-            cell.text = c.caption();
-            row.cells << cell;
-        }
+        for (const TBrowserColumn &c : m_report.Level(level).Columns())
+            row.cells << textCell(c.caption());
         m_writer.writeRow(row);
     }
 
@@ -90,14 +86,7 @@ private:
         m_row.indent = level;
         m_row.cells.resize(columns.size());
         for (qsizetype i = 0; i < columns.size(); ++i) {
-            const TMemColumn &column = table.column(columns[i].fieldIndex());
-            TExportCell &cell = m_row.cells[i];
-            if (m_text)
-                cell.text = column.displayText(physicalRow);
-            else
-                cell.value = column.value(physicalRow);
-            cell.type = column.dataType();
-            cell.numberFormat = column.displayFormat();
+            fillDataCell(m_row.cells[i], table.column(columns[i].fieldIndex()), physicalRow, m_text);
         }
         m_writer.writeRow(m_row);
     }
@@ -110,16 +99,9 @@ private:
         TExportRow row;
         row.kind = TExportRowKind::Footer;
         row.indent = level;
-        for (const TBrowserColumn &c : l.Columns()) {
-            TExportCell cell;
-            if (c.summary != skNone) {
-                cell.value = l.Summary(c, rows);
-                cell.numberFormat = c.summaryFormat;
-                if (m_text && !cell.value.isNull())
-                    cell.text = tablevalues::formatPicture(cell.value.toDouble(), c.summaryFormat);
-            }
-            row.cells << cell;
-        }
+        for (const TBrowserColumn &c : l.Columns())
+            row.cells << (c.summary != skNone ? summaryCell(l.Summary(c, rows), c.summaryFormat, m_text)
+                                              : TExportCell());
         m_writer.writeRow(row);
     }
 

@@ -2,6 +2,8 @@
 
 #include "browser/model/textexport.h"
 #include "browser/model/xlsxexport.h"
+#include "platform/table/memtable.h"
+#include "platform/table/tableformat.h"
 
 #include <QFileInfo>
 
@@ -24,4 +26,32 @@ std::unique_ptr<TExportWriter> openExportWriter(TExportFormat format, const QStr
     if (format == TExportFormat::Xlsx)
         return std::make_unique<TXlsxExportWriter>(fileName);
     return std::make_unique<TTextExportWriter>(fileName);
+}
+
+TExportCell textCell(const QString &text)
+{
+    TExportCell cell;
+    cell.value = text;
+    cell.text = text;
+    return cell;
+}
+
+void fillDataCell(TExportCell &cell, const TMemColumn &column, int physicalRow, bool text)
+{
+    if (text)
+        cell.text = column.displayText(physicalRow);
+    else
+        cell.value = column.value(physicalRow);
+    cell.type = column.dataType();
+    cell.numberFormat = column.displayFormat();
+}
+
+TExportCell summaryCell(const QVariant &value, const QString &format, bool text)
+{
+    TExportCell cell;
+    cell.value = value;
+    cell.numberFormat = format;
+    if (text && !value.isNull())
+        cell.text = tablevalues::formatPicture(value.toDouble(), format);
+    return cell;
 }

@@ -32,6 +32,15 @@ struct TExportRow {
     QList<TExportCell> cells;
 };
 
+class TMemColumn;
+
+// The cells the walks of a report (the tool's and the window's) are made
+// of, filled alike. A text writer wants the texts as the grid shows them; a
+// typed one the values with their type and number format.
+TExportCell textCell(const QString &text);
+void fillDataCell(TExportCell &cell, const TMemColumn &column, int physicalRow, bool text);
+TExportCell summaryCell(const QVariant &value, const QString &format, bool text);
+
 class TExportWriter
 {
 public:

@@ -89,12 +89,8 @@ private:
         TExportRow r;
         r.kind = TExportRowKind::Captions;
         r.indent = level;
-        for (int c : shown(level)) {
-            TExportCell cell;
-            cell.value = m_model.level(level).Columns()[c].caption();
-            cell.text = cell.value.toString();
-            r.cells << cell;
-        }
+        for (int c : shown(level))
+            r.cells << textCell(m_model.level(level).Columns()[c].caption());
         m_writer.writeRow(r);
     }
 
@@ -102,10 +98,7 @@ private:
     {
         TExportRow r;
         r.kind = TExportRowKind::Group;
-        TExportCell cell;
-        cell.value = m_model.groupText(g);
-        cell.text = cell.value.toString();
-        r.cells << cell;
+        r.cells << textCell(m_model.groupText(g));
         m_writer.writeRow(r);
     }
 
@@ -116,14 +109,8 @@ private:
         m_row.indent = level;
         m_row.cells.resize(qsizetype(columns.size()));
         for (size_t i = 0; i < columns.size(); ++i) {
-            const TMemColumn &column = l.DataSet().column(l.Columns()[columns[i]].fieldIndex());
-            TExportCell &cell = m_row.cells[qsizetype(i)];
-            if (m_text)
-                cell.text = column.displayText(physicalRow);
-            else
-                cell.value = column.value(physicalRow);
-            cell.type = column.dataType();
-            cell.numberFormat = column.displayFormat();
+            fillDataCell(m_row.cells[qsizetype(i)], l.DataSet().column(l.Columns()[columns[i]].fieldIndex()),
+                physicalRow, m_text);
         }
         m_writer.writeRow(m_row);
     }
@@ -136,15 +123,9 @@ private:
         TExportRow r;
         r.kind = TExportRowKind::Footer;
         r.indent = indent;
-        for (int c : shown(level)) {
-            TExportCell cell;
-            const TBrowserColumn &column = l.Columns()[c];
-            cell.value = m_model.summaryValue(level, c, rows);
-            cell.numberFormat = column.summaryFormat;
-            if (m_text && !cell.value.isNull())
-                cell.text = tablevalues::formatPicture(cell.value.toDouble(), column.summaryFormat);
-            r.cells << cell;
-        }
+        for (int c : shown(level))
+            r.cells << summaryCell(
+                m_model.summaryValue(level, c, rows), l.Columns()[c].summaryFormat, m_text);
         m_writer.writeRow(r);
     }
 
