@@ -1,5 +1,6 @@
 #include "browser/model/browserfile.h"
 #include "tool/toolcommand.h"
+#include "tool_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct ToolResult {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-ToolResult runTool(const QStringList &arguments)
-{
-    ToolResult run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.code = runToolCommandLine(arguments, out, err);
-    out.flush();
-    err.flush();
-    return run;
-}
 
 QByteArray readFile(const QString &path)
 {

@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 #include "tool/csvimport.h"
 #include "tool/toolcommand.h"
+#include "tool_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct ToolResult {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-ToolResult runTool(const QStringList &arguments)
-{
-    ToolResult run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.code = runToolCommandLine(arguments, out, err);
-    out.flush();
-    err.flush();
-    return run;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
