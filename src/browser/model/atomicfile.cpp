@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +21,12 @@ TAtomicFile::TAtomicFile(const QString &target)
     const QFileInfo info(target);
     if (info.isDir())
         throw EZyrError(u"%1: cannot write: it is a folder"_s.arg(target));
+    // A device or a pipe is never renamed over (as root that would replace
+    // the node itself); an export into one is refused.
+    struct stat existing {
+    };
+    if (::stat(QFile::encodeName(target).constData(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        throw EZyrError(u"%1: cannot write: it is not a regular file"_s.arg(target));
     const QString folder = info.absolutePath();
     // Our own name rather than mkstemp: the file gets the usual permissions
     // (0666 less the umask), as a file written directly would.

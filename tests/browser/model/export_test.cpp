@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -175,6 +177,29 @@ TEST(Export, FailureOrStopLeavesNoHalfFile)
         ASSERT_TRUE(exportBrowserReportToFile(report, path, format));
         EXPECT_NE(readFile(path), QByteArray("old"));
         EXPECT_EQ(filesIn(dir.path()).size(), 1);
+    }
+}
+
+// A pipe (or a device) as the target is refused and stays what it was: it
+// is never renamed over.
+TEST(Export, ATargetThatIsNoRegularFileIsRefused)
+{
+    const TBrowserReport report = threeLevelReport();
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"out.txt"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (TExportFormat format : { TExportFormat::Text, TExportFormat::Xlsx }) {
+        try {
+            exportBrowserReportToFile(report, fifo, format);
+            ADD_FAILURE() << "no error";
+        } catch (const EZyrError &error) {
+            EXPECT_TRUE(error.message().contains(u"not a regular file"_s)) << error.message().toStdString();
+        }
+        struct stat info {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        EXPECT_TRUE(filesIn(dir.path()).isEmpty()) << "no temporary left beside the pipe";
     }
 }
 
