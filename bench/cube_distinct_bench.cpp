@@ -1,0 +1,136 @@
+// Speed of a cube build whose one shown dimension has very many distinct
+// texts: 10,000,000 source rows, a Customer dimension of 1,000,000 distinct
+// names (so about a million result rows), a Year dimension that is not
+// opened, two summaries, totals on. Prints the first build and the medians
+// of rebuilds and of a pivot move (Year opened beside the customers, then
+// closed again), wall and CPU.
+//
+//   cube_distinct_bench [ROWS] [DISTINCT] [RUNS]
+
+#include "benchsupport.h"
+#include "cube/unicube.h"
+#include "platform/table/memtable.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QThread>
+
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace bench;
+
+namespace {
+
+struct Lcg {
+    quint64 state = 0x2545F4914F6CDD1DULL;
+    quint32 next()
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return quint32(state >> 33);
+    }
+    quint32 below(quint32 n) { return quint32((quint64(next()) * n) >> 31); }
+};
+
+std::unique_ptr<TMemTable> makeSource(int rows, int distinct)
+{
+    auto table = std::make_unique<TMemTable>();
+    table->addField(u"Customer"_s, ftString, 40);
+    table->addField(u"Year"_s, ftInteger);
+    table->addField(u"Sales"_s, ftFloat);
+    table->addField(u"Qty"_s, ftInteger);
+    table->createDataSet();
+
+    // Names made in a shuffled order, so that neither the dictionary's codes
+    // nor the rows follow the collation.
+    Lcg rnd;
+    std::vector<quint32> names(static_cast<size_t>(distinct));
+    std::vector<int> order(static_cast<size_t>(distinct));
+    for (int i = 0; i < distinct; ++i)
+        order[size_t(i)] = i;
+    for (int i = distinct - 1; i > 0; --i)
+        std::swap(order[size_t(i)], order[rnd.below(quint32(i + 1))]);
+    for (int i = 0; i < distinct; ++i)
+        names[size_t(i)]
+            = table->stringCode(0, u"Πελάτης %1"_s.arg(order[size_t(i)], 7, 10, QLatin1Char('0')));
+
+    const int first = table->beginBulk(rows);
+    for (int r = first; r < first + rows; ++r) {
+        // Every name at least once, the rest at random.
+        const int name = r - first < distinct ? r - first : int(rnd.below(quint32(distinct)));
+        table->setStringCode(0, r, names[size_t(name)]);
+        table->setInteger(1, r, 2015 + rnd.below(8));
+        table->setReal(2, r, double(rnd.below(1000000)) / 100.0);
+        table->setInteger(3, r, 1 + rnd.below(20));
+    }
+    table->endBulk();
+    return table;
+}
+
+void defineCube(TUniCube &cube)
+{
+    auto *customer = static_cast<TDimensionField *>(cube.Dimensions()->Add());
+    customer->SetCubeFieldName(u"Customer"_s);
+    auto *year = static_cast<TDimensionField *>(cube.Dimensions()->Add());
+    year->SetCubeFieldName(u"Year"_s);
+    year->SetOpenActive(false);
+    for (const QString &name : { u"Sales"_s, u"Qty"_s }) {
+        auto *s = static_cast<TSummaryField *>(cube.Summaries()->Add());
+        s->SetCubeFieldName(name);
+        s->SetDecimals(2);
+    }
+    cube.SetShowSummaries(true);
+    cube.SetTotalString(u"Σύνολο"_s);
+    cube.SetFinalTotalString(u"Γενικό σύνολο"_s);
+}
+
+void print(const char *what, const Timing &t)
+{
+    std::printf("%-30s wall median %8.1f ms (min %8.1f)   cpu median %8.1f ms   %zu runs\n", what,
+        median(t.wall), *std::min_element(t.wall.begin(), t.wall.end()), median(t.cpu), t.wall.size());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
+    const int rows = argc > 1 ? atoi(argv[1]) : 10000000;
+    const int distinct = argc > 2 ? atoi(argv[2]) : 1000000;
+    const int runs = argc > 3 ? atoi(argv[3]) : 7;
+    if (rows <= 0 || distinct <= 0 || distinct > rows || runs <= 0) {
+        std::fprintf(stderr, "usage: cube_distinct_bench [ROWS] [DISTINCT <= ROWS] [RUNS]\n");
+        return 2;
+    }
+
+    auto source = makeSource(rows, distinct);
+    TUniCube cube;
+    defineCube(cube);
+
+    Timing first, rebuild, open, close;
+    timeMs(first, [&] { cube.SetDecisionDataset(source.get()); });
+    const int resultRows = cube.DataSet()->recordCount();
+    for (int i = 0; i < runs; ++i)
+        timeMs(rebuild, [&] { cube.BuildCube(); });
+    TDimensionField *year = cube.FindDimension(u"Year"_s);
+    for (int i = 0; i < runs; ++i) {
+        timeMs(open, [&] {
+            year->SetOpenActive(true);
+            cube.BuildCube();
+        });
+        timeMs(close, [&] {
+            year->SetOpenActive(false);
+            cube.BuildCube();
+        });
+    }
+
+    std::printf("rows %d, distinct customers %d, result rows %d, cores %d, load %s\n", rows, distinct,
+        resultRows, QThread::idealThreadCount(), loadAverage().constData());
+    print("first build (full)", first);
+    print("rebuild", rebuild);
+    print("Year opened beside customers", open);
+    print("Year closed again", close);
+    return 0;
+}
