@@ -1,14 +1,18 @@
 #include "tool/csvimport.h"
 
 #include "platform/base/error.h"
+#include "platform/base/parallel.h"
+#include "platform/table/bulkfill.h"
 #include "platform/table/namelist.h"
 
 #include <QDate>
 #include <QStringDecoder>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -30,17 +34,23 @@ struct TCsvField {
 class TCsvTokenizer
 {
 public:
-    TCsvTokenizer(const QString &fileName, std::string_view bytes)
+    // bytes: whole records; firstLine: the line bytes start on.
+    TCsvTokenizer(const QString &fileName, std::string_view bytes, qint64 firstLine = 1)
         : m_fileName(fileName)
         , m_p(bytes.data())
         , m_end(bytes.data() + bytes.size())
+        , m_line(firstLine)
+        , m_recordLine(firstLine)
     {
-        if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        if (firstLine == 1 && bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
             m_p += 3;
     }
 
     // Line of the record read last (1-based, where it starts).
     qint64 recordLine() const { return m_recordLine; }
+    // The line the tokenizer has reached.
+    qint64 line() const { return m_line; }
+    const char *position() const { return m_p; }
 
     // The next non-blank record; false at the end of the bytes.
     bool next(std::vector<TCsvField> &fields)
@@ -134,8 +144,8 @@ private:
     QString m_fileName;
     const char *m_p;
     const char *m_end;
-    qint64 m_line = 1;
-    qint64 m_recordLine = 1;
+    qint64 m_line;
+    qint64 m_recordLine;
     std::deque<std::string> m_arena;
 };
 
@@ -162,6 +172,23 @@ bool parseInt64(std::string_view text, qint64 *out)
         ++first;
     const auto result = std::from_chars(first, last, *out);
     return result.ec == std::errc() && result.ptr == last && first < last;
+}
+
+// true/false in any case, or 1/0.
+bool parseBoolean(std::string_view text, bool *out)
+{
+    const auto is = [text](std::string_view word) {
+        return text.size() == word.size()
+            && std::equal(text.begin(), text.end(), word.begin(),
+                [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; });
+    };
+    if (is("true") || text == "1")
+        *out = true;
+    else if (is("false") || text == "0")
+        *out = false;
+    else
+        return false;
+    return true;
 }
 
 bool parseDouble(std::string_view text, double *out)
@@ -266,16 +293,41 @@ bool integerFits(TFieldType type, qint64 value)
     }
 }
 
-// Writes one column's cells; string columns convert each distinct text once.
+// Writes one column's cells of one part of the rows; string columns convert
+// each distinct text once per part.
 class TColumnWriter
 {
 public:
-    TColumnWriter(TMemTable &table, int column, const TFieldDef &def)
-        : m_table(table)
+    TColumnWriter(TBulkFill::TPart &part, int column, const TFieldDef &def)
+        : m_part(part)
         , m_column(column)
         , m_def(def)
         , m_kind(columnKindOf(def.dataType))
+        , m_wide(def.dataType == ftLargeint)
     {
+    }
+
+    void writeNull(int row)
+    {
+        switch (m_kind) {
+        case TColumnKind::String:
+            m_part.codes(m_column)[row] = 0;
+            break;
+        case TColumnKind::Integer:
+        case TColumnKind::Boolean:
+            if (m_wide)
+                m_part.int64s(m_column)[row] = 0;
+            else
+                m_part.int32s(m_column)[row] = 0;
+            break;
+        case TColumnKind::Real:
+            m_part.reals(m_column)[row] = 0;
+            break;
+        case TColumnKind::DateTime:
+            m_part.int64s(m_column)[row] = 0;
+            break;
+        }
+        m_part.setNull(m_column, row);
     }
 
     // Empty text when the value is written; otherwise what is wrong with it.
@@ -285,7 +337,7 @@ public:
         case TColumnKind::String: {
             const auto found = m_codes.find(text);
             if (found != m_codes.end()) {
-                m_table.setStringCode(m_column, row, found->second);
+                m_part.codes(m_column)[row] = found->second;
                 return {};
             }
             QString value;
@@ -295,9 +347,9 @@ public:
                 return QStringLiteral("a text of %1 characters is longer than the column's size %2")
                     .arg(value.size())
                     .arg(m_def.size);
-            const quint32 code = m_table.stringCode(m_column, value);
+            const quint32 code = m_part.addText(m_column, value);
             m_codes.emplace(text, code);
-            m_table.setStringCode(m_column, row, code);
+            m_part.codes(m_column)[row] = code;
             return {};
         }
         case TColumnKind::Integer: {
@@ -308,18 +360,17 @@ public:
                 return QStringLiteral("%1 is out of range for %2")
                     .arg(value)
                     .arg(fieldTypeName(m_def.dataType));
-            m_table.setInteger(m_column, row, value);
+            if (m_wide)
+                m_part.int64s(m_column)[row] = value;
+            else
+                m_part.int32s(m_column)[row] = qint32(value);
             return {};
         }
         case TColumnKind::Boolean: {
-            const QString value = QString::fromUtf8(text.data(), qsizetype(text.size()));
-            if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1"))
-                m_table.setBoolean(m_column, row, true);
-            else if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0
-                || value == QLatin1String("0"))
-                m_table.setBoolean(m_column, row, false);
-            else
+            bool value = false;
+            if (!parseBoolean(text, &value))
                 return QStringLiteral("\"%1\" is not true or false").arg(shownValue(text));
+            m_part.int32s(m_column)[row] = value ? 1 : 0;
             return {};
         }
         case TColumnKind::Real: {
@@ -327,7 +378,7 @@ public:
             if (!parseDouble(text, &value))
                 return QStringLiteral("\"%1\" is not a number (the decimal point is \".\")")
                     .arg(shownValue(text));
-            m_table.setReal(m_column, row, value);
+            m_part.reals(m_column)[row] = value;
             return {};
         }
         case TColumnKind::DateTime: {
@@ -343,7 +394,7 @@ public:
                                                        : QStringLiteral("date and time"),
                         QLatin1String(form));
             }
-            m_table.setDateTime(m_column, row, stamp);
+            m_part.int64s(m_column)[row] = stamp;
             return {};
         }
         }
@@ -351,15 +402,109 @@ public:
     }
 
 private:
-    TMemTable &m_table;
+    TBulkFill::TPart &m_part;
     int m_column;
     TFieldDef m_def;
     TColumnKind m_kind;
-    // Views into the file bytes or the tokenizer's arena: both outlive the import.
+    bool m_wide;
+    // Views into the file bytes or the tokenizer's arena: both outlive the part.
     std::unordered_map<std::string_view, quint32> m_codes;
 };
 
+// Below a megabyte a segment is not worth a thread of its own.
+size_t minimumSegmentBytes = 1 << 20;
+
+// A run of whole records: where it starts and ends, and once counted, the
+// line it starts on and its rows before it.
+struct TSegment {
+    std::string_view bytes;
+    qint64 lines = 0; // line breaks in it
+    qint64 rows = 0; // records in it
+    qint64 firstLine = 0;
+    qint64 firstRow = 0;
+};
+
+// Cuts the records into at most `parts` segments of about equal size, at line
+// feeds outside quoted fields: an even number of quotes before a place means
+// it is outside one, since a quoted field holds its quotes doubled. (In a
+// file whose quotes are wrong the cuts may fall anywhere; the records before
+// the fault still read as they are, so the fault is still the first error.)
+std::vector<TSegment> cutRecords(std::string_view records, int parts)
+{
+    const size_t minimum = std::max<size_t>(1, minimumSegmentBytes);
+    parts = int(std::max<size_t>(1, std::min<size_t>(size_t(parts), records.size() / minimum)));
+    std::vector<size_t> rough(size_t(parts) + 1);
+    for (int i = 0; i <= parts; ++i)
+        rough[size_t(i)] = records.size() / size_t(parts) * size_t(i);
+    rough[size_t(parts)] = records.size();
+    // Quotes before each rough cut, counted in parallel.
+    std::vector<size_t> quotes(size_t(parts), 0);
+    runParallel(parts, [&](int i) {
+        const char *p = records.data() + rough[size_t(i)];
+        const char *end = records.data() + rough[size_t(i) + 1];
+        size_t n = 0;
+        while ((p = static_cast<const char *>(std::memchr(p, '"', size_t(end - p))))) {
+            ++n;
+            ++p;
+        }
+        quotes[size_t(i)] = n;
+    });
+    std::vector<size_t> cuts = { 0 };
+    size_t odd = 0; // quotes before rough[i], mod 2
+    for (int i = 1; i < parts; ++i) {
+        odd = (odd + quotes[size_t(i) - 1]) & 1;
+        // From the rough cut on; or, when the last cut passed it, from that
+        // cut, which is outside quotes.
+        size_t at = rough[size_t(i)];
+        bool inside = odd;
+        if (cuts.back() > at) {
+            at = cuts.back();
+            inside = false;
+        }
+        while (at < records.size() && (inside || records[at] != '\n')) {
+            if (records[at] == '"')
+                inside = !inside;
+            ++at;
+        }
+        if (at >= records.size())
+            break;
+        cuts.push_back(at + 1);
+    }
+    cuts.push_back(records.size());
+    std::vector<TSegment> segments;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i)
+        if (cuts[i + 1] > cuts[i])
+            segments.push_back({ records.substr(cuts[i], cuts[i + 1] - cuts[i]) });
+    if (segments.empty())
+        segments.push_back({ records.substr(0, 0) });
+    return segments;
+}
+
+// The records of a segment: their count, and its line breaks; false when a
+// record does not tokenize or does not have `columns` fields.
+bool countRecords(const QString &fileName, TSegment &segment, qsizetype columns)
+{
+    TCsvTokenizer tokenizer(fileName, segment.bytes, 0);
+    std::vector<TCsvField> fields;
+    try {
+        while (tokenizer.next(fields)) {
+            if (qsizetype(fields.size()) != columns)
+                return false;
+            ++segment.rows;
+        }
+    } catch (const EZyrError &) {
+        return false;
+    }
+    segment.lines = tokenizer.line();
+    return true;
+}
+
 } // namespace
+
+void setMinimumCsvSegmentBytes(std::size_t bytes)
+{
+    minimumSegmentBytes = bytes ? bytes : std::size_t(1) << 20;
+}
 
 void importCsv(
     const QString &fileName, const QByteArray &bytes, const QList<TFieldDef> &columns, TMemTable &table)
@@ -369,33 +514,49 @@ void importCsv(
         throw EZyrError(QStringLiteral("%1: line %2: %3").arg(fileName).arg(line).arg(what));
     };
 
-    // First pass: the header, the shape of every record and the row count.
+    // The header names the columns in order.
     std::vector<TCsvField> fields;
-    qint64 rows = 0;
-    {
-        TCsvTokenizer tokenizer(fileName, all);
-        if (!tokenizer.next(fields))
-            fail(1, QStringLiteral("the file is empty; it needs a header row naming the columns"));
-        QStringList header;
-        for (const TCsvField &f : fields) {
-            header << QString::fromUtf8(f.text.data(), qsizetype(f.text.size()));
-            if (!fitsNameList(header.last()))
-                fail(1,
-                    QStringLiteral("column %1: %2").arg(header.size()).arg(nameListProblem(header.last())));
-        }
-        QStringList expected;
-        for (const TFieldDef &def : columns)
-            expected << def.name;
-        if (header != expected)
-            fail(1,
-                QStringLiteral("the header row names the columns \"%1\"; the definition's Columns are \"%2\"")
-                    .arg(header.join(QLatin1Char(',')), expected.join(QLatin1Char(','))));
-        while (tokenizer.next(fields)) {
+    TCsvTokenizer headerReader(fileName, all);
+    if (!headerReader.next(fields))
+        fail(1, QStringLiteral("the file is empty; it needs a header row naming the columns"));
+    QStringList header;
+    for (const TCsvField &f : fields) {
+        header << QString::fromUtf8(f.text.data(), qsizetype(f.text.size()));
+        if (!fitsNameList(header.last()))
+            fail(1, QStringLiteral("column %1: %2").arg(header.size()).arg(nameListProblem(header.last())));
+    }
+    QStringList expected;
+    for (const TFieldDef &def : columns)
+        expected << def.name;
+    if (header != expected)
+        fail(1,
+            QStringLiteral("the header row names the columns \"%1\"; the definition's Columns are \"%2\"")
+                .arg(header.join(QLatin1Char(',')), expected.join(QLatin1Char(','))));
+    const std::string_view records = all.substr(std::size_t(headerReader.position() - all.data()));
+    const qint64 recordsLine = headerReader.line();
+
+    // First pass, a thread a segment: the shape of every record and the row
+    // count. A fault is reported as reading the records in order finds it.
+    std::vector<TSegment> segments = cutRecords(records, parallelParts());
+    std::vector<char> counted(segments.size(), 0);
+    runParallel(int(segments.size()),
+        [&](int i) { counted[size_t(i)] = countRecords(fileName, segments[size_t(i)], columns.size()); });
+    if (std::find(counted.begin(), counted.end(), 0) != counted.end()) {
+        TCsvTokenizer tokenizer(fileName, records, recordsLine);
+        while (tokenizer.next(fields))
             if (qsizetype(fields.size()) != columns.size())
                 fail(tokenizer.recordLine(),
                     QStringLiteral("%1 fields; the header has %2").arg(fields.size()).arg(columns.size()));
-            ++rows;
-        }
+        // Unreachable for a segment that failed to count: the tokenizer
+        // throws its own error above.
+        fail(recordsLine, QStringLiteral("the records could not be read"));
+    }
+    qint64 rows = 0, line = recordsLine;
+    for (TSegment &segment : segments) {
+        segment.firstRow = rows;
+        segment.firstLine = line;
+        rows += segment.rows;
+        line += segment.lines;
     }
     if (rows > std::numeric_limits<int>::max() - 1)
         fail(1, QStringLiteral("more than %1 rows").arg(std::numeric_limits<int>::max() - 1));
@@ -406,30 +567,37 @@ void importCsv(
         table.addField(def.name, def.dataType, def.size, false);
     table.createDataSet();
 
-    // Second pass: the values, written column by column into null rows.
-    std::vector<TColumnWriter> writers;
-    writers.reserve(std::size_t(columns.size()));
-    for (int c = 0; c < columns.size(); ++c)
-        writers.emplace_back(table, c, columns.at(c));
-    TCsvTokenizer tokenizer(fileName, all);
-    tokenizer.next(fields); // header
+    // Second pass, a thread a segment: the values, straight into the rows.
     try {
-        const int first = table.beginBulk(int(rows));
-        for (int r = 0; r < rows; ++r) {
-            tokenizer.next(fields);
-            for (std::size_t c = 0; c < fields.size(); ++c) {
-                if (fields[c].text.empty())
-                    continue; // rows start null
-                const QString problem = writers[c].write(first + r, fields[c].text);
-                if (!problem.isEmpty())
-                    fail(tokenizer.recordLine(),
-                        QStringLiteral("column \"%1\": %2").arg(columns.at(int(c)).name, problem));
+        TBulkFill fill(table, int(rows));
+        std::vector<TBulkFill::TPart *> parts;
+        for (const TSegment &segment : segments)
+            parts.push_back(&fill.addPart(int(segment.firstRow), int(segment.rows)));
+        runParallel(int(segments.size()), [&](int i) {
+            const TSegment &segment = segments[size_t(i)];
+            TBulkFill::TPart &part = *parts[size_t(i)];
+            std::vector<TColumnWriter> writers;
+            writers.reserve(std::size_t(columns.size()));
+            for (int c = 0; c < columns.size(); ++c)
+                writers.emplace_back(part, c, columns.at(c));
+            std::vector<TCsvField> cells;
+            TCsvTokenizer tokenizer(fileName, segment.bytes, segment.firstLine);
+            for (int r = part.firstRow(); r < part.firstRow() + part.rowCount(); ++r) {
+                tokenizer.next(cells);
+                for (std::size_t c = 0; c < cells.size(); ++c) {
+                    if (cells[c].text.empty()) {
+                        writers[c].writeNull(r);
+                        continue;
+                    }
+                    const QString problem = writers[c].write(r, cells[c].text);
+                    if (!problem.isEmpty())
+                        fail(tokenizer.recordLine(),
+                            QStringLiteral("column \"%1\": %2").arg(columns.at(int(c)).name, problem));
+                }
             }
-        }
-        table.endBulk();
+        });
+        fill.finish();
     } catch (...) {
-        if (table.inBulk())
-            table.endBulk();
         table.setDataNull();
         throw;
     }

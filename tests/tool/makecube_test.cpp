@@ -547,3 +547,86 @@ TEST(CsvImport, AHeaderNameHoldingTheListSeparatorIsRefused)
     }
     EXPECT_FALSE(table.active());
 }
+
+// Files cut into segments read by several threads give the table, and the
+// first error, that one thread reading the records in order gives.
+TEST(CsvImport, SegmentsReadByThreadsGiveWhatOneThreadGives)
+{
+    const QList<TFieldDef> columns = {
+        { u"S"_s, ftString, 12, false },
+        { u"I"_s, ftInteger, 0, false },
+        { u"R"_s, ftFloat, 0, false },
+        { u"D"_s, ftDate, 0, false },
+        { u"B"_s, ftBoolean, 0, false },
+    };
+    // Records whose quoted texts hold line breaks, commas and doubled
+    // quotes, so that cuts fall inside and beside them; blank lines and
+    // empty fields; repeated texts, so that parts share dictionary entries.
+    QByteArray body;
+    const char *texts[] = { "\"a\nb\"", "plain", "\"say \"\"x\"\"\"", "\"c,d\"", "Πελάτης", "\"\r\n\"", "" };
+    for (int r = 0; r < 300; ++r) {
+        body += texts[r % 7];
+        body += ',' + QByteArray::number(r % 5 ? r : -r) + ',' + (r % 3 ? QByteArray::number(r * 0.25) : "")
+            + ',' + (r % 4 ? "2024-02-" + QByteArray::number(1 + r % 28).rightJustified(2, '0') : "") + ','
+            + (r % 2 ? "true" : "0") + (r % 11 ? "\n" : "\r\n\n");
+    }
+    const QByteArray header = "S,I,R,D,B\n";
+    struct Case {
+        const char *name;
+        QByteArray csv;
+    };
+    const std::vector<Case> cases = {
+        { "good", header + body },
+        { "good, without the last line break", header + body.chopped(1) },
+        { "a bad number late", header + body + "x,1x,,,\n" + body },
+        { "a bad number early and late", header + "x,2,\"r\",,\n" + body + "x,1x,,,\n" },
+        { "a stray quote early shifts the cuts", header + "a\"b,1,,,\n" + body + body },
+        { "an unclosed quote in the middle", header + body + "\"open,1,,,\n" + body },
+        { "too few fields late", header + body + "x,1\n" },
+        { "a text too long late", header + body + "abcdefghijklmnop,1,,,\n" },
+        { "only the header", header },
+    };
+    const auto import = [&](const QByteArray &csv, QByteArray *packet, QString *error) {
+        TMemTable table;
+        try {
+            importCsv(u"t.csv"_s, csv, columns, table);
+            *packet = table.data();
+        } catch (const EZyrError &e) {
+            *error = e.message();
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("ZYR_THREADS", "1");
+        setMinimumCsvSegmentBytes(0);
+        QByteArray expected;
+        QString expectedError;
+        import(c.csv, &expected, &expectedError);
+        for (const char *threads : { "2", "3", "8" }) {
+            for (std::size_t segment : { 1, 7, 64, 1000 }) {
+                SCOPED_TRACE(std::string("threads ") + threads + ", segments of " + std::to_string(segment));
+                qputenv("ZYR_THREADS", threads);
+                setMinimumCsvSegmentBytes(segment);
+                QByteArray packet;
+                QString error;
+                import(c.csv, &packet, &error);
+                EXPECT_EQ(error, expectedError);
+                EXPECT_TRUE(packet == expected);
+            }
+        }
+    }
+    qunsetenv("ZYR_THREADS");
+    setMinimumCsvSegmentBytes(0);
+    // The good file held every kind of value.
+    QByteArray packet;
+    QString error;
+    import(header + body, &packet, &error);
+    EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    TMemTable table;
+    importCsv(u"t.csv"_s, header + body, columns, table);
+    ASSERT_EQ(table.rowCount(), 300);
+    EXPECT_EQ(table.value(0, 0).toString(), u"a\nb"_s);
+    EXPECT_EQ(table.value(0, 5).toString(), u"\r\n"_s);
+    EXPECT_TRUE(table.column(0).isNull(6));
+    EXPECT_EQ(table.value(1, 5).toLongLong(), -5);
+}

@@ -100,6 +100,7 @@ private:
     friend class TMemField;
     friend class TPacketReader;
     friend class TPacketWriter;
+    friend class TBulkFill;
 
     void init(const TFieldDef &def);
     void resize(int rows); // new rows are null

@@ -180,6 +180,7 @@ private:
     friend class TMemField;
     friend class TPacketReader;
     friend class TPacketWriter;
+    friend class TBulkFill;
 
     struct Snapshot;
 
