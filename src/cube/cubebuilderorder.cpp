@@ -1,5 +1,6 @@
 #include "cube/cubebuilderorder.h"
 
+#include "platform/base/parallel.h"
 #include "platform/table/tablevalues.h"
 
 #include <algorithm>
@@ -21,6 +22,10 @@ constexpr size_t keyChunk = 4096;
 constexpr size_t maxSlabs = 4;
 constexpr size_t defaultSlabRows = size_t(1) << 21;
 size_t minSlabRows = defaultSlabRows;
+// Rows per thread below which counting or placing rows is not worth a
+// thread of its own.
+constexpr size_t defaultPartRows = size_t(1) << 17;
+size_t minRowsPerPart = defaultPartRows;
 
 quint64 mixKey(quint64 x)
 {
@@ -51,6 +56,11 @@ struct KeyChunk {
 void setMinimumSlabRows(size_t rows)
 {
     minSlabRows = rows ? rows : defaultSlabRows;
+}
+
+void setMinimumPartRows(size_t rows)
+{
+    minRowsPerPart = rows ? rows : defaultPartRows;
 }
 
 void *allocateBig(size_t bytes)
@@ -150,89 +160,142 @@ void TSortedRows::build(const std::vector<const TDimensionIds *> &dims,
         buildSorted(dims);
 }
 
+namespace {
+
+// Parts of [0, count) for up to `parts` threads, of about equal size.
+std::vector<size_t> partBounds(size_t count, int parts)
+{
+    parts = int(std::max<size_t>(1, std::min(size_t(parts), count / minRowsPerPart)));
+    std::vector<size_t> bounds;
+    for (int p = 0; p <= parts; ++p)
+        bounds.push_back(count * size_t(p) / size_t(parts));
+    return bounds;
+}
+
+} // namespace
+
 bool TSortedRows::count(const std::vector<const TDimensionIds *> &dims, int bits)
 {
     const bool dense = bits > directBits;
-    KeyChunk chunk;
-
-    // Each row's key, and how many rows each key has. Wide keys are
-    // numbered in the order met (their ordinals) and counted by those.
     m_keyOf.allocate(m_count);
+    const std::vector<size_t> bounds = partBounds(m_count, parallelParts());
+    const int parts = int(bounds.size()) - 1;
+
+    // Each row's key and how many rows each key has, a range of rows a
+    // thread. Narrow keys are counted directly.
     std::vector<size_t> counts;
-    if (!dense)
+    if (!dense) {
+        std::vector<std::vector<quint32>> partCounts(static_cast<size_t>(parts));
+        runParallel(parts, [&](int p) {
+            std::vector<quint32> &local = partCounts[size_t(p)];
+            local.assign(size_t(1) << bits, 0);
+            KeyChunk chunk;
+            for (size_t start = bounds[size_t(p)]; start < bounds[size_t(p) + 1]; start += keyChunk) {
+                const size_t n = std::min(keyChunk, bounds[size_t(p) + 1] - start);
+                chunk.fill(dims, m_filtered ? &m_input : nullptr, start, n);
+                for (size_t i = 0; i < n; ++i) {
+                    m_keyOf[start + i] = quint32(chunk.keys[i]);
+                    ++local[chunk.keys[i]];
+                }
+            }
+        });
         counts.assign(size_t(1) << bits, 0);
-    std::vector<quint64> ordinalKeys;
-    std::vector<quint64> slotKey;
-    std::vector<quint32> slotOrdinal; // ordinal + 1; 0 marks an empty slot
-    quint64 slotMask = 0;
-    auto slotOf = [&](quint64 key) {
-        quint64 slot = mixKey(key) & slotMask;
-        while (slotOrdinal[slot] != 0 && slotKey[slot] != key)
-            slot = (slot + 1) & slotMask;
-        return slot;
-    };
-    auto grow = [&](size_t capacity) {
-        slotKey.assign(capacity, 0);
-        slotOrdinal.assign(capacity, 0);
-        slotMask = capacity - 1;
-        for (size_t o = 0; o < ordinalKeys.size(); ++o) {
-            const quint64 slot = slotOf(ordinalKeys[o]);
-            slotKey[slot] = ordinalKeys[o];
-            slotOrdinal[slot] = quint32(o) + 1;
-        }
-    };
-    if (dense)
-        grow(4096);
-    for (size_t start = 0; start < m_count; start += keyChunk) {
-        const size_t n = std::min(keyChunk, m_count - start);
-        chunk.fill(dims, m_filtered ? &m_input : nullptr, start, n);
-        if (!dense) {
-            for (size_t i = 0; i < n; ++i) {
-                m_keyOf[start + i] = quint32(chunk.keys[i]);
-                ++counts[chunk.keys[i]];
-            }
-            continue;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            const quint64 key = chunk.keys[i];
-            quint64 slot = slotOf(key);
-            if (!slotOrdinal[slot]) {
-                if (ordinalKeys.size() >= maxDenseKeys) {
-                    m_keyOf.release();
-                    return false; // too many keys in use: sort instead
+        for (const std::vector<quint32> &local : partCounts)
+            for (size_t k = 0; k < local.size(); ++k)
+                counts[k] += local[k];
+    } else {
+        // Wide keys: each thread numbers the keys it meets (ordinals of its
+        // own) and counts by those; then all keys met are put in order and
+        // each thread's rows move to the keys' places in it.
+        struct PartKeys {
+            std::vector<quint64> ordinalKeys;
+            std::vector<size_t> counts;
+            bool tooMany = false;
+        };
+        std::vector<PartKeys> partKeys(static_cast<size_t>(parts));
+        runParallel(parts, [&](int p) {
+            PartKeys &mine = partKeys[size_t(p)];
+            std::vector<quint64> slotKey;
+            std::vector<quint32> slotOrdinal; // ordinal + 1; 0 marks an empty slot
+            quint64 slotMask = 0;
+            auto slotOf = [&](quint64 key) {
+                quint64 slot = mixKey(key) & slotMask;
+                while (slotOrdinal[slot] != 0 && slotKey[slot] != key)
+                    slot = (slot + 1) & slotMask;
+                return slot;
+            };
+            auto grow = [&](size_t capacity) {
+                slotKey.assign(capacity, 0);
+                slotOrdinal.assign(capacity, 0);
+                slotMask = capacity - 1;
+                for (size_t o = 0; o < mine.ordinalKeys.size(); ++o) {
+                    const quint64 slot = slotOf(mine.ordinalKeys[o]);
+                    slotKey[slot] = mine.ordinalKeys[o];
+                    slotOrdinal[slot] = quint32(o) + 1;
                 }
-                ordinalKeys.push_back(key);
-                counts.push_back(0);
-                slotKey[slot] = key;
-                slotOrdinal[slot] = quint32(ordinalKeys.size());
-                if (ordinalKeys.size() * 2 > slotKey.size()) {
-                    grow(slotKey.size() * 2);
-                    slot = slotOf(key);
+            };
+            grow(4096);
+            KeyChunk chunk;
+            for (size_t start = bounds[size_t(p)]; start < bounds[size_t(p) + 1]; start += keyChunk) {
+                const size_t n = std::min(keyChunk, bounds[size_t(p) + 1] - start);
+                chunk.fill(dims, m_filtered ? &m_input : nullptr, start, n);
+                for (size_t i = 0; i < n; ++i) {
+                    const quint64 key = chunk.keys[i];
+                    quint64 slot = slotOf(key);
+                    if (!slotOrdinal[slot]) {
+                        if (mine.ordinalKeys.size() >= maxDenseKeys) {
+                            mine.tooMany = true;
+                            return; // too many keys in use: sort instead
+                        }
+                        mine.ordinalKeys.push_back(key);
+                        mine.counts.push_back(0);
+                        slotKey[slot] = key;
+                        slotOrdinal[slot] = quint32(mine.ordinalKeys.size());
+                        if (mine.ordinalKeys.size() * 2 > slotKey.size()) {
+                            grow(slotKey.size() * 2);
+                            slot = slotOf(key);
+                        }
+                    }
+                    const quint32 ordinal = slotOrdinal[slot] - 1;
+                    m_keyOf[start + i] = ordinal;
+                    ++mine.counts[ordinal];
                 }
             }
-            const quint32 ordinal = slotOrdinal[slot] - 1;
-            m_keyOf[start + i] = ordinal;
-            ++counts[ordinal];
+        });
+        for (const PartKeys &mine : partKeys) {
+            if (mine.tooMany) {
+                m_keyOf.release();
+                return false;
+            }
         }
-    }
-    if (dense) {
-        // Number the keys in their order instead of the order met.
-        std::vector<quint32> byKey(ordinalKeys.size());
-        for (size_t o = 0; o < byKey.size(); ++o)
-            byKey[o] = quint32(o);
-        std::sort(byKey.begin(), byKey.end(),
-            [&](quint32 a, quint32 b) { return ordinalKeys[a] < ordinalKeys[b]; });
-        std::vector<quint32> indexOf(byKey.size());
-        std::vector<size_t> sortedCounts(byKey.size());
-        m_denseKeys.resize(byKey.size());
-        for (size_t k = 0; k < byKey.size(); ++k) {
-            indexOf[byKey[k]] = quint32(k);
-            m_denseKeys[k] = ordinalKeys[byKey[k]];
-            sortedCounts[k] = counts[byKey[k]];
+        // Every key met, in order, once.
+        std::vector<quint64> allKeys;
+        for (const PartKeys &mine : partKeys)
+            allKeys.insert(allKeys.end(), mine.ordinalKeys.begin(), mine.ordinalKeys.end());
+        std::sort(allKeys.begin(), allKeys.end());
+        allKeys.erase(std::unique(allKeys.begin(), allKeys.end()), allKeys.end());
+        if (allKeys.size() > maxDenseKeys) {
+            m_keyOf.release();
+            return false;
         }
-        for (size_t i = 0; i < m_count; ++i)
-            m_keyOf[i] = indexOf[m_keyOf[i]];
-        counts = std::move(sortedCounts);
+        m_denseKeys = allKeys;
+        counts.assign(allKeys.size(), 0);
+        std::vector<std::vector<quint32>> indexOf(static_cast<size_t>(parts));
+        for (int p = 0; p < parts; ++p) {
+            const PartKeys &mine = partKeys[size_t(p)];
+            std::vector<quint32> &index = indexOf[size_t(p)];
+            index.resize(mine.ordinalKeys.size());
+            for (size_t o = 0; o < index.size(); ++o) {
+                index[o] = quint32(
+                    std::lower_bound(allKeys.begin(), allKeys.end(), mine.ordinalKeys[o]) - allKeys.begin());
+                counts[index[o]] += mine.counts[o];
+            }
+        }
+        runParallel(parts, [&](int p) {
+            const std::vector<quint32> &index = indexOf[size_t(p)];
+            for (size_t i = bounds[size_t(p)]; i < bounds[size_t(p) + 1]; ++i)
+                m_keyOf[i] = index[m_keyOf[i]];
+        });
     }
 
     // Where each key's rows start, and slabs of whole keys.
@@ -275,13 +338,34 @@ void TSortedRows::loadSlab(size_t i)
     m_slab = s;
     m_slabBegin = m_starts[first];
     m_slabEnd = m_starts[last];
-    // The next place of each of the slab's keys, and one more that rows of
-    // other keys count into, so that picking rows needs no branch.
+
+    // The slab's keys are shared out among threads by their rows. Each
+    // thread reads the whole input in order and places the rows of its own
+    // keys, so every key's rows keep their order.
+    const size_t rows = m_slabEnd - m_slabBegin;
+    const int parts = int(std::max<size_t>(1, std::min(size_t(parallelParts()), rows / minRowsPerPart)));
+    std::vector<size_t> keyBounds = { first };
+    for (int p = 1; p < parts; ++p) {
+        const size_t target = m_slabBegin + rows * size_t(p) / size_t(parts);
+        const auto at = std::lower_bound(m_starts.begin() + qptrdiff(keyBounds.back()),
+            m_starts.begin() + qptrdiff(last), quint32(target));
+        keyBounds.push_back(size_t(at - m_starts.begin()));
+    }
+    keyBounds.push_back(last);
+    runParallel(parts, [&](int p) { placeRows(keyBounds[size_t(p)], keyBounds[size_t(p) + 1]); });
+}
+
+void TSortedRows::placeRows(size_t first, size_t last)
+{
+    if (first >= last)
+        return;
+    // The next place of each of the keys, and one more that rows of other
+    // keys count into, so that picking rows needs no branch.
     const size_t span = last - first;
     std::vector<quint32> next(m_starts.begin() + qptrdiff(first), m_starts.begin() + qptrdiff(last));
     next.push_back(0);
 
-    // The whole input in order; the rows of the slab's keys go to their places.
+    // The whole input in order; the rows of the keys go to their places.
     const size_t m = m_numbers.size();
     std::vector<quint32> rows(keyChunk);
     std::vector<size_t> places(keyChunk);

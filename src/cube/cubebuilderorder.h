@@ -151,6 +151,8 @@ private:
     void buildSorted(const std::vector<const TDimensionIds *> &dims);
     void seek(size_t i) const;
     void loadSlab(size_t i);
+    // Places the input rows of keys [first, last) of the slab loaded.
+    void placeRows(size_t first, size_t last);
     void gather(size_t i);
     quint32 inputRow(size_t i) const { return m_filtered ? m_input[i] : quint32(i); }
 
@@ -188,3 +190,7 @@ double columnNumber(const TMemColumn &column, int row);
 // The fewest rows a slab holds (0: the default, two million). Tests make
 // slabs small so that small cubes take the paths of big ones.
 void setMinimumSlabRows(size_t rows);
+
+// The fewest rows a thread orders (0: the default, 131,072); the threads are
+// parallelParts(). Tests make parts small so that small cubes use threads.
+void setMinimumPartRows(size_t rows);

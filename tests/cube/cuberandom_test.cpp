@@ -235,12 +235,19 @@ TEST(CubeRandom, BuilderAgreesWithTheReferenceBuild)
         QString error;
         // Now and then rows are placed in many small slabs, as big cubes are.
         setMinimumSlabRows(iteration % 3 == 0 ? size_t(1 + iteration % 7) : 0);
+        // And now and then ordered by several threads, as on big cubes.
+        if (iteration % 2 == 1) {
+            qputenv("ZYR_THREADS", QByteArray::number(2 + iteration % 3));
+            setMinimumPartRows(size_t(1 + iteration % 5));
+        }
         try {
             cube.SetDecisionDataset(source.get());
         } catch (const EZyrError &e) {
             error = e.message();
         }
         setMinimumSlabRows(0);
+        setMinimumPartRows(0);
+        qunsetenv("ZYR_THREADS");
 
         TUniCube reference;
         defineCube(reference, s, definitionSeed);
