@@ -133,6 +133,8 @@ void TSortedRows::release()
     m_starts = {};
     m_denseKeys = {};
     m_slabKeys = {};
+    m_partBounds = {};
+    m_partStarts = {};
     m_chunk = {};
 }
 
@@ -184,8 +186,9 @@ bool TSortedRows::count(const std::vector<const TDimensionIds *> &dims, int bits
     // Each row's key and how many rows each key has, a range of rows a
     // thread. Narrow keys are counted directly.
     std::vector<size_t> counts;
+    // Rows of each key in each part, by key index.
+    std::vector<std::vector<quint32>> partCounts(static_cast<size_t>(parts));
     if (!dense) {
-        std::vector<std::vector<quint32>> partCounts(static_cast<size_t>(parts));
         runParallel(parts, [&](int p) {
             std::vector<quint32> &local = partCounts[size_t(p)];
             local.assign(size_t(1) << bits, 0);
@@ -285,10 +288,12 @@ bool TSortedRows::count(const std::vector<const TDimensionIds *> &dims, int bits
             const PartKeys &mine = partKeys[size_t(p)];
             std::vector<quint32> &index = indexOf[size_t(p)];
             index.resize(mine.ordinalKeys.size());
+            partCounts[size_t(p)].assign(allKeys.size(), 0);
             for (size_t o = 0; o < index.size(); ++o) {
                 index[o] = quint32(
                     std::lower_bound(allKeys.begin(), allKeys.end(), mine.ordinalKeys[o]) - allKeys.begin());
                 counts[index[o]] += mine.counts[o];
+                partCounts[size_t(p)][index[o]] = quint32(mine.counts[o]);
             }
         }
         runParallel(parts, [&](int p) {
@@ -304,6 +309,19 @@ bool TSortedRows::count(const std::vector<const TDimensionIds *> &dims, int bits
     m_starts[0] = 0;
     for (size_t k = 0; k < keys; ++k)
         m_starts[k + 1] = m_starts[k] + quint32(counts[k]);
+    // Where each part's rows of each key start: after the rows of that key
+    // in the parts before it, so that each key keeps its rows in order.
+    m_partBounds = bounds;
+    m_partStarts.assign(size_t(parts), {});
+    m_partStarts[0].assign(m_starts.begin(), m_starts.end() - 1);
+    for (int p = 1; p < parts; ++p) {
+        std::vector<quint32> &starts = m_partStarts[size_t(p)];
+        const std::vector<quint32> &before = m_partStarts[size_t(p) - 1];
+        const std::vector<quint32> &beforeCounts = partCounts[size_t(p) - 1];
+        starts.resize(keys);
+        for (size_t k = 0; k < keys; ++k)
+            starts[k] = before[k] + beforeCounts[k];
+    }
     const size_t target = std::max(minSlabRows, (m_count + maxSlabs - 1) / maxSlabs);
     m_slabKeys.assign(1, 0);
     size_t slabRows = 0, largest = 0;
@@ -339,39 +357,30 @@ void TSortedRows::loadSlab(size_t i)
     m_slabBegin = m_starts[first];
     m_slabEnd = m_starts[last];
 
-    // The slab's keys are shared out among threads by their rows. Each
-    // thread reads the whole input in order and places the rows of its own
-    // keys, so every key's rows keep their order.
-    const size_t rows = m_slabEnd - m_slabBegin;
-    const int parts = int(std::max<size_t>(1, std::min(size_t(parallelParts()), rows / minRowsPerPart)));
-    std::vector<size_t> keyBounds = { first };
-    for (int p = 1; p < parts; ++p) {
-        const size_t target = m_slabBegin + rows * size_t(p) / size_t(parts);
-        const auto at = std::lower_bound(m_starts.begin() + qptrdiff(keyBounds.back()),
-            m_starts.begin() + qptrdiff(last), quint32(target));
-        keyBounds.push_back(size_t(at - m_starts.begin()));
-    }
-    keyBounds.push_back(last);
-    runParallel(parts, [&](int p) { placeRows(keyBounds[size_t(p)], keyBounds[size_t(p) + 1]); });
+    // Each thread reads its own range of the input in order and puts the
+    // rows of the slab's keys in their places, which follow the places of
+    // the same keys' rows of the ranges before it.
+    const int parts = int(m_partBounds.size()) - 1;
+    runParallel(parts, [&](int p) { placeRows(p, first, last); });
 }
 
-void TSortedRows::placeRows(size_t first, size_t last)
+void TSortedRows::placeRows(int part, size_t first, size_t last)
 {
-    if (first >= last)
-        return;
-    // The next place of each of the keys, and one more that rows of other
-    // keys count into, so that picking rows needs no branch.
+    // The next place of each of the slab's keys, and one more that rows of
+    // other keys count into, so that picking rows needs no branch.
+    const std::vector<quint32> &starts = m_partStarts[size_t(part)];
     const size_t span = last - first;
-    std::vector<quint32> next(m_starts.begin() + qptrdiff(first), m_starts.begin() + qptrdiff(last));
+    std::vector<quint32> next(starts.begin() + qptrdiff(first), starts.begin() + qptrdiff(last));
     next.push_back(0);
 
-    // The whole input in order; the rows of the keys go to their places.
+    // The part's input in order; the rows of the slab's keys go to their places.
     const size_t m = m_numbers.size();
     std::vector<quint32> rows(keyChunk);
     std::vector<size_t> places(keyChunk);
     std::vector<quint64> values(keyChunk * m);
-    for (size_t start = 0; start < m_count; start += keyChunk) {
-        const size_t end = std::min(m_count, start + keyChunk);
+    const size_t begin = m_partBounds[size_t(part)], stop = m_partBounds[size_t(part) + 1];
+    for (size_t start = begin; start < stop; start += keyChunk) {
+        const size_t end = std::min(stop, start + keyChunk);
         size_t n = 0;
         for (size_t j = start; j < end; ++j) {
             const size_t key = size_t(m_keyOf[j]) - first; // wraps below first

@@ -151,8 +151,8 @@ private:
     void buildSorted(const std::vector<const TDimensionIds *> &dims);
     void seek(size_t i) const;
     void loadSlab(size_t i);
-    // Places the input rows of keys [first, last) of the slab loaded.
-    void placeRows(size_t first, size_t last);
+    // Places the rows of keys [first, last) of a part of the input.
+    void placeRows(int part, size_t first, size_t last);
     void gather(size_t i);
     quint32 inputRow(size_t i) const { return m_filtered ? m_input[i] : quint32(i); }
 
@@ -172,6 +172,10 @@ private:
     std::vector<quint32> m_starts;
     std::vector<quint64> m_denseKeys; // the key of each index when keys are numbered
     std::vector<size_t> m_slabKeys; // first key index of each slab, and the end
+    // The input cut into parts for threads, and the first place of each key's
+    // rows of each part.
+    std::vector<size_t> m_partBounds;
+    std::vector<std::vector<quint32>> m_partStarts;
     size_t m_stride = 1;
     TBigBuffer<quint64> m_records;
     size_t m_slab = 0, m_slabBegin = 0, m_slabEnd = 0;
