@@ -8,6 +8,14 @@
 #include <cstdlib>
 #include <vector>
 
+// Big blocks for the build. A freed one is kept for the next build (a few,
+// up to a bound), since touching fresh memory costs more than the work done
+// in it: a rebuild of the same cube then finds its blocks already there.
+// releaseBigBlocks() gives the kept ones back, as when a cube closes.
+void *allocateBig(size_t bytes);
+void freeBig(void *p, size_t bytes) noexcept;
+void releaseBigBlocks() noexcept;
+
 // An uninitialised buffer for millions of elements. Big ones ask for huge
 // pages: touching hundreds of megabytes page by page costs more than the
 // work done in them.
@@ -16,7 +24,7 @@ template <class T> class TBigBuffer
 public:
     TBigBuffer() = default;
     explicit TBigBuffer(size_t count) { allocate(count); }
-    ~TBigBuffer() { std::free(m_data); }
+    ~TBigBuffer() { freeBig(m_data, m_size * sizeof(T)); }
     TBigBuffer(TBigBuffer &&other) noexcept { swap(other); }
     TBigBuffer &operator=(TBigBuffer &&other) noexcept
     {
@@ -29,7 +37,7 @@ public:
     void allocate(size_t count);
     void release()
     {
-        std::free(m_data);
+        freeBig(m_data, m_size * sizeof(T));
         m_data = nullptr;
         m_size = 0;
     }
@@ -49,8 +57,6 @@ private:
     T *m_data = nullptr;
     size_t m_size = 0;
 };
-
-void *allocateBig(size_t bytes);
 
 template <class T> void TBigBuffer<T>::allocate(size_t count)
 {

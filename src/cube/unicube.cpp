@@ -1,5 +1,6 @@
 #include "cube/unicube.h"
 
+#include "cube/cubebuilderorder.h"
 #include "platform/table/memtable.h"
 
 #include <algorithm>
@@ -47,6 +48,8 @@ TUniCube::~TUniCube()
 {
     m_destroying = true;
     detachSource();
+    // The blocks builds keep for the next build are not needed any more.
+    releaseBigBlocks();
 }
 
 void TUniCube::detachSource()
