@@ -199,8 +199,18 @@ void readNumbers(const TMemColumn *column, const quint32 *rows, size_t n, quint6
 
 } // namespace
 
+TSortedRows::~TSortedRows()
+{
+    if (m_prefetch.valid())
+        m_prefetch.wait();
+}
+
 void TSortedRows::release()
 {
+    if (m_prefetch.valid())
+        m_prefetch.wait();
+    m_prefetch = {};
+    m_spare.release();
     m_keyOf.release();
     m_records.release();
     m_input = {};
@@ -429,18 +439,42 @@ void TSortedRows::loadSlab(size_t i)
     while (s + 2 < m_slabKeys.size() && m_starts[m_slabKeys[s + 1]] <= i)
         ++s;
     const size_t first = m_slabKeys[s], last = m_slabKeys[s + 1];
+    const bool prefetched = m_prefetch.valid() && m_prefetchSlab == s;
+    finishPrefetch();
     m_slab = s;
     m_slabBegin = m_starts[first];
     m_slabEnd = m_starts[last];
+    if (prefetched) {
+        m_records.swap(m_spare);
+    } else {
+        // Each thread reads its own range of the input in order and puts
+        // the rows of the slab's keys in their places, which follow the
+        // places of the same keys' rows of the ranges before it.
+        const int parts = int(m_partBounds.size()) - 1;
+        runParallel(parts, [&](int p) { placeRows(p, first, last, m_records.data(), m_slabBegin); });
+    }
 
-    // Each thread reads its own range of the input in order and puts the
-    // rows of the slab's keys in their places, which follow the places of
-    // the same keys' rows of the ranges before it.
-    const int parts = int(m_partBounds.size()) - 1;
-    runParallel(parts, [&](int p) { placeRows(p, first, last); });
+    // While the pass walks this slab, the next one is filled beside it.
+    if (s + 2 < m_slabKeys.size() && parallelParts() > 1) {
+        if (m_spare.size() < m_records.size())
+            m_spare.allocate(m_records.size());
+        const size_t nextFirst = m_slabKeys[s + 1], nextLast = m_slabKeys[s + 2];
+        m_prefetchSlab = s + 1;
+        m_prefetch = std::async(std::launch::async, [this, nextFirst, nextLast] {
+            const int parts = int(m_partBounds.size()) - 1;
+            const size_t begin = m_starts[nextFirst];
+            runParallel(parts, [&](int p) { placeRows(p, nextFirst, nextLast, m_spare.data(), begin); });
+        });
+    }
 }
 
-void TSortedRows::placeRows(int part, size_t first, size_t last)
+void TSortedRows::finishPrefetch()
+{
+    if (m_prefetch.valid())
+        m_prefetch.get();
+}
+
+void TSortedRows::placeRows(int part, size_t first, size_t last, quint64 *records, size_t slabBegin) const
 {
     // The next place of each of the slab's keys, and one more that rows of
     // other keys count into, so that picking rows needs no branch.
@@ -462,7 +496,7 @@ void TSortedRows::placeRows(int part, size_t first, size_t last)
             const size_t key = size_t(m_keyOf[j]) - first; // wraps below first
             const bool in = key < span;
             const size_t k = in ? key : span;
-            places[n] = next[k] - m_slabBegin;
+            places[n] = next[k] - slabBegin;
             next[k] += in;
             rows[n] = inputRow(j);
             n += in;
@@ -471,7 +505,7 @@ void TSortedRows::placeRows(int part, size_t first, size_t last)
         for (size_t r = 0; r < m; ++r)
             readNumbers(m_numbers[r], rows.data(), n, values.data() + r, m);
         for (size_t k = 0; k < n; ++k) {
-            quint64 *record = m_records.data() + places[k] * m_stride;
+            quint64 *record = records + places[k] * m_stride;
             record[0] = rows[k];
             for (size_t r = 0; r < m; ++r)
                 record[1 + r] = values[k * m + r];

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <future>
 #include <vector>
 
 // Big blocks for the build. A freed one is kept for the next build (a few,
@@ -80,6 +81,11 @@ template <class T> void TBigBuffer<T>::allocate(size_t count)
 class TSortedRows
 {
 public:
+    TSortedRows() = default;
+    ~TSortedRows();
+    TSortedRows(const TSortedRows &) = delete;
+    TSortedRows &operator=(const TSortedRows &) = delete;
+
     // dims: the index dimensions in order; numbers: one column per summary,
     // nullptr where the pass reads the row itself (text columns); rows: the
     // rows to order when `filtered`, otherwise all `rowCount` rows are.
@@ -157,8 +163,11 @@ private:
     void buildSorted(const std::vector<const TDimensionIds *> &dims);
     void seek(size_t i) const;
     void loadSlab(size_t i);
-    // Places the rows of keys [first, last) of a part of the input.
-    void placeRows(int part, size_t first, size_t last);
+    // Places the rows of keys [first, last) of a part of the input into the
+    // records of the slab that starts at place slabBegin.
+    void placeRows(int part, size_t first, size_t last, quint64 *records, size_t slabBegin) const;
+    // Waits for the slab being filled beside the pass, if any.
+    void finishPrefetch();
     void gather(size_t i);
     quint32 inputRow(size_t i) const { return m_filtered ? m_input[i] : quint32(i); }
 
@@ -184,6 +193,10 @@ private:
     std::vector<std::vector<quint32>> m_partStarts;
     size_t m_stride = 1;
     TBigBuffer<quint64> m_records;
+    // The next slab, filled by threads of its own while the pass walks this one.
+    TBigBuffer<quint64> m_spare;
+    std::future<void> m_prefetch;
+    size_t m_prefetchSlab = 0;
     size_t m_slab = 0, m_slabBegin = 0, m_slabEnd = 0;
     mutable size_t m_cursor = 0; // the key index of the last key() asked
 
