@@ -433,13 +433,18 @@ void TCubeBuilder::writeRows()
         Level &level = m_levels[j];
         const int column = level.resultColumn;
         std::vector<qint64> codes(level.ids->equalityCount(), -1);
+        std::vector<qint64> labelCodes(size_t(m_out.labels.size()), -1);
         m_result->reserveStrings(column, int(std::min<size_t>(codes.size(), size_t(count))));
         for (int r = 0; r < count; ++r) {
             const qint32 cell = m_out.cells[size_t(r) * n + j];
             if (cell == Rows::nullCell)
                 continue;
             if (cell < -1) {
-                m_result->setString(column, first + r, m_out.labels[-2 - cell]);
+                // A label (a total's caption): the same few texts on many rows.
+                qint64 &code = labelCodes[size_t(-2 - cell)];
+                if (code < 0)
+                    code = m_result->stringCode(column, m_out.labels[-2 - cell]);
+                m_result->setStringCode(column, first + r, quint32(code));
                 continue;
             }
             if (level.ids->isNull(quint32(cell)))

@@ -68,6 +68,15 @@ void TDimensionIds::buildStrings()
     m_count = ranks.empty() ? 1 : maxRank + 2;
     // Ranks are dense; fewer ranks than texts means texts that collate equal.
     m_exact = ranks.empty() || size_t(maxRank) + 1 == ranks.size();
+    // The equality ids of empty texts, which the pass asks about row by row.
+    m_emptyText.assign(equalityCount(), false);
+    const auto &dictionary = m_column->dictionary();
+    for (qsizetype code = 0; code < dictionary.size(); ++code) {
+        if (!dictionary[code].isEmpty())
+            continue;
+        const quint32 asc = m_idOfCode[size_t(code)];
+        m_emptyText[m_exact ? (m_descending ? m_count - 1 - asc : asc) : quint32(code) + 1] = true;
+    }
 }
 
 qint64 TDimensionIds::rawValue(int row) const
@@ -288,7 +297,7 @@ bool TDimensionIds::isEmpty(quint32 id) const
 {
     if (isNull(id))
         return true;
-    return m_column->kind() == TColumnKind::String && const_cast<TDimensionIds *>(this)->text(id).isEmpty();
+    return m_column->kind() == TColumnKind::String && textIsEmpty(id);
 }
 
 bool TDimensionIds::equalsBlank(quint32 id) const
@@ -297,7 +306,7 @@ bool TDimensionIds::equalsBlank(quint32 id) const
         return false;
     switch (m_column->kind()) {
     case TColumnKind::String:
-        return const_cast<TDimensionIds *>(this)->text(id).isEmpty();
+        return textIsEmpty(id);
     case TColumnKind::Boolean:
         return false;
     case TColumnKind::DateTime:
@@ -305,6 +314,25 @@ bool TDimensionIds::equalsBlank(quint32 id) const
     default:
         return valueOf(id).toDouble() == 0;
     }
+}
+
+quint32 TDimensionIds::codeOfId(quint32 id)
+{
+    if (!m_exact)
+        return id - 1;
+    // Exact: every ascending id but null's belongs to one code.
+    if (m_codeOfId.empty()) {
+        m_codeOfId.assign(m_count, 0);
+        for (size_t c = 0; c < m_idOfCode.size(); ++c)
+            m_codeOfId[m_idOfCode[c]] = quint32(c);
+    }
+    return m_codeOfId[m_descending ? m_count - 1 - id : id];
+}
+
+bool TDimensionIds::textIsEmpty(quint32 id) const
+{
+    // The text of the result's cell is empty just when the source's is.
+    return m_emptyText[id];
 }
 
 const QString &TDimensionIds::text(quint32 id)
@@ -318,26 +346,20 @@ const QString &TDimensionIds::text(quint32 id)
     m_textDone[id] = true;
     if (isNull(id))
         return m_texts[id];
-    if (m_column->kind() == TColumnKind::String) {
-        quint32 code = 0;
-        if (!m_exact) {
-            code = id - 1;
-        } else {
-            // Exact: every ascending id but null's belongs to one code.
-            if (m_codeOfId.empty()) {
-                m_codeOfId.assign(m_count, 0);
-                for (size_t c = 0; c < m_idOfCode.size(); ++c)
-                    m_codeOfId[m_idOfCode[c]] = quint32(c);
-            }
-            code = m_codeOfId[m_descending ? m_count - 1 - id : id];
-        }
+    const TColumnKind resultKind = columnKindOf(m_resultDef.dataType);
+    if (m_column->kind() == TColumnKind::String && resultKind == TColumnKind::String) {
+        // A text into a text column: cut to the column's size, as the
+        // table's conversion does.
+        QString text = m_column->dictionary()[qsizetype(codeOfId(id))];
+        if (m_resultDef.size > 0 && text.size() > m_resultDef.size)
+            text.truncate(m_resultDef.size);
+        m_texts[id] = text;
+    } else if (m_column->kind() == TColumnKind::String) {
         m_texts[id] = tablevalues::convertForColumn(
-            m_resultDef, columnKindOf(m_resultDef.dataType), m_column->dictionary()[qsizetype(code)])
+            m_resultDef, resultKind, m_column->dictionary()[qsizetype(codeOfId(id))])
                           .toString();
     } else {
-        m_texts[id]
-            = tablevalues::convertForColumn(m_resultDef, columnKindOf(m_resultDef.dataType), valueOf(id))
-                  .toString();
+        m_texts[id] = tablevalues::convertForColumn(m_resultDef, resultKind, valueOf(id)).toString();
     }
     return m_texts[id];
 }

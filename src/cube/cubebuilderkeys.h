@@ -57,6 +57,9 @@ private:
     enum class Mapping { Strings, Range, Hashed };
 
     quint32 ascendingId(int row) const;
+    // String columns: the dictionary code of a non-null equality id.
+    quint32 codeOfId(quint32 id);
+    bool textIsEmpty(quint32 id) const;
     void buildStrings();
     void buildNumbers();
     qint64 rawValue(int row) const; // integers and stamps; reals as ordered bits
@@ -84,6 +87,7 @@ private:
     quint64 m_slotMask = 0;
 
     std::vector<quint32> m_codeOfId; // exact strings: the code of each ascending id
+    std::vector<bool> m_emptyText; // strings: the equality ids of empty texts
     std::vector<QString> m_texts;
     std::vector<bool> m_textDone;
 };
