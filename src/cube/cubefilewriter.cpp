@@ -154,24 +154,42 @@ QByteArray cubeStreamBytes(const TUniCube &cube)
     return w.bytes();
 }
 
-QByteArray cubeFileBytes(const TUniCube &cube, const TMemTable *source)
+namespace {
+
+// The parts of a cube file: the header and stream, then the data block's
+// length and the data block.
+struct CubeFileParts {
+    QByteArray head;
+    QByteArray data;
+};
+
+CubeFileParts cubeFileParts(const TUniCube &cube, const TMemTable *source)
 {
     const QByteArray stream = cubeStreamBytes(cube);
-    const QByteArray data = source && source->active() ? source->data() : QByteArray();
+    CubeFileParts parts;
+    parts.data = source && source->active() ? source->data() : QByteArray();
     if (qint64(stream.size()) > std::numeric_limits<qint32>::max()
-        || qint64(data.size()) > std::numeric_limits<qint32>::max())
+        || qint64(parts.data.size()) > std::numeric_limits<qint32>::max())
         throw EZyrError(QStringLiteral("the cube is too large for a cube file (2 GB per part at most)"));
-    QByteArray bytes;
-    bytes.reserve(12 + stream.size() + data.size());
-    appendInt32(bytes, 0); // not read by anyone
-    appendInt32(bytes, qint32(stream.size()));
-    bytes.append(stream);
-    appendInt32(bytes, qint32(data.size()));
-    bytes.append(data);
-    return bytes;
+    parts.head.reserve(12 + stream.size());
+    appendInt32(parts.head, 0); // not read by anyone
+    appendInt32(parts.head, qint32(stream.size()));
+    parts.head.append(stream);
+    appendInt32(parts.head, qint32(parts.data.size()));
+    return parts;
+}
+
+} // namespace
+
+QByteArray cubeFileBytes(const TUniCube &cube, const TMemTable *source)
+{
+    const CubeFileParts parts = cubeFileParts(cube, source);
+    return parts.head + parts.data;
 }
 
 void WriteCubeFile(const QString &fileName, const TUniCube &cube, const TMemTable *source)
 {
-    writeFileAtomically(fileName, cubeFileBytes(cube, source));
+    // Written in its parts: a big data block is not copied once more.
+    const CubeFileParts parts = cubeFileParts(cube, source);
+    writeFileAtomically(fileName, QList<QByteArrayView> { parts.head, parts.data });
 }

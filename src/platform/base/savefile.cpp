@@ -25,7 +25,7 @@ namespace {
 }
 
 // Writes all bytes, going on after short writes and interruptions.
-void writeAll(TFileOps &ops, int fd, const QByteArray &bytes, const QString &path)
+void writeAll(TFileOps &ops, int fd, QByteArrayView bytes, const QString &path)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -42,8 +42,15 @@ void writeAll(TFileOps &ops, int fd, const QByteArray &bytes, const QString &pat
     }
 }
 
+void writeAll(TFileOps &ops, int fd, const QList<QByteArrayView> &parts, const QString &path)
+{
+    for (const QByteArrayView bytes : parts)
+        writeAll(ops, fd, bytes, path);
+}
+
 // A device or a pipe keeps its node: the bytes go straight into it.
-void writeDirectly(TFileOps &ops, const QByteArray &target, const QByteArray &bytes, const QString &path)
+void writeDirectly(
+    TFileOps &ops, const QByteArray &target, const QList<QByteArrayView> &bytes, const QString &path)
 {
     const int fd = ops.open(target, O_WRONLY | O_CLOEXEC | O_NOCTTY, 0);
     if (fd < 0)
@@ -82,6 +89,11 @@ void syncFolder(TFileOps &ops, const QString &folder, const QString &path)
 } // namespace
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    writeFileAtomically(path, QList<QByteArrayView> { bytes });
+}
+
+void writeFileAtomically(const QString &path, const QList<QByteArrayView> &bytes)
 {
     TFileOps &ops = TFileOps::current();
 

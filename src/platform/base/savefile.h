@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 // Writes the whole file through a temporary in the same folder, synced to
@@ -14,3 +16,6 @@
 // directly, anything else (a folder, a block device, a socket) is refused.
 // Throws EZyrError naming the file on failure.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);
+// The same for a file made of parts, written one after the other, so that a
+// big file need not be put together in memory first.
+void writeFileAtomically(const QString &path, const QList<QByteArrayView> &parts);
