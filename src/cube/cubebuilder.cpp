@@ -25,6 +25,7 @@ void TCubeBuilder::Rows::append(qint8 rowType, qint32 source)
 {
     cells.resize(cells.size() + size_t(levels), nullCell);
     values.resize(values.size() + size_t(summaries), 0.0);
+    largeValues.resize(largeValues.size() + size_t(large), 0);
     sourceRow.push_back(source);
     type.push_back(rowType);
 }
@@ -236,6 +237,10 @@ void TCubeBuilder::prepare()
         // As doubles, only as far as the table takes a double as a whole number.
         s.low = std::max(double(lo), -tablevalues::wholeNumberLimit);
         s.high = std::min(double(hi), tablevalues::wholeNumberLimit);
+        if (holdsLargeInts(m_source->column(s.sourceColumn))) {
+            s.large = int(m_large.size());
+            m_large.push_back(m_summaries.size());
+        }
         names << f->CubeFieldName();
         m_summaries.push_back(std::move(s));
     }
@@ -286,6 +291,11 @@ void TCubeBuilder::prepare()
     m_variables.assign(m, 0.0L);
     m_levelTotals.assign(n > 1 ? (n - 1) * m : 0, 0.0);
     m_totals.assign(m, 0.0);
+    const size_t large = m_large.size();
+    m_out.large = int(large);
+    m_currentLarge.assign(large, 0);
+    m_largeLevelTotals.assign(n > 1 ? (n - 1) * large : 0, 0);
+    m_largeTotals.assign(large, 0);
     m_latch = true;
 
     const auto findExclusions = [](Level &level) {
@@ -490,6 +500,10 @@ void TCubeBuilder::writeRows()
             const qint8 type = m_out.type[size_t(r)];
             if ((type == 1 || type == 2) && !s.flag)
                 continue; // an unflagged summary stays empty in total rows
+            if (s.large >= 0) {
+                m_result->setInteger(column, row, largeCells(r)[s.large]);
+                continue;
+            }
             const double w = m_out.values[size_t(r) * m + k];
             switch (s.kind) {
             case TColumnKind::Real:
