@@ -2,6 +2,7 @@
 
 #include "cube/unicube.h"
 #include "platform/base/error.h"
+#include "platform/table/fieldnamekey.h"
 #include "platform/table/tablevalues.h"
 
 #include <QHash>
@@ -118,14 +119,14 @@ void TCubeBuilder::defineTables()
 
     // The working table's columns: the cube's columns of the source. It is
     // never made, but it fails where making it would.
-    // Case-folded names in a set: one look-up per field, not a scan.
+    // Name keys in a set: one look-up per field, not a scan.
     QSet<QString> working;
     auto addWorking = [&](const QString &name) {
         const int column = name.isEmpty() ? -1 : m_source->fieldIndex(name);
         if (column < 0)
             return;
         const QString &sourceName = m_source->column(column).name();
-        const QString folded = sourceName.toCaseFolded();
+        const QString folded = fieldNameKey(sourceName);
         if (working.contains(folded))
             throw EZyrError(u"Duplicate field name '%1'"_s.arg(sourceName));
         working.insert(folded);
