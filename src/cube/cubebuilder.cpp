@@ -2,6 +2,7 @@
 
 #include "cube/unicube.h"
 #include "platform/base/error.h"
+#include "platform/table/fieldnamekey.h"
 #include "platform/table/tablevalues.h"
 
 #include <QHash>
@@ -25,6 +26,7 @@ void TCubeBuilder::Rows::append(qint8 rowType, qint32 source)
 {
     cells.resize(cells.size() + size_t(levels), nullCell);
     values.resize(values.size() + size_t(summaries), 0.0);
+    largeValues.resize(largeValues.size() + size_t(large), 0);
     sourceRow.push_back(source);
     type.push_back(rowType);
 }
@@ -117,14 +119,14 @@ void TCubeBuilder::defineTables()
 
     // The working table's columns: the cube's columns of the source. It is
     // never made, but it fails where making it would.
-    // Case-folded names in a set: one look-up per field, not a scan.
+    // Name keys in a set: one look-up per field, not a scan.
     QSet<QString> working;
     auto addWorking = [&](const QString &name) {
         const int column = name.isEmpty() ? -1 : m_source->fieldIndex(name);
         if (column < 0)
             return;
         const QString &sourceName = m_source->column(column).name();
-        const QString folded = sourceName.toCaseFolded();
+        const QString folded = fieldNameKey(sourceName);
         if (working.contains(folded))
             throw EZyrError(u"Duplicate field name '%1'"_s.arg(sourceName));
         working.insert(folded);
@@ -236,6 +238,10 @@ void TCubeBuilder::prepare()
         // As doubles, only as far as the table takes a double as a whole number.
         s.low = std::max(double(lo), -tablevalues::wholeNumberLimit);
         s.high = std::min(double(hi), tablevalues::wholeNumberLimit);
+        if (holdsLargeInts(m_source->column(s.sourceColumn))) {
+            s.large = int(m_large.size());
+            m_large.push_back(m_summaries.size());
+        }
         names << f->CubeFieldName();
         m_summaries.push_back(std::move(s));
     }
@@ -286,6 +292,11 @@ void TCubeBuilder::prepare()
     m_variables.assign(m, 0.0L);
     m_levelTotals.assign(n > 1 ? (n - 1) * m : 0, 0.0);
     m_totals.assign(m, 0.0);
+    const size_t large = m_large.size();
+    m_out.large = int(large);
+    m_currentLarge.assign(large, 0);
+    m_largeLevelTotals.assign(n > 1 ? (n - 1) * large : 0, 0);
+    m_largeTotals.assign(large, 0);
     m_latch = true;
 
     const auto findExclusions = [](Level &level) {
@@ -495,6 +506,10 @@ void TCubeBuilder::writeRows()
             const qint8 type = m_out.type[size_t(r)];
             if ((type == 1 || type == 2) && !s.flag)
                 continue; // an unflagged summary stays empty in total rows
+            if (s.large >= 0) {
+                m_result->setInteger(column, row, largeCells(r)[s.large]);
+                continue;
+            }
             const double w = m_out.values[size_t(r) * m + k];
             switch (s.kind) {
             case TColumnKind::Real:

@@ -4,6 +4,7 @@
 #include "cube/cubebuilderkeys.h"
 #include "cube/cubebuilderorder.h"
 #include "cube/cubefields.h"
+#include "cube/largeintsum.h"
 #include "cube/unicube.h"
 #include "platform/table/memtable.h"
 
@@ -72,6 +73,9 @@ private:
         TFieldDef def; // the result column
         TColumnKind kind = TColumnKind::Real;
         double low = 0, high = 0; // an integer column's range, as far as the table takes doubles
+        // A column of 64-bit integers, summed exactly (largeintsum.h):
+        // its position among those summaries, -1 for the others.
+        int large = -1;
     };
 
     // The result rows of the build, kept until they are written.
@@ -83,6 +87,10 @@ private:
         std::vector<qint32> cells;
         // `summaries` numbers a row, as the cells read them back (writeNumber).
         std::vector<double> values;
+        // `large` cells a row, one for each summary of 64-bit integers; their
+        // places in `values` are unused.
+        int large = 0;
+        std::vector<qint64> largeValues;
         // A detail row that was not merged holds its source row's cells.
         std::vector<qint32> sourceRow;
         std::vector<qint8> type; // 0, 1, 2; -1 for a row that has none
@@ -117,10 +125,23 @@ private:
     quint32 equalityId(const Level &level, size_t position);
     void merge();
     double *lastRowNumbers();
+    qint64 *largeCells(int row) { return m_out.largeValues.data() + size_t(row) * m_large.size(); }
+    // The cell of 64-bit integer summary k in the last result row, as it
+    // reads now.
+    qint64 lastLargeCell(size_t k) const;
+    // Throws when a merge of the current row would take a sum of 64-bit
+    // integers past its cell.
+    void checkLargeMerge() const;
     bool mergeRun(size_t begin, size_t end);
+    const qint64 *largeRunNumbers(size_t begin, size_t end, size_t *stride);
+    bool largeRunFits(const qint64 *numbers, size_t stride, size_t rows) const;
+    void mergeLargeRun(const qint64 *numbers, size_t stride, size_t rows, qint64 *cells, size_t kept);
 
     // cubebuildersubtotals.cpp
     void accumulate();
+    void accumulateLarge();
+    // The value of summary r in a subtotal or total row, from its accumulators.
+    qint64 largeTotal(size_t r, double accumulator, TLargeSum largeAccumulator) const;
     void emitSubtotals(int level);
     void emitGrandTotal();
     void evaluateRow(int row);
@@ -158,6 +179,7 @@ private:
     std::vector<double> m_runAccumulators;
     std::vector<double> m_runSaved;
     std::vector<double> m_runNumbers;
+    std::vector<qint64> m_runLarge;
 
     Rows m_out;
     std::vector<quint32> m_rowIds; // equality ids of the row being processed
@@ -166,6 +188,13 @@ private:
     std::vector<long double> m_variables;
     std::vector<double> m_levelTotals; // (levels - 1) x summaries
     std::vector<double> m_totals;
+    // Summaries of 64-bit integers: their positions among the summaries,
+    // the row's values, and their accumulators ((levels - 1) x large, and
+    // one each) beside the doubles, which stAverage uses.
+    std::vector<size_t> m_large;
+    std::vector<qint64> m_currentLarge;
+    std::vector<TLargeSum> m_largeLevelTotals;
+    std::vector<TLargeSum> m_largeTotals;
     bool m_latch = true;
     bool m_lazyEvaluation = false;
     int m_pendingRow = -1;

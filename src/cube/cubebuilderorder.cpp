@@ -175,6 +175,11 @@ double columnNumber(const TMemColumn &column, int row)
     return 0.0;
 }
 
+bool holdsLargeInts(const TMemColumn &column)
+{
+    return column.kind() == TColumnKind::Integer && column.definition().dataType == ftLargeint;
+}
+
 namespace {
 
 // Numbers of one column for some rows; out[i * stride] gets row rows[i]'s.
@@ -185,7 +190,11 @@ void readNumbers(const TMemColumn *column, const quint32 *rows, size_t n, quint6
             out[i * stride] = 0;
         return;
     }
-    if (column->kind() == TColumnKind::Real && !column->hasNulls()) {
+    if (holdsLargeInts(*column)) {
+        // As they are: a double holds them only up to 2^53.
+        for (size_t i = 0; i < n; ++i)
+            out[i * stride] = column->isNull(int(rows[i])) ? 0 : quint64(column->integer(int(rows[i])));
+    } else if (column->kind() == TColumnKind::Real && !column->hasNulls()) {
         for (size_t i = 0; i < n; ++i)
             out[i * stride] = std::bit_cast<quint64>(column->real(int(rows[i])));
     } else if (column->kind() == TColumnKind::Integer && !column->hasNulls()) {
@@ -554,10 +563,6 @@ void TSortedRows::gather(size_t i)
     m_chunkEnd = std::min(m_count, i + chunkRows);
     const size_t n = m_chunkEnd - m_chunkStart;
     m_chunk.resize(m_numbers.size() * chunkRows);
-    std::vector<quint64> values(n);
-    for (size_t r = 0; r < m_numbers.size(); ++r) {
-        readNumbers(m_numbers[r], m_rows.data() + m_chunkStart, n, values.data(), 1);
-        for (size_t k = 0; k < n; ++k)
-            m_chunk[r * chunkRows + k] = std::bit_cast<double>(values[k]);
-    }
+    for (size_t r = 0; r < m_numbers.size(); ++r)
+        readNumbers(m_numbers[r], m_rows.data() + m_chunkStart, n, m_chunk.data() + r * chunkRows, 1);
 }

@@ -126,18 +126,11 @@ public:
     size_t keyDims() const { return m_keyDims; }
     // Bit position of a dimension's id in key(); only for d < keyDims().
     int shift(size_t d) const { return m_shifts[d]; }
-    // The number of summary r of row i (0 for text columns).
-    double number(size_t i, size_t r)
-    {
-        if (m_counted) {
-            if (i < m_slabBegin || i >= m_slabEnd)
-                loadSlab(i);
-            return std::bit_cast<double>(m_records[(i - m_slabBegin) * m_stride + 1 + r]);
-        }
-        if (i < m_chunkStart || i >= m_chunkEnd)
-            gather(i);
-        return m_chunk[r * chunkRows + (i - m_chunkStart)];
-    }
+    // The number of summary r of row i (0 for text columns); not for the
+    // columns that hold large integers (holdsLargeInts), whose number is
+    // largeInt().
+    double number(size_t i, size_t r) { return std::bit_cast<double>(word(i, r)); }
+    qint64 largeInt(size_t i, size_t r) { return qint64(word(i, r)); }
     // The numbers of rows [begin, end), which must share a key: summary r
     // of row i at numbers[(i - begin) * stride + r]; nullptr when the rows
     // are not held as records.
@@ -149,6 +142,16 @@ public:
             loadSlab(begin);
         *stride = m_stride;
         return reinterpret_cast<const double *>(m_records.data() + (begin - m_slabBegin) * m_stride + 1);
+    }
+    // The same for the columns that hold large integers.
+    const qint64 *largeInts(size_t begin, size_t end, size_t *stride)
+    {
+        if (!m_counted || begin >= end)
+            return nullptr;
+        if (begin < m_slabBegin || end > m_slabEnd)
+            loadSlab(begin);
+        *stride = m_stride;
+        return reinterpret_cast<const qint64 *>(m_records.data() + (begin - m_slabBegin) * m_stride + 1);
     }
     // True when the keys hold every index dimension, so that equal keys
     // mean equal sort ids throughout.
@@ -169,6 +172,18 @@ private:
     // Waits for the slab being filled beside the pass, if any.
     void finishPrefetch();
     void gather(size_t i);
+    // Summary r of row i as held: a double's bits, or a large integer.
+    quint64 word(size_t i, size_t r)
+    {
+        if (m_counted) {
+            if (i < m_slabBegin || i >= m_slabEnd)
+                loadSlab(i);
+            return m_records[(i - m_slabBegin) * m_stride + 1 + r];
+        }
+        if (i < m_chunkStart || i >= m_chunkEnd)
+            gather(i);
+        return m_chunk[r * chunkRows + (i - m_chunkStart)];
+    }
     quint32 inputRow(size_t i) const { return m_filtered ? m_input[i] : quint32(i); }
 
     std::vector<const TMemColumn *> m_numbers;
@@ -203,12 +218,16 @@ private:
     // Sorted: keys and rows in order, numbers read in chunks.
     TBigBuffer<quint64> m_keys;
     TBigBuffer<quint32> m_rows;
-    std::vector<double> m_chunk;
+    std::vector<quint64> m_chunk;
     size_t m_chunkStart = 0, m_chunkEnd = 0;
 };
 
 // The number a summary column gives the pass for a row (null as 0).
 double columnNumber(const TMemColumn &column, int row);
+
+// Whether a summary column is summed as 64-bit integers, exactly (ftLargeint):
+// its numbers are held as qint64, null as 0.
+bool holdsLargeInts(const TMemColumn &column);
 
 // The fewest rows a slab holds (0: the default, two million). Tests make
 // slabs small so that small cubes take the paths of big ones.

@@ -110,6 +110,12 @@ void TCubeBuilder::readCurrent(size_t position, int row)
         m_current[r] = m_hasTextSummaries && m_summaries[r].kind == TColumnKind::String
             ? sourceNumber(m_summaries[r], row)
             : m_order.number(position, r);
+    for (size_t k = 0; k < m_large.size(); ++k) {
+        const size_t r = m_large[k];
+        m_currentLarge[k] = m_order.largeInt(position, r);
+        // The double serves stAverage, which stays one.
+        m_current[r] = double(m_currentLarge[k]);
+    }
 }
 
 void TCubeBuilder::processRow(size_t position)
@@ -196,21 +202,76 @@ double *TCubeBuilder::lastRowNumbers()
     if (sourceRow >= 0) {
         for (size_t r = 0; r < m; ++r)
             values[r] = sourceNumber(m_summaries[r], sourceRow);
+        qint64 *cells = largeCells(int(last));
+        for (size_t k = 0; k < m_large.size(); ++k) {
+            const TMemColumn &column = m_source->column(m_summaries[m_large[k]].sourceColumn);
+            cells[k] = column.isNull(sourceRow) ? 0 : column.integer(sourceRow);
+        }
         m_out.sourceRow[last] = -1;
     }
     return values;
 }
 
+qint64 TCubeBuilder::lastLargeCell(size_t k) const
+{
+    const int last = m_out.count() - 1;
+    if (last < 0)
+        return 0; // editing an empty result appends a fresh row
+    const qint32 sourceRow = m_out.sourceRow[size_t(last)];
+    if (sourceRow < 0)
+        return m_out.largeValues[size_t(last) * m_large.size() + k];
+    const TMemColumn &column = m_source->column(m_summaries[m_large[k]].sourceColumn);
+    return column.isNull(sourceRow) ? 0 : column.integer(sourceRow);
+}
+
+void TCubeBuilder::checkLargeMerge() const
+{
+    for (size_t k = 0; k < m_large.size(); ++k) {
+        if (m_summaries[m_large[k]].calculated)
+            continue;
+        qint64 sum = 0;
+        if (__builtin_add_overflow(m_currentLarge[k], lastLargeCell(k), &sum))
+            throw EZyrError(largeSumOverflowMessage(m_summaries[m_large[k]].field->CubeFieldName()));
+    }
+}
+
 void TCubeBuilder::merge()
 {
     const size_t m = m_summaries.size();
+    // A sum of 64-bit integers that would not fit fails the build before
+    // the row changes.
+    if (!m_large.empty())
+        checkLargeMerge();
     double *values = lastRowNumbers();
     const size_t last = size_t(m_out.count() - 1);
-    // The merge adds, whatever the summary type. Values hold what the
-    // cells read back, so the next merge adds to that.
-    for (size_t r = 0; r < m; ++r) {
-        values[r] = writeNumber(m_summaries[r], m_current[r] + values[r]);
-        m_variables[r] = values[r];
+    if (!m_large.empty()) {
+        qint64 *cells = largeCells(int(last));
+        for (size_t r = 0; r < m; ++r) {
+            const Summary &s = m_summaries[r];
+            if (s.large < 0) {
+                values[r] = writeNumber(s, m_current[r] + values[r]);
+                m_variables[r] = values[r];
+                continue;
+            }
+            qint64 &cell = cells[s.large];
+            const qint64 current = m_currentLarge[size_t(s.large)];
+            if (s.calculated) {
+                // Only its formula sees the merged value: the cell takes the
+                // formula's result. Added in long double, which holds it.
+                m_variables[r] = static_cast<long double>(current) + static_cast<long double>(cell);
+                cell = wrappingAdd(cell, current);
+                continue;
+            }
+            cell += current;
+            m_variables[r] = static_cast<long double>(cell);
+        }
+    } else {
+        // The merge adds, whatever the summary type. Values hold what the
+        // cells read back, so the next merge adds to that.
+        for (size_t r = 0; r < m; ++r) {
+            values[r] = writeNumber(m_summaries[r], m_current[r] + values[r]);
+            m_variables[r] = values[r];
+        }
     }
     if (m_lazyEvaluation)
         m_pendingRow = int(last);
@@ -244,6 +305,15 @@ void runSummary(
 bool TCubeBuilder::mergeRun(size_t begin, size_t end)
 {
     const size_t m = m_summaries.size(), n = m_levels.size();
+    // A merged sum of 64-bit integers that would not fit sends the run row
+    // by row before anything changed; those summaries are merged last.
+    const qint64 *large = nullptr;
+    size_t largeStride = 0;
+    if (!m_large.empty()) {
+        large = largeRunNumbers(begin, end, &largeStride);
+        if (!largeRunFits(large, largeStride, end - begin))
+            return false;
+    }
     double *values = lastRowNumbers();
     const bool accumulating = m_showSummaries && n > 0 && m > 0;
     const size_t kept = accumulating ? n : 0; // n - 1 levels and the total
@@ -262,6 +332,8 @@ bool TCubeBuilder::mergeRun(size_t begin, size_t end)
     const size_t rows = end - begin;
     for (size_t r = 0; r < m; ++r) {
         const Summary &s = m_summaries[r];
+        if (s.large >= 0)
+            continue;
         for (size_t k = 0; k + 1 < kept; ++k)
             m_runAccumulators[k] = m_levelTotals[k * m + r];
         if (kept)
@@ -297,6 +369,8 @@ bool TCubeBuilder::mergeRun(size_t begin, size_t end)
             if (!fits) {
                 values[r] = before;
                 for (size_t q = 0; q < r; ++q) {
+                    if (m_summaries[q].large >= 0)
+                        continue;
                     values[q] = m_runSaved[q];
                     for (size_t k = 0; k + 1 < kept; ++k)
                         m_levelTotals[k * m + q] = m_runSaved[m + k * m + q];
@@ -320,8 +394,83 @@ bool TCubeBuilder::mergeRun(size_t begin, size_t end)
     }
     for (size_t r = 0; r < m; ++r)
         m_variables[r] = values[r];
+    if (large)
+        mergeLargeRun(large, largeStride, rows, largeCells(m_out.count() - 1), kept);
     if (accumulating)
         m_latch = false;
     m_pendingRow = m_out.count() - 1;
     return true;
+}
+
+// The numbers of the 64-bit integer summaries of rows [begin, end): summary
+// r of row i at numbers[(i - begin) * stride + r].
+const qint64 *TCubeBuilder::largeRunNumbers(size_t begin, size_t end, size_t *stride)
+{
+    if (const qint64 *numbers = m_order.largeInts(begin, end, stride))
+        return numbers;
+    const size_t m = m_summaries.size();
+    *stride = m;
+    m_runLarge.resize((end - begin) * m);
+    for (size_t i = begin; i < end; ++i)
+        for (size_t r : m_large)
+            m_runLarge[(i - begin) * m + r] = m_order.largeInt(i, r);
+    return m_runLarge.data();
+}
+
+bool TCubeBuilder::largeRunFits(const qint64 *numbers, size_t stride, size_t rows) const
+{
+    for (size_t k = 0; k < m_large.size(); ++k) {
+        const size_t r = m_large[k];
+        if (m_summaries[r].calculated)
+            continue;
+        qint64 cell = lastLargeCell(k);
+        for (size_t i = 0; i < rows; ++i)
+            if (__builtin_add_overflow(numbers[i * stride + r], cell, &cell))
+                return false;
+    }
+    return true;
+}
+
+// The run into the 64-bit integer summaries, once it is known to fit:
+// kept is the number of accumulators (levels but the last, and the total)
+// or 0.
+void TCubeBuilder::mergeLargeRun(
+    const qint64 *numbers, size_t stride, size_t rows, qint64 *cells, size_t kept)
+{
+    const size_t m = m_summaries.size(), large = m_large.size();
+    for (size_t k = 0; k < large; ++k) {
+        const size_t r = m_large[k];
+        const TSummaryType type = m_summaries[r].type;
+        const qint64 *column = numbers + r;
+        qint64 cell = cells[k];
+        if (m_summaries[r].calculated) {
+            // As merge() does, for a cell that its formula overwrites.
+            for (size_t i = 0; i + 1 < rows; ++i)
+                cell = wrappingAdd(cell, column[i * stride]);
+            const qint64 last = column[(rows - 1) * stride];
+            m_variables[r] = static_cast<long double>(last) + static_cast<long double>(cell);
+            cell = wrappingAdd(cell, last);
+        } else {
+            for (size_t i = 0; i < rows; ++i)
+                cell += column[i * stride];
+            m_variables[r] = static_cast<long double>(cell);
+        }
+        cells[k] = cell;
+        if (kept == 0)
+            continue;
+        for (size_t i = 0; i < rows; ++i) {
+            const qint64 v = column[i * stride];
+            if (type == stAverage) {
+                // The running halving stays a double.
+                for (size_t j = 0; j + 1 < kept; ++j)
+                    m_levelTotals[j * m + r] = combineSummary(type, m_levelTotals[j * m + r], double(v));
+                m_totals[r] = combineSummary(type, m_totals[r], double(v));
+                continue;
+            }
+            for (size_t j = 0; j + 1 < kept; ++j)
+                m_largeLevelTotals[j * large + k]
+                    = combineLargeInt(type, m_largeLevelTotals[j * large + k], v);
+            m_largeTotals[k] = combineLargeInt(type, m_largeTotals[k], v);
+        }
+    }
 }

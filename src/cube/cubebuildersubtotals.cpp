@@ -23,7 +23,38 @@ void TCubeBuilder::accumulate()
         }
         m_totals[r] = combineSummary(type, m_totals[r], value);
     }
+    if (!m_large.empty())
+        accumulateLarge();
     m_latch = false;
+}
+
+// The 64-bit integer summaries beside: exact but for stAverage, which the
+// doubles above carry.
+void TCubeBuilder::accumulateLarge()
+{
+    const size_t kept = m_levels.size() - 1, large = m_large.size();
+    for (size_t k = 0; k < large; ++k) {
+        const TSummaryType type = m_summaries[m_large[k]].type;
+        if (type == stAverage)
+            continue;
+        const qint64 value = m_currentLarge[k];
+        for (size_t j = 0; j < kept; ++j) {
+            TLargeSum &accumulator = m_largeLevelTotals[j * large + k];
+            accumulator = combineLargeInt(type, accumulator, value);
+        }
+        m_largeTotals[k] = combineLargeInt(type, m_largeTotals[k], value);
+    }
+}
+
+qint64 TCubeBuilder::largeTotal(size_t r, double accumulator, TLargeSum largeAccumulator) const
+{
+    const Summary &s = m_summaries[r];
+    if (s.type == stAverage)
+        return averageToLargeInt(accumulator);
+    qint64 cell = 0;
+    if (!largeSumToCell(largeAccumulator, &cell))
+        throw EZyrError(largeSumOverflowMessage(s.field->CubeFieldName()));
+    return cell;
 }
 
 void TCubeBuilder::emitSubtotals(int levelIndex)
@@ -37,22 +68,40 @@ void TCubeBuilder::emitSubtotals(int levelIndex)
         emitSubtotals(levelIndex + 1);
     const Level &level = m_levels[size_t(levelIndex)];
     if (level.subTotal) {
+        // A sum of 64-bit integers that does not fit fails the build before
+        // the row is made.
+        const size_t large = m_large.size();
+        TLargeSum *largeAccumulators = m_largeLevelTotals.data() + size_t(levelIndex) * large;
+        double *accumulators = m_levelTotals.data() + size_t(levelIndex) * m;
+        std::vector<qint64> largeValues(large);
+        for (size_t k = 0; k < large; ++k)
+            if (m_summaries[m_large[k]].flag)
+                largeValues[k] = largeTotal(m_large[k], accumulators[m_large[k]], largeAccumulators[k]);
         finishPending();
         m_out.append(1, -1);
         const size_t row = size_t(m_out.count() - 1);
         m_out.labels << m_cube.TotalString() + u' ' + level.ids->text(level.previous);
         m_out.cells[row * size_t(n) + size_t(levelIndex)] = qint32(-1 - m_out.labels.size());
-        double *accumulators = m_levelTotals.data() + size_t(levelIndex) * m;
         for (size_t r = 0; r < m; ++r) {
-            if (!m_summaries[r].flag)
+            const Summary &s = m_summaries[r];
+            if (!s.flag)
                 continue;
-            m_out.values[row * m + r] = writeNumber(m_summaries[r], accumulators[r]);
+            if (s.large >= 0) {
+                const qint64 value = largeValues[size_t(s.large)];
+                largeCells(int(row))[s.large] = value;
+                m_variables[r] = s.type == stAverage ? accumulators[r] : static_cast<long double>(value);
+                continue;
+            }
+            m_out.values[row * m + r] = writeNumber(s, accumulators[r]);
             m_variables[r] = accumulators[r];
         }
         // Running totals carry on from the first row of the table.
         for (size_t r = 0; r < m; ++r)
             if (m_summaries[r].type != stAverageSummary)
                 accumulators[r] = 0;
+        for (size_t k = 0; k < large; ++k)
+            if (m_summaries[m_large[k]].type != stAverageSummary)
+                largeAccumulators[k] = 0;
         evaluateRow(int(row));
     }
     m_latch = true;
@@ -61,15 +110,26 @@ void TCubeBuilder::emitSubtotals(int levelIndex)
 void TCubeBuilder::emitGrandTotal()
 {
     const size_t n = m_levels.size(), m = m_summaries.size();
+    std::vector<qint64> largeValues(m_large.size());
+    for (size_t k = 0; k < m_large.size(); ++k)
+        if (m_summaries[m_large[k]].flag)
+            largeValues[k] = largeTotal(m_large[k], m_totals[m_large[k]], m_largeTotals[k]);
     finishPending();
     m_out.append(2, -1);
     const size_t row = size_t(m_out.count() - 1);
     m_out.labels << m_cube.FinalTotalString();
     m_out.cells[row * n] = qint32(-1 - m_out.labels.size());
     for (size_t r = 0; r < m; ++r) {
-        if (!m_summaries[r].flag)
+        const Summary &s = m_summaries[r];
+        if (!s.flag)
             continue;
-        m_out.values[row * m + r] = writeNumber(m_summaries[r], m_totals[r]);
+        if (s.large >= 0) {
+            const qint64 value = largeValues[size_t(s.large)];
+            largeCells(int(row))[s.large] = value;
+            m_variables[r] = s.type == stAverage ? m_totals[r] : static_cast<long double>(value);
+            continue;
+        }
+        m_out.values[row * m + r] = writeNumber(s, m_totals[r]);
         m_variables[r] = m_totals[r];
     }
     evaluateRow(int(row));
@@ -86,6 +146,19 @@ void TCubeBuilder::evaluateRow(int row)
             continue;
         if (!s.formulaValid)
             throw ECalcSyntaxError();
+        if (s.large >= 0) {
+            // Evaluated in long double, which holds every 64-bit integer
+            // (on x86), so that a formula such as "Big - Other" stays exact.
+            qint64 cell = 0;
+            try {
+                if (!formulaToLargeInt(s.calc->Evaluate(m_variables), &cell))
+                    cell = 0;
+            } catch (const EZyrError &) {
+                cell = 0;
+            }
+            largeCells(row)[s.large] = cell;
+            continue;
+        }
         double cell = 0;
         bool ok = false;
         try {

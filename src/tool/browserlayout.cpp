@@ -2,10 +2,12 @@
 
 #include "browser/model/browserwriter.h"
 #include "platform/base/error.h"
+#include "platform/table/fieldnamekey.h"
 #include "tool/cubedefinition.h"
 #include "tool/jsonobjectreader.h"
 #include "tool/rawvalue.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
@@ -15,13 +17,25 @@ namespace {
 constexpr int maxTitleBytes = 247;
 constexpr int maxCaptionBytes = 63;
 
-int columnIndex(const QList<TFieldDef> &columns, const QString &name)
+// The columns of a level by name key: a shown column finds its column in
+// one look-up, not a scan of them all.
+class TColumnNames
 {
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
+public:
+    explicit TColumnNames(const QList<TFieldDef> &columns)
+    {
+        m_index.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString key = fieldNameKey(columns[i].name);
+            if (!m_index.contains(key))
+                m_index.insert(key, i);
+        }
+    }
+    int indexOf(const QString &name) const { return m_index.value(fieldNameKey(name), -1); }
+
+private:
+    QHash<QString, int> m_index;
+};
 
 // The error of a text that does not fit the file, in the reader's words.
 QByteArray cp1253(TObjectReader &in, const char *key, const QString &text, int maxBytes)
@@ -40,7 +54,7 @@ QByteArray cp1253(TObjectReader &in, const char *key, const QString &text, int m
     return bytes;
 }
 
-TBrowserColumnRecord readShown(TObjectReader &in, const QList<TFieldDef> &columns)
+TBrowserColumnRecord readShown(TObjectReader &in, const TColumnNames &columns)
 {
     TBrowserColumnRecord r;
     if (!in.has("Caption") || !in.has("Field"))
@@ -48,7 +62,7 @@ TBrowserColumnRecord readShown(TObjectReader &in, const QList<TFieldDef> &column
     r.caption = in.string("Caption");
     cp1253(in, "Caption", r.caption, maxCaptionBytes);
     const QString field = in.string("Field");
-    const int index = columnIndex(columns, field);
+    const int index = columns.indexOf(field);
     if (index < 0)
         in.fail(u"Field"_s, u"\"%1\" names no column of Columns"_s.arg(field));
     if (index > std::numeric_limits<qint16>::max())
@@ -119,16 +133,17 @@ TBrowserLayout readBrowserLayout(const QJsonObject &layout, const QString &fileN
         TObjectReader level(object, u"Levels[%1]"_s.arg(k), fileName);
         TBrowserLayoutLevel l;
         l.columns = readColumnDefinitions(level, fileName);
-        if (k > 0 && columnIndex(l.columns, u"MID"_s) < 0)
+        const TColumnNames names(l.columns);
+        if (k > 0 && names.indexOf(u"MID"_s) < 0)
             level.fail(u"Columns"_s, u"a level after the first needs a \"MID\" column"_s);
-        if (k + 1 < levels.size() && columnIndex(l.columns, u"LID"_s) < 0)
+        if (k + 1 < levels.size() && names.indexOf(u"LID"_s) < 0)
             level.fail(u"Columns"_s, u"a level with a level after it needs a \"LID\" column"_s);
         if (level.has("Shown")) {
             const QJsonArray shown = level.objects("Shown");
             for (int i = 0; i < shown.size(); ++i) {
                 const QJsonObject item = shown.at(i).toObject();
                 TObjectReader column(item, u"Levels[%1].Shown[%2]"_s.arg(k).arg(i), fileName);
-                l.shown << readShown(column, l.columns);
+                l.shown << readShown(column, names);
             }
         }
         level.has("Rows"); // dump-browser's rows; make-browser takes rows from CSV

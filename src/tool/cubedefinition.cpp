@@ -3,6 +3,7 @@
 #include "cube/calcexpress.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
+#include "platform/table/fieldnamekey.h"
 #include "platform/table/namelist.h"
 #include "platform/table/packetio.h"
 #include "tool/jsonobjectreader.h"
@@ -129,10 +130,10 @@ QList<TFieldDef> readColumnDefinitions(TObjectReader &in, const QString &fileNam
                 QStringLiteral("a name of %1 bytes is too long (%2 at most)")
                     .arg(def.name.toUtf8().size())
                     .arg(TPacketReader::maxNameBytes));
-        if (names.contains(def.name.toUpper()))
+        if (names.contains(fieldNameKey(def.name)))
             column.fail(
                 QStringLiteral("name"), QStringLiteral("\"%1\" names another column too").arg(def.name));
-        names.insert(def.name.toUpper());
+        names.insert(fieldNameKey(def.name));
         def.dataType = column.identifier<TFieldType>("type", fieldTypeFromName, fieldTypeNameOf);
         if (!isSupportedFieldType(def.dataType))
             column.fail(QStringLiteral("type"),
@@ -154,13 +155,13 @@ void checkFieldColumns(const TUniCube &cube, const QList<TFieldDef> &columns, co
 {
     QSet<QString> known;
     for (const TFieldDef &def : columns)
-        known.insert(def.name.toCaseFolded());
-    QHash<QString, QString> usedBy; // folded column name -> the field that uses it
+        known.insert(fieldNameKey(def.name));
+    QHash<QString, QString> usedBy; // column name key -> the field that uses it
     const auto check = [&](const TCubeFields &fields, const char *key) {
         for (int i = 0; i < fields.Count(); ++i) {
             const QString &name = fields.GetCubeField(i)->CubeFieldName();
             const QString where = QStringLiteral("%1[%2].CubeFieldName").arg(QLatin1String(key)).arg(i);
-            const QString folded = name.toCaseFolded();
+            const QString folded = fieldNameKey(name);
             if (!known.contains(folded))
                 throw EZyrError(
                     QStringLiteral("%1: %2: \"%3\" names no column of Columns").arg(fileName, where, name));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace cubetest;
@@ -371,4 +372,80 @@ TEST(BigBlocks, FreedBlocksServeTheNextBuildOfTheirSize)
     for (void *b : reused)
         freeBig(b, 8 * mb);
     releaseBigBlocks();
+}
+
+// Large integers over many rows, by every way the builder takes through
+// them: runs merged at once (no OnBuilding), rows one by one (OnBuilding
+// assigned), and rows ordered in small slabs. The sums are exact; one that
+// does not fit fails the build as any failure does, keeping the rows built.
+TEST(CubeBuilder, LargeIntegerSumsAreExactOrFailTheBuild)
+{
+    constexpr qint64 unit = 9007199254740993; // 2^53 + 1: no double holds it
+    constexpr int rows = 3000; // in three groups; the last row is in group 2
+    const QString message = u"Το άθροισμα της σύνοψης «Big» ξεπερνά το εύρος των ακεραίων "
+                            "(-9223372036854775808 έως 9223372036854775807)"_s;
+    struct Path {
+        const char *name;
+        bool watchRows;
+        size_t slabRows;
+    };
+    const Path paths[]
+        = { { "runs at once", false, 0 }, { "row by row", true, 0 }, { "small slabs", false, 7 } };
+    struct Case {
+        const char *name;
+        bool totals;
+        qint64 last; // the value of the last row
+        QStringList rows;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        { "exact sums", false, unit,
+            { u"0 | 9007199254740993000"_s, u"1 | 9007199254740993000"_s, u"2 | 9007199254740993000"_s },
+            false },
+        { "a grand total past the range", true, unit,
+            { u"0 | 9007199254740993000"_s, u"1 | 9007199254740993000"_s, u"2 | 9007199254740993000"_s },
+            true },
+        { "a merge past the range at the last row", false, std::numeric_limits<qint64>::max(),
+            { u"0 | 9007199254740993000"_s, u"1 | 9007199254740993000"_s, u"2 | 8998192055486252007"_s },
+            true },
+    };
+    for (const Path &path : paths) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(path.name) + ", " + c.name);
+            auto source = std::make_unique<TMemTable>();
+            source->addField(u"Group"_s, ftInteger);
+            source->addField(u"Big"_s, ftLargeint);
+            source->createDataSet();
+            const int first = source->beginBulk(rows);
+            for (int r = 0; r < rows; ++r) {
+                source->setInteger(0, first + r, r % 3);
+                source->setInteger(1, first + r, r + 1 == rows ? c.last : unit);
+            }
+            source->endBulk();
+
+            TUniCube cube;
+            addDimension(cube, u"Group"_s);
+            addSummary(cube, u"Big"_s);
+            cube.SetShowSummaries(c.totals);
+            if (path.watchRows)
+                cube.OnBuilding = [](QObject *, int) {};
+            int built = 0, failed = 0;
+            QObject::connect(&cube, &TUniCube::built, [&] { ++built; });
+            QObject::connect(&cube, &TUniCube::buildFailed, [&] { ++failed; });
+            setMinimumSlabRows(path.slabRows);
+            QString error;
+            try {
+                cube.SetDecisionDataset(source.get());
+            } catch (const EZyrError &e) {
+                error = e.message();
+            }
+            setMinimumSlabRows(0);
+            EXPECT_EQ(error.toStdString(), (c.fails ? message : QString()).toStdString());
+            EXPECT_EQ(built, c.fails ? 0 : 1);
+            EXPECT_EQ(failed, c.fails ? 1 : 0);
+            EXPECT_EQ(rowTexts(*cube.DataSet(), { u"Group"_s, u"Big"_s }).join(u'\n').toStdString(),
+                c.rows.join(u'\n').toStdString());
+            cube.SetDecisionDataset(nullptr);
+        }
+    }
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -52,8 +53,18 @@ QVariant randomValue(Random &rnd, const Column &c)
         if (c.spread == Spread::Huge)
             return qlonglong(rnd.below(2000000000)) - 1000000000;
         return qlonglong(rnd.below(5) - 1);
-    case ftLargeint:
-        return qlonglong(rnd.below(3)) * 10000000000LL;
+    case ftLargeint: {
+        if (c.spread == Spread::Few)
+            return qlonglong(rnd.below(3)) * 10000000000LL;
+        // Summaries: sums past 2^53, where doubles lose units, and values
+        // next to the limits, whose sums overflow.
+        if (c.spread == Spread::Wide)
+            return qlonglong(rnd.below(7) - 2) * 3000000000000001LL;
+        static const qlonglong extremes[] = { 0, 1, -1, 9007199254740993LL, -9007199254740993LL,
+            4611686018427387904LL, -4611686018427387904LL, std::numeric_limits<qint64>::max(),
+            std::numeric_limits<qint64>::max() - 1, std::numeric_limits<qint64>::min() };
+        return extremes[rnd.below(10)];
+    }
     case ftBoolean:
         return rnd.chance(50);
     case ftDate:
@@ -100,10 +111,13 @@ Scenario randomScenario(Random &rnd)
     const int summaries = 1 + rnd.below(4);
     for (int i = 0; i < summaries; ++i) {
         Column c;
-        c.column = { u"S%1"_s.arg(i), rnd.chance(25) ? ftInteger : ftFloat, 0 };
+        const int kind = rnd.below(100);
+        c.column = { u"S%1"_s.arg(i), kind < 25 ? ftInteger : (kind < 40 ? ftLargeint : ftFloat), 0 };
         c.spread = Spread::Huge;
         if (c.column.type == ftInteger)
             c.spread = Spread::Few;
+        if (c.column.type == ftLargeint)
+            c.spread = rnd.chance(60) ? Spread::Wide : Spread::Huge;
         s.columns.push_back(c);
     }
     const int rows = rnd.chance(5) ? 0 : 1 + rnd.below(rnd.chance(30) ? 200 : 40);

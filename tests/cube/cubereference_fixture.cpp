@@ -1,12 +1,14 @@
 #include "cubebuild_fixture.h"
 
 #include "cube/calcexpress.h"
+#include "cube/largeintsum.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/table/tablevalues.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +56,27 @@ double combine(TSummaryType type, double accumulator, double value)
     return 0;
 }
 
+// Summaries of 64-bit integer columns add up exactly, in 128 bits, and
+// must fit in 64 bits where they go into a cell; their average stays the
+// double halving above.
+using Wide = __int128;
+
+Wide combineWide(TSummaryType type, Wide accumulator, qint64 value)
+{
+    if (type == stMaximum)
+        return accumulator == 0 ? value : std::max<Wide>(accumulator, value);
+    if (type == stMinimum)
+        return accumulator == 0 ? value : std::min<Wide>(accumulator, value);
+    return accumulator + value;
+}
+
+constexpr long double twoTo63 = 9223372036854775808.0L;
+
+[[noreturn]] void overflow(const TSummaryField *s)
+{
+    throw EZyrError(largeSumOverflowMessage(s->CubeFieldName()));
+}
+
 struct Pass {
     Pass(TUniCube &c, TMemTable &r, TMemTable &w)
         : cube(c)
@@ -75,9 +98,15 @@ struct Pass {
     std::vector<bool> flags;
     std::vector<QVariant> previous;
     std::vector<double> current;
+    // Per summary: whether it sums 64-bit integers, and their exact values.
+    std::vector<bool> wide;
+    std::vector<qint64> currentWide;
+    std::vector<std::vector<Wide>> levelWide;
+    std::vector<Wide> totalsWide;
     bool latch = true;
 
     size_t n() const { return resultDims.size(); }
+    bool calculated(size_t r) const { return flags[r] && !summaryFields[r]->Expression().isEmpty(); }
     size_t m() const { return resultSums.size(); }
 
     QString levelText(size_t j, const QVariant &value) const
@@ -131,11 +160,62 @@ struct Pass {
         if (n() == 0 || m() == 0)
             return;
         for (size_t j = 0; j < n(); ++j)
-            for (size_t r = 0; r < m(); ++r)
+            for (size_t r = 0; r < m(); ++r) {
                 levelAcc[j][r] = combine(summaryFields[r]->SummaryType(), levelAcc[j][r], current[r]);
-        for (size_t r = 0; r < m(); ++r)
+                levelWide[j][r]
+                    = combineWide(summaryFields[r]->SummaryType(), levelWide[j][r], currentWide[r]);
+            }
+        for (size_t r = 0; r < m(); ++r) {
             totals[r] = combine(summaryFields[r]->SummaryType(), totals[r], current[r]);
+            totalsWide[r] = combineWide(summaryFields[r]->SummaryType(), totalsWide[r], currentWide[r]);
+        }
         latch = false;
+    }
+
+    // The cell of a 64-bit integer summary in a total row.
+    qint64 wideTotal(size_t r, double accumulator, Wide exact) const
+    {
+        if (summaryFields[r]->SummaryType() == stAverage) {
+            const long double rounded = std::nearbyint(static_cast<long double>(accumulator));
+            if (rounded >= twoTo63)
+                return std::numeric_limits<qint64>::max();
+            if (rounded < -twoTo63)
+                return std::numeric_limits<qint64>::min();
+            return qint64(rounded);
+        }
+        if (exact > std::numeric_limits<qint64>::max() || exact < std::numeric_limits<qint64>::min())
+            overflow(summaryFields[r]);
+        return qint64(exact);
+    }
+
+    // Writes a total row's summary cells and variables; the cells of 64-bit
+    // integers are all worked out before the row is made.
+    void writeTotals(const std::vector<double> &acc, const std::vector<Wide> &exact, const QString &label,
+        TMemField *labelField, int type)
+    {
+        std::vector<qint64> wideCells(m());
+        for (size_t r = 0; r < m(); ++r)
+            if (flags[r] && wide[r])
+                wideCells[r] = wideTotal(r, acc[r], exact[r]);
+        result.last();
+        result.append();
+        labelField->setAsString(label);
+        for (size_t r = 0; r < m(); ++r) {
+            if (!flags[r])
+                continue;
+            if (wide[r]) {
+                resultSums[qsizetype(r)]->setAsInteger(wideCells[r]);
+                variables[r] = summaryFields[r]->SummaryType() == stAverage
+                    ? static_cast<long double>(acc[r])
+                    : static_cast<long double>(wideCells[r]);
+            } else {
+                resultSums[qsizetype(r)]->setAsFloat(acc[r]);
+                variables[r] = acc[r];
+            }
+        }
+        typeField->setAsInteger(type);
+        result.post();
+        evaluateRow();
     }
 
     void evaluateRow()
@@ -146,6 +226,16 @@ struct Pass {
             result.edit();
             calc.SetFormula(summaryFields[r]->Expression());
             TMemField *cell = resultSums[qsizetype(r)];
+            if (wide[r]) {
+                long double rounded = 0;
+                try {
+                    rounded = std::nearbyint(calc.Evaluate(variables));
+                } catch (const EZyrError &) {
+                }
+                cell->setAsInteger(rounded >= -twoTo63 && rounded < twoTo63 ? qint64(rounded) : 0);
+                result.post();
+                continue;
+            }
             try {
                 const double value = double(calc.Evaluate(variables));
                 if (!std::isfinite(value))
@@ -165,45 +255,23 @@ struct Pass {
         if (b + 2 < n())
             emitSubtotals(b + 1);
         if (levelFields[b]->SubTotal()) {
-            result.last();
-            result.append();
             const QString previousText = previous[b].isNull()
                 ? QString()
                 : tablevalues::convertForColumn(
                     resultDims[qsizetype(b)]->column().definition(), TColumnKind::String, previous[b])
                       .toString();
-            resultDims[qsizetype(b)]->setAsString(u"%1 %2"_s.arg(cube.TotalString(), previousText));
-            for (size_t r = 0; r < m(); ++r) {
-                if (!flags[r])
-                    continue;
-                resultSums[qsizetype(r)]->setAsFloat(levelAcc[b][r]);
-                variables[r] = levelAcc[b][r];
-            }
+            writeTotals(levelAcc[b], levelWide[b], u"%1 %2"_s.arg(cube.TotalString(), previousText),
+                resultDims[qsizetype(b)], 1);
             for (size_t r = 0; r < m(); ++r)
-                if (summaryFields[r]->SummaryType() != stAverageSummary)
+                if (summaryFields[r]->SummaryType() != stAverageSummary) {
                     levelAcc[b][r] = 0;
-            typeField->setAsInteger(1);
-            result.post();
-            evaluateRow();
+                    levelWide[b][r] = 0;
+                }
         }
         latch = true;
     }
 
-    void emitGrandTotal()
-    {
-        result.last();
-        result.append();
-        resultDims[0]->setAsString(cube.FinalTotalString());
-        for (size_t r = 0; r < m(); ++r) {
-            if (!flags[r])
-                continue;
-            resultSums[qsizetype(r)]->setAsFloat(totals[r]);
-            variables[r] = totals[r];
-        }
-        typeField->setAsInteger(2);
-        result.post();
-        evaluateRow();
-    }
+    void emitGrandTotal() { writeTotals(totals, totalsWide, cube.FinalTotalString(), resultDims[0], 2); }
 
     void run()
     {
@@ -251,15 +319,40 @@ struct Pass {
                         ++equal;
                     }
                 }
-                for (size_t r = 0; r < m(); ++r)
+                for (size_t r = 0; r < m(); ++r) {
                     current[r] = resultSums[qsizetype(r)]->asFloat();
+                    currentWide[r] = wide[r] ? resultSums[qsizetype(r)]->asLargeInt() : 0;
+                }
                 if (cube.ShowSummaries())
                     accumulate();
                 if (equal == n()) {
                     result.deleteRecord();
                     result.edit();
+                    // A sum of 64-bit integers that does not fit fails
+                    // before the row changes; but a calculated summary's
+                    // sum goes only to its formula, which overwrites the
+                    // cell, and may be any size.
+                    for (size_t r = 0; r < m(); ++r) {
+                        if (!wide[r] || calculated(r))
+                            continue;
+                        const Wide sum = Wide(currentWide[r]) + resultSums[qsizetype(r)]->asLargeInt();
+                        if (sum > std::numeric_limits<qint64>::max()
+                            || sum < std::numeric_limits<qint64>::min())
+                            overflow(summaryFields[r]);
+                    }
                     for (size_t r = 0; r < m(); ++r) {
                         TMemField *cell = resultSums[qsizetype(r)];
+                        if (wide[r] && calculated(r)) {
+                            const qint64 before = cell->asLargeInt();
+                            variables[r] = static_cast<long double>(currentWide[r]) + before;
+                            cell->setAsInteger(qint64(quint64(currentWide[r]) + quint64(before)));
+                            continue;
+                        }
+                        if (wide[r]) {
+                            cell->setAsInteger(currentWide[r] + cell->asLargeInt());
+                            variables[r] = cell->asLargeInt();
+                            continue;
+                        }
                         cell->setAsFloat(current[r] + cell->asFloat());
                         variables[r] = cell->asFloat();
                     }
@@ -427,6 +520,11 @@ void referenceBuild(TUniCube &cube, TMemTable *source, TMemTable &result, QStrin
         pass.totals.assign(pass.m(), 0.0);
         for (TSummaryField *s : pass.summaryFields)
             pass.flags.push_back(s->Summary());
+        for (TMemField *f : pass.resultSums)
+            pass.wide.push_back(f->dataType() == ftLargeint);
+        pass.currentWide.assign(pass.m(), 0);
+        pass.levelWide.assign(pass.n(), std::vector<Wide>(pass.m(), 0));
+        pass.totalsWide.assign(pass.m(), 0);
         pass.previous.assign(pass.n(), QVariant());
         pass.current.assign(pass.m(), 0.0);
 

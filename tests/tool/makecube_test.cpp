@@ -141,6 +141,52 @@ TEST_F(MakeCubeTest, EveryPropertyRoundTrips)
     expectContained(expected, actual, u"definition"_s);
 }
 
+// dump-cube prints sums of 64-bit integers exactly, in CSV and in JSON,
+// and a sum past the range fails the command with the summary named.
+TEST_F(MakeCubeTest, DumpCubePrintsLargeIntegerSumsExactly)
+{
+    writeFile(path(u"d.json"_s), R"({
+        "ShowSummaries": true, "FinalTotalString": "Όλα",
+        "Dimensions": [{"CubeFieldName": "G"}],
+        "Summaries": [{"CubeFieldName": "Big"}],
+        "Columns": [{"name": "G", "type": "ftString", "size": 5}, {"name": "Big", "type": "ftLargeint"}]
+    })");
+    struct Case {
+        const char *name;
+        QByteArray rows;
+        int code;
+        QString out; // the CSV when it succeeds
+        QString json; // a JSON row that it prints
+        QString err; // in standard error when it fails
+    };
+    const std::vector<Case> cases = {
+        { "past 2^53", "a,9007199254740992\na,1\nb,2\n", 0,
+            u"G,Big,UniInternalSummaryType\na,9007199254740993,0\nb,2,0\nΌλα,9007199254740995,2\n"_s,
+            u"[\"a\",9007199254740993,0]"_s, {} },
+        { "next to the limit", "a,9223372036854775806\na,1\nb,-9223372036854775807\n", 0,
+            u"G,Big,UniInternalSummaryType\na,9223372036854775807,0\nb,-9223372036854775807,0\nΌλα,0,2\n"_s,
+            u"[\"a\",9223372036854775807,0]"_s, {} },
+        { "past the limit", "a,9223372036854775807\na,1\n", 1, {}, {}, u"«Big»"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path(u"d.csv"_s), "G,Big\n" + c.rows);
+        const ToolResult made
+            = runTool({ u"make-cube"_s, path(u"d.json"_s), path(u"d.csv"_s), u"-o"_s, path(u"d.qmx"_s) });
+        ASSERT_EQ(made.code, 0) << qPrintable(made.err);
+        const ToolResult csv = runTool({ u"dump-cube"_s, path(u"d.qmx"_s) });
+        EXPECT_EQ(csv.code, c.code) << qPrintable(csv.err);
+        if (c.code != 0) {
+            EXPECT_TRUE(csv.err.contains(c.err)) << qPrintable(csv.err);
+            continue;
+        }
+        EXPECT_EQ(csv.out.toStdString(), c.out.toStdString());
+        const ToolResult json = runTool({ u"dump-cube"_s, path(u"d.qmx"_s), u"--format"_s, u"json"_s });
+        ASSERT_EQ(json.code, 0) << qPrintable(json.err);
+        EXPECT_TRUE(QString(json.out).remove(u' ').remove(u'\n').contains(c.json)) << qPrintable(json.out);
+    }
+}
+
 // A new cube's filter windows list its values: lists the definition leaves
 // empty are collected from the data as a full build collects them (sorted,
 // or in the order of the SortBy partner, duplicates without case dropped);

@@ -4,6 +4,7 @@
 #include "platform/table/memtable.h"
 
 #include "platform/base/error.h"
+#include "platform/table/fieldnamekey.h"
 #include "platform/table/packetio.h"
 #include "platform/table/tablefilter.h"
 #include "platform/table/tablevalues.h"
@@ -106,7 +107,19 @@ void TMemTable::rebuildDefNames()
     m_defNames.clear();
     m_defNames.reserve(m_defs.size());
     for (const TFieldDef &d : std::as_const(m_defs))
-        m_defNames.insert(d.name.toCaseFolded());
+        m_defNames.insert(fieldNameKey(d.name));
+}
+
+void TMemTable::rebuildColumnIndex()
+{
+    m_columnIndex.clear();
+    m_columnIndex.reserve(qsizetype(m_columns.size()));
+    // Names are unique; were two alike, the first would be found, as a scan finds it.
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const QString key = fieldNameKey(m_columns[i]->name());
+        if (!m_columnIndex.contains(key))
+            m_columnIndex.insert(key, int(i));
+    }
 }
 
 void TMemTable::addField(const QString &name, TFieldType type, int size, bool required)
@@ -115,7 +128,7 @@ void TMemTable::addField(const QString &name, TFieldType type, int size, bool re
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         throw EZyrError(QStringLiteral("A field needs a name"));
-    const QString folded = trimmed.toCaseFolded();
+    const QString folded = fieldNameKey(trimmed);
     if (m_defNames.contains(folded))
         throw EZyrError(QStringLiteral("Duplicate field name '%1'").arg(trimmed));
     if (!isSupportedFieldType(type))
@@ -191,6 +204,7 @@ void TMemTable::installContent(
         m_defs = std::move(defs);
         rebuildDefNames();
         m_columns = std::move(columns);
+        rebuildColumnIndex();
         m_rowCount = rows;
         m_order.clear();
         m_keyColumns.clear();
@@ -202,6 +216,7 @@ void TMemTable::installContent(
         m_defs = std::move(old.defs);
         rebuildDefNames();
         m_columns = std::move(old.columns);
+        rebuildColumnIndex();
         m_fields = std::move(old.fields);
         m_active = old.active;
         m_rowCount = old.rowCount;
@@ -241,11 +256,7 @@ TMemField *TMemTable::field(int index) const
 
 int TMemTable::fieldIndex(const QString &name) const
 {
-    const QString wanted = name.trimmed();
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i]->name().compare(wanted, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    return m_columnIndex.value(fieldNameKey(QStringView(name).trimmed()), -1);
 }
 
 TMemField *TMemTable::findField(const QString &name) const
@@ -302,6 +313,7 @@ void TMemTable::setDataNull()
     close();
     retireFields(m_fields, m_columns);
     m_columns.clear();
+    m_columnIndex.clear();
     m_keyColumns.clear();
     m_keyDesc.clear();
 }

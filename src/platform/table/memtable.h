@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QFlags>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -213,11 +214,16 @@ private:
     void checkCell(int column, int row) const;
 
     QList<TFieldDef> m_defs;
-    // The case-folded names of m_defs, so that adding a field checks for a
-    // duplicate in one look-up instead of a scan (65,535 columns took 16 s).
+    // The name keys (fieldNameKey) of m_defs, so that adding a field checks
+    // for a duplicate in one look-up instead of a scan (65,535 columns took
+    // 16 s).
     QSet<QString> m_defNames;
     void rebuildDefNames();
     std::vector<std::unique_ptr<TMemColumn>> m_columns;
+    // The column of each name key, so that fieldIndex is one look-up; kept
+    // with m_columns (installContent, setDataNull).
+    QHash<QString, int> m_columnIndex;
+    void rebuildColumnIndex();
     std::vector<std::unique_ptr<TMemField>> m_fields;
     std::vector<std::unique_ptr<TMemField>> m_retiredFields;
     bool m_active = false;

@@ -2,6 +2,7 @@
 
 #include "platform/base/error.h"
 #include "platform/table/columnalloc.h"
+#include "platform/table/fieldnamekey.h"
 #include "platform/table/namelist.h"
 
 #include <QHash>
@@ -180,7 +181,7 @@ void checkWritable(const TMemTable &table)
                      .arg(i + 1)
                      .arg(bytes)
                      .arg(maxNameBytes));
-        const QString key = name.toCaseFolded();
+        const QString key = fieldNameKey(name);
         if (names.contains(key))
             fail(QStringLiteral("duplicate column name '%1'").arg(name));
         names.insert(key);
@@ -348,7 +349,7 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
         if (!fitsNameList(name))
             in.fail(QStringLiteral("column %1: %2").arg(i + 1).arg(nameListProblem(name)), nameAt);
         // One look-up per name: a scan per column took seconds for 65,535 columns.
-        const QString folded = name.toCaseFolded();
+        const QString folded = fieldNameKey(name);
         if (seenNames.contains(folded))
             in.fail(QStringLiteral("duplicate column name '%1'").arg(name), nameAt);
         seenNames.insert(folded);
