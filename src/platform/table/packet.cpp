@@ -517,38 +517,61 @@ TPacketReader::Result TPacketReader::read(TPacketSource &source)
             const quint32 count = in.u32(QStringLiteral("text count"));
             if (count == 0 || qint64(count) * 4 > in.remaining())
                 in.fail(QStringLiteral("text count %1 does not fit the packet").arg(count), countAt);
-            // Each text is decoded straight into the dictionary and hashed
-            // once; its label is made only for a message.
+            // Each text is decoded straight into the dictionary; repeats are
+            // looked for once all are in (or before failing on a later
+            // text, so that the first fault is the one named). Labels are
+            // made only for messages.
             TStringDictionary &dictionary = c.m_dictionary;
             dictionary.clear();
             dictionary.reserve(count, 0);
+            TColumnVector<qsizetype> textAt(count);
             const auto label = [](quint32 k) { return QStringLiteral("text %1").arg(k); };
+            const auto failRepeat = [&](qsizetype before) {
+                const qint64 repeat = dictionary.firstRepeat(before);
+                if (repeat >= 0)
+                    in.fail(
+                        QStringLiteral("text %1 repeats an earlier one").arg(repeat), textAt[size_t(repeat)]);
+            };
             QStringDecoder decoder(QStringDecoder::Utf8, In::textFlags);
             for (quint32 k = 0; k < count; ++k) {
                 const qsizetype at = in.pos();
+                textAt[k] = at;
+                const auto failText = [&](const QString &problem, qsizetype offset) {
+                    failRepeat(k);
+                    in.fail(problem, offset);
+                };
                 if (in.remaining() < 4)
-                    in.failNeed(4, label(k));
+                    failText(
+                        QStringLiteral("%1 needs 4 bytes, %2 left").arg(label(k)).arg(in.remaining()), at);
                 const quint32 n = qFromLittleEndian<quint32>(in.takeChecked(4));
                 if (n > in.remaining())
-                    in.failNeed(n, label(k));
+                    failText(
+                        QStringLiteral("%1 needs %2 bytes, %3 left").arg(label(k)).arg(n).arg(in.remaining()),
+                        in.pos());
                 const char *p = in.takeChecked(n);
+                if (k == 0) {
+                    // The empty text is code 0 already.
+                    if (n != 0) {
+                        QStringDecoder check(QStringDecoder::Utf8, In::textFlags);
+                        (void)check(QByteArrayView(p, n));
+                        in.fail(check.hasError() ? QStringLiteral("%1 is not valid UTF-8").arg(label(k))
+                                                 : QStringLiteral("the first text must be empty"),
+                            at);
+                    }
+                    continue;
+                }
                 char16_t *out = dictionary.textSpace(qsizetype(n) + 1);
                 const qsizetype chars = reinterpret_cast<char16_t *>(decoder.appendToBuffer(
                                             reinterpret_cast<QChar *>(out), QByteArrayView(p, n)))
                     - out;
                 if (decoder.hasError())
-                    in.fail(QStringLiteral("%1 is not valid UTF-8").arg(label(k)), at);
-                if (k == 0) {
-                    if (chars != 0)
-                        in.fail(QStringLiteral("the first text must be empty"), at);
-                    continue; // the dictionary holds it already
-                }
+                    failText(QStringLiteral("%1 is not valid UTF-8").arg(label(k)), at);
                 if (def.size > 0 && chars > def.size)
-                    in.fail(
+                    failText(
                         QStringLiteral("text %1 is longer than the column size %2").arg(k).arg(def.size), at);
-                if (!dictionary.commitText(chars))
-                    in.fail(QStringLiteral("text %1 repeats an earlier one").arg(k), at);
+                dictionary.commitText(chars);
             }
+            failRepeat(count);
             const qsizetype widthAt = in.pos();
             const quint8 width = in.u8(QStringLiteral("code width"));
             if (width != codeWidth(qsizetype(count)))

@@ -6,8 +6,10 @@
 // A column of a million distinct texts would spend some 100 bytes on each
 // as one QString per text plus a QHash of them. Here the texts lie end to
 // end in one block of UTF-16 with the offset of each, and the look-up is an
-// open-addressed table of codes with each text's hash kept beside it, so a
-// text costs its characters plus 16 bytes, and each is hashed once.
+// open-addressed table of codes with each text's hash beside its code, made
+// on the first look-up: a table read from a packet is mostly only read, and
+// its texts are checked for repeats by sorting their hashes, which walks
+// memory in order rather than at random.
 
 #include "platform/table/columnalloc.h"
 
@@ -36,23 +38,28 @@ public:
     // Back to the empty text alone.
     void clear();
 
-    // Appending a text decoded in place: room for up to maxChars characters
-    // after the last text, to be written and then committed with their
-    // count. commitText hashes the text once; it returns false, adding
-    // nothing, when the text is already held.
+    // Appending texts decoded in place, unchecked: room for up to maxChars
+    // characters after the last text, to be written and then committed with
+    // their count.
     char16_t *textSpace(qsizetype maxChars);
-    bool commitText(qsizetype chars);
+    void commitText(qsizetype chars);
+    // The first code below count whose text repeats one of a lower code, or
+    // -1 when the texts below count are distinct.
+    qint64 firstRepeat(qsizetype count) const;
 
 private:
-    size_t hashOf(QStringView text) const;
-    // The slot of text (hash h): where its code is, or the empty slot where it would go.
+    quint32 hashOf(QStringView text) const;
+    size_t firstSlot(quint32 h) const;
+    // The slot of text (hash h): where its code is, or the empty slot where
+    // it would go. The look-up must exist.
     size_t slotOf(QStringView text, quint32 h) const;
-    void add(quint32 h, size_t slot);
-    void grow(size_t slotCount);
+    void makeIndex() const;
+    void place(quint64 entry) const;
 
     TColumnVector<char16_t> m_chars; // the texts end to end
     TColumnVector<qsizetype> m_starts; // text i is [m_starts[i], m_starts[i + 1])
-    TColumnVector<quint32> m_hashes; // the low 32 bits of each text's hash
-    TColumnVector<quint32> m_slots; // code + 1 by hash; 0 is a free slot
+    // The look-up: hash << 32 | code + 1, 0 a free slot; empty until needed.
+    mutable TColumnVector<quint64> m_slots;
+    mutable int m_bits = 0; // m_slots has 2 to the m_bits slots
     size_t m_seed = 0;
 };

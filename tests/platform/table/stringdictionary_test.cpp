@@ -54,29 +54,55 @@ TEST(StringDictionary, TextsThatAreViewsOfItsOwnTexts)
     EXPECT_EQ(d.view(whole), u"Θεσσαλονίκη"_s);
 }
 
-// Texts written in place: a repeat is refused and leaves nothing behind.
-TEST(StringDictionary, CommittedTextsAndRepeats)
+// Texts written in place are taken as they come; the first one that
+// repeats an earlier text (the empty text, code 0, included) is found
+// afterwards, also among texts whose look-up was never made.
+TEST(StringDictionary, FirstRepeatOfCommittedTexts)
 {
     struct Case {
-        QString text;
-        bool added;
+        const char *name;
+        std::vector<QString> texts; // codes 1, 2, ...
+        qint64 firstRepeat;
     };
-    const std::vector<Case> cases = { { u"α"_s, true }, { u"β"_s, true }, { u"α"_s, false },
-        { QString(), false }, { u"\uFEFFα"_s, true }, { u"αβ"_s, true }, { u"β"_s, false } };
-    TStringDictionary d;
-    qsizetype expected = 1;
+    std::vector<QString> many;
+    for (int i = 0; i < 70000; ++i)
+        many.push_back(u"τιμή %1"_s.arg(i));
+    std::vector<QString> manyWithRepeat = many;
+    manyWithRepeat[50000] = many[123];
+    manyWithRepeat[60000] = many[7];
+    std::vector<QString> sameText(1000, u"ίδιο"_s);
+    const std::vector<Case> cases = {
+        { "distinct", { u"α"_s, u"β"_s, u"αβ"_s, u"\uFEFFα"_s }, -1 },
+        { "repeat", { u"α"_s, u"β"_s, u"α"_s, u"β"_s }, 3 },
+        { "empty text repeats code 0", { u"α"_s, QString(), u"α"_s }, 2 },
+        { "case differs", { u"Α"_s, u"α"_s }, -1 },
+        { "many distinct", many, -1 },
+        { "many with two repeats", manyWithRepeat, 50001 },
+        { "one text over and over", sameText, 2 },
+    };
     for (const Case &c : cases) {
-        char16_t *out = d.textSpace(c.text.size() + 1);
-        std::copy(c.text.utf16(), c.text.utf16() + c.text.size(), out);
-        EXPECT_EQ(d.commitText(c.text.size()), c.added) << c.text.toStdString();
-        expected += c.added ? 1 : 0;
-        ASSERT_EQ(d.size(), expected);
-        EXPECT_GE(d.find(c.text), 0) << c.text.toStdString();
+        TStringDictionary d;
+        for (const QString &text : c.texts) {
+            char16_t *out = d.textSpace(text.size() + 1);
+            std::copy(text.utf16(), text.utf16() + text.size(), out);
+            d.commitText(text.size());
+        }
+        ASSERT_EQ(d.size(), qsizetype(c.texts.size()) + 1) << c.name;
+        EXPECT_EQ(d.firstRepeat(d.size()), c.firstRepeat) << c.name;
+        // Below the repeat the texts are distinct.
+        if (c.firstRepeat > 0) {
+            EXPECT_EQ(d.firstRepeat(c.firstRepeat), -1) << c.name;
+        }
+        for (size_t i = 0; i < c.texts.size(); i += 997)
+            EXPECT_EQ(d.view(qsizetype(i) + 1), c.texts[i]) << c.name;
+        if (c.firstRepeat < 0) {
+            for (size_t i = 0; i < c.texts.size(); i += 997)
+                EXPECT_EQ(d.find(c.texts[i]), qint64(i) + 1) << c.name;
+            const quint32 next = quint32(d.size());
+            EXPECT_EQ(d.intern(u"νέο"_s), next) << c.name;
+            EXPECT_EQ(d.view(next), u"νέο"_s) << c.name;
+        }
     }
-    EXPECT_EQ(d.view(1), u"α"_s);
-    EXPECT_EQ(d.view(2), u"β"_s);
-    EXPECT_EQ(d.view(3), u"\uFEFFα"_s);
-    EXPECT_EQ(d.view(4), u"αβ"_s);
 }
 
 } // namespace
