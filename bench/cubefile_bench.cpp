@@ -1,7 +1,9 @@
 // Speed of cube files: reading and writing a cube file whose source table
-// has many rows, and reading a definition with long saved value lists.
+// has many rows, reading a definition with long saved value lists, and the
+// memory that reading a large cube file from disk takes beside its table.
 //
-//   cubefile_bench [ROWS]    (ROWS: 1000000 when absent)
+//   cubefile_bench [ROWS] [FILEROWS]   (ROWS: 1000000, FILEROWS: 10000000 when absent)
+//   cubefile_bench --write FILE ROWS   (the large file only)
 #include "benchsupport.h"
 #include "cube/componentstream.h"
 #include "cube/cubefile.h"
@@ -11,7 +13,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,13 +88,75 @@ QByteArray reverseListFile(int count)
     return file;
 }
 
+// Writes the cube file of rows sales rows.
+void writeSalesFile(const QString &path, int rows)
+{
+    TMemTable source;
+    fillSales(source, rows);
+    TUniCube cube;
+    defineSales(cube);
+    WriteCubeFile(path, cube, &source);
+}
+
+// Reads a cube file from disk in a fresh process of our own (so that what
+// earlier work freed but the allocator kept does not hide the figures) and
+// prints the kilobytes the read left held (the table) and its peak.
+int measureRead(const QString &path)
+{
+    const qint64 before = statusKb("VmRSS:");
+    resetPeak();
+    TUniCube cube;
+    TMemTable source;
+    ReadCubeFile(path, cube, source);
+    std::printf(
+        "%lld %lld\n", (long long)(statusKb("VmRSS:") - before), (long long)(statusKb("VmHWM:") - before));
+    return source.rowCount() > 0 ? 0 : 1;
+}
+
+void largeFileFigures(int rows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.qmx"));
+    writeSalesFile(path, rows);
+    const double fileBytes = double(QFileInfo(path).size());
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--measure"), path });
+    child.waitForFinished(-1);
+    const QList<QByteArray> kb = child.readAllStandardOutput().trimmed().split(' ');
+    if (child.exitCode() != 0 || kb.size() != 2) {
+        std::fprintf(stderr, "the memory measurement failed\n");
+        return;
+    }
+    const double held = kb[0].toDouble() * 1024, peak = kb[1].toDouble() * 1024;
+    std::printf("cube file of %d rows on disk (%.1f MB): table %.1f MB, peak %.1f MB = %.2f x file; "
+                "peak beyond the table %.1f MB = %.2f x file\n",
+        rows, fileBytes / 1e6, held / 1e6, peak / 1e6, peak / fileBytes, (peak - held) / 1e6,
+        (peak - held) / fileBytes);
+    Timing read;
+    for (int i = 0; i < 3; ++i)
+        timeMs(read, [&] {
+            TUniCube cube;
+            TMemTable source;
+            ReadCubeFile(path, cube, source);
+        });
+    std::printf("ReadCubeFile of that file: wall median %.1f ms, cpu median %.1f ms (3 runs)\n",
+        median(read.wall), median(read.cpu));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
+    if (argc == 3 && QByteArray(argv[1]) == "--measure")
+        return measureRead(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && QByteArray(argv[1]) == "--write") {
+        writeSalesFile(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
+        return 0;
+    }
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    const int fileRows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000000;
 
     TMemTable source;
     fillSales(source, rows);
@@ -113,5 +180,7 @@ int main(int argc, char **argv)
     });
     std::printf("definition with a 100000-text SavedValues list (%.1f MB): read %.1f ms (median of 5)\n",
         double(definition.size()) / 1e6, listMs);
+
+    largeFileFigures(fileRows);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/base/inputfile.h"
 #include "platform/table/memtable.h"
 #include "platform/table/namelist.h"
+#include "platform/table/packetsource.h"
 #include "platform/text/codepages.h"
 
 #include <QtEndian>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -329,10 +331,12 @@ qint32 int32At(const QByteArray &bytes, qint64 offset)
 // bytes already in memory. Each part is asked for once its length has been
 // checked against the size, so that a file that is not a cube is refused
 // after its first bytes, however large it is.
+// The data block is read the same way, in pieces straight into the table.
 using TReadAt = std::function<QByteArray(qint64 offset, qint64 count)>;
+using TSourceAt = std::function<std::unique_ptr<TPacketSource>(qint64 offset, qint64 count)>;
 
-void readCubeContainer(
-    qint64 size, const TReadAt &readAt, const QString &fileName, TUniCube &cube, TMemTable &source)
+void readCubeContainer(qint64 size, const TReadAt &readAt, const TSourceAt &sourceAt, const QString &fileName,
+    TUniCube &cube, TMemTable &source)
 {
     const auto fail = [&fileName](qint64 offset, const QString &what) {
         throw EZyrError(QStringLiteral("%1: offset %2: %3").arg(fileName).arg(offset).arg(what));
@@ -380,10 +384,12 @@ void readCubeContainer(
     if (dataLength == 0) {
         source.setDataNull();
     } else {
-        const QByteArray data = readAt(dataAt, dataLength);
+        const std::unique_ptr<TPacketSource> data = sourceAt(dataAt, dataLength);
         try {
-            source.setData(data);
+            source.setData(*data);
         } catch (const EZyrError &e) {
+            if (data->failed())
+                throw;
             fail(dataAt, QStringLiteral("the data block is not a table: %1").arg(e.message()));
         }
     }
@@ -401,8 +407,10 @@ void ReadCubeFile(const QString &fileName, TUniCube &cube, TMemTable &source)
 {
     TInputFile file(fileName);
     readCubeContainer(
-        file.size(), [&file](qint64 offset, qint64 count) { return file.read(offset, count); }, fileName,
-        cube, source);
+        file.size(), [&file](qint64 offset, qint64 count) { return file.read(offset, count); },
+        [&file](
+            qint64 offset, qint64 count) { return std::make_unique<TFilePacketSource>(file, offset, count); },
+        fileName, cube, source);
 }
 
 void readCubeFileBytes(const QByteArray &bytes, const QString &fileName, TUniCube &cube, TMemTable &source)
@@ -412,6 +420,9 @@ void readCubeFileBytes(const QByteArray &bytes, const QString &fileName, TUniCub
         bytes.size(),
         [&bytes](qint64 offset, qint64 count) {
             return QByteArray::fromRawData(bytes.constData() + offset, qsizetype(count));
+        },
+        [&bytes](qint64 offset, qint64 count) {
+            return std::make_unique<TMemoryPacketSource>(QByteArrayView(bytes).sliced(offset, count));
         },
         fileName, cube, source);
 }

@@ -3,6 +3,7 @@
 #include "browser/model/browserformat.h"
 #include "platform/base/error.h"
 #include "platform/base/inputfile.h"
+#include "platform/table/packetsource.h"
 #include "platform/text/codepages.h"
 
 #include <QBuffer>
@@ -136,12 +137,16 @@ private:
         auto level = std::make_unique<TBrowserLevel>();
         const qint64 dataAt = m_pos;
         {
-            const QByteArray packet = bytes(dataLength);
+            // Read in pieces straight into the table: no copy of the block beside it.
+            TDevicePacketSource packet(m_in, dataLength, m_fileName);
             try {
                 level->m_table->setData(packet);
             } catch (const EZyrError &e) {
+                if (packet.failed())
+                    throw;
                 fail(dataAt, u"level %1: the data block is not a table: %2"_s.arg(k).arg(e.message()));
             }
+            m_pos += dataLength;
         }
         TMemTable &table = *level->m_table;
         level->m_lidField = table.fieldIndex(u"LID"_s);

@@ -98,7 +98,7 @@ void groupByInteger(const TMemColumn &master, const TMemColumn &detail, TKeyMode
 // Two text columns: the work is done once per dictionary entry.
 void groupByDictionary(const TMemColumn &master, const TMemColumn &detail, TGrouping &g)
 {
-    const QList<QString> &masterTexts = master.dictionary();
+    const TStringDictionary &masterTexts = master.dictionary();
     std::vector<qint32> groupOfCode(size_t(masterTexts.size()), -1);
     for (int r = 0; r < master.rowCount(); ++r)
         if (!master.isNull(r)) {
@@ -107,15 +107,15 @@ void groupByDictionary(const TMemColumn &master, const TMemColumn &detail, TGrou
                 slot = g.groups++;
             g.master[size_t(r)] = slot;
         }
-    QHash<QString, qint32> groupOfText;
+    QHash<QStringView, qint32> groupOfText; // views of the master's texts, which stay put
     groupOfText.reserve(masterTexts.size());
     for (qsizetype c = 0; c < masterTexts.size(); ++c)
         if (groupOfCode[size_t(c)] >= 0)
-            groupOfText.insert(masterTexts[c], groupOfCode[size_t(c)]);
-    const QList<QString> &detailTexts = detail.dictionary();
+            groupOfText.insert(masterTexts.view(c), groupOfCode[size_t(c)]);
+    const TStringDictionary &detailTexts = detail.dictionary();
     std::vector<qint32> detailGroupOfCode(size_t(detailTexts.size()));
     for (qsizetype c = 0; c < detailTexts.size(); ++c)
-        detailGroupOfCode[size_t(c)] = groupOfText.value(detailTexts[c], -1);
+        detailGroupOfCode[size_t(c)] = groupOfText.value(detailTexts.view(c), -1);
     for (int r = 0; r < detail.rowCount(); ++r)
         if (!detail.isNull(r))
             g.detail[size_t(r)] = detailGroupOfCode[detail.stringCode(r)];

@@ -13,31 +13,53 @@ TTextExportWriter::TTextExportWriter(const QString &fileName)
     m_buffer.append("\xEF\xBB\xBF");
 }
 
+namespace {
+
+bool needsQuotes(const QString &text)
+{
+    for (QChar c : text)
+        if (c == u';' || c == u'"' || c == u'\n' || c == u'\r')
+            return true;
+    return false;
+}
+
+void appendQuoted(QString &line, const QString &text)
+{
+    if (!needsQuotes(text)) {
+        line += text;
+        return;
+    }
+    line += u'"';
+    for (QChar c : text) {
+        if (c == u'"')
+            line += u'"';
+        line += c;
+    }
+    line += u'"';
+}
+
+} // namespace
+
 QString TTextExportWriter::quoted(const QString &text)
 {
-    bool special = false;
-    for (QChar c : text)
-        if (c == u';' || c == u'"' || c == u'\n' || c == u'\r') {
-            special = true;
-            break;
-        }
-    if (!special)
-        return text;
-    QString out = text;
-    out.replace(u"\""_s, u"\"\""_s);
-    return u'"' + out + u'"';
+    QString out;
+    appendQuoted(out, text);
+    return out;
 }
 
 void TTextExportWriter::writeRow(const TExportRow &row)
 {
-    QString line(row.indent, u';');
+    // One line, kept between rows so that its room is made once.
+    m_line.resize(0);
+    for (int i = 0; i < row.indent; ++i)
+        m_line += u';';
     for (qsizetype i = 0; i < row.cells.size(); ++i) {
         if (i > 0)
-            line += u';';
-        line += quoted(row.cells[i].text);
+            m_line += u';';
+        appendQuoted(m_line, row.cells[i].text);
     }
-    line += u"\r\n"_s;
-    m_buffer += line.toUtf8();
+    m_line += u"\r\n"_s;
+    m_buffer += m_line.toUtf8();
     if (m_buffer.size() >= flushAt)
         flush();
 }

@@ -26,4 +26,5 @@ private:
     void flush();
     TAtomicFile m_file;
     QByteArray m_buffer;
+    QString m_line;
 };

@@ -31,11 +31,11 @@ std::vector<quint32> foldedRanks(const TMemColumn &column)
 {
     QCollator collator { QLocale() };
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const QList<QString> &dictionary = column.dictionary();
+    const TStringDictionary &dictionary = column.dictionary();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(dictionary.size()));
-    for (const QString &text : dictionary)
-        keys.push_back(collator.sortKey(text.toCaseFolded()));
+    for (qsizetype i = 0; i < dictionary.size(); ++i)
+        keys.push_back(collator.sortKey(dictionary.view(i).toString().toCaseFolded()));
     std::vector<quint32> sorted(keys.size());
     std::iota(sorted.begin(), sorted.end(), 0u);
     std::sort(

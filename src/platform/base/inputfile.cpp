@@ -57,9 +57,18 @@ QByteArray TInputFile::read(qint64 offset, qint64 count)
         throw EZyrError(
             QStringLiteral("%1: offset %2: cannot read %3 bytes").arg(m_path).arg(offset).arg(count));
     QByteArray bytes(qsizetype(count), Qt::Uninitialized);
+    readInto(offset, bytes.data(), count);
+    return bytes;
+}
+
+void TInputFile::readInto(qint64 offset, char *out, qint64 count)
+{
+    if (offset < 0 || count < 0)
+        throw EZyrError(
+            QStringLiteral("%1: offset %2: cannot read %3 bytes").arg(m_path).arg(offset).arg(count));
     qint64 done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(m_fd, bytes.data() + done, size_t(count - done), off_t(offset + done));
+        const ssize_t got = ::pread(m_fd, out + done, size_t(count - done), off_t(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -74,7 +83,6 @@ QByteArray TInputFile::read(qint64 offset, qint64 count)
                     .arg(offset + done));
         done += got;
     }
-    return bytes;
 }
 
 QByteArray TInputFile::readWhole(const QString &path)

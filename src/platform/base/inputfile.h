@@ -26,6 +26,8 @@ public:
     // Exactly count bytes from offset; a file that ends earlier (it shrank
     // while it was read) is an error naming the offset.
     QByteArray read(qint64 offset, qint64 count);
+    // The same into out, which holds count bytes.
+    void readInto(qint64 offset, char *out, qint64 count);
     // The whole file.
     QByteArray readAll() { return read(0, m_size); }
 

@@ -42,9 +42,7 @@ void TMemColumn::init(const TFieldDef &def)
     m_int64.clear();
     m_real.clear();
     m_codes.clear();
-    m_dictionary = { QString() };
-    m_codeOf.clear();
-    m_codeOfValid = false;
+    m_dictionary.clear();
     m_ranks.clear();
     m_ranksValid = false;
 }
@@ -211,59 +209,32 @@ void TMemColumn::insertNullRow(int row)
     m_nulls[size_t(row) >> 6] |= quint64(1) << (row & 63);
 }
 
-QString TMemColumn::cut(const QString &text) const
+QStringView TMemColumn::cut(QStringView text) const
 {
     if (m_def.size > 0 && text.size() > m_def.size)
         return text.left(m_def.size);
     return text;
 }
 
-void TMemColumn::buildCodeIndex()
+quint32 TMemColumn::intern(QStringView text)
 {
-    m_codeOf.clear();
-    m_codeOf.reserve(m_dictionary.size());
-    for (qsizetype i = 0; i < m_dictionary.size(); ++i)
-        m_codeOf.insert(m_dictionary[i], quint32(i));
-    m_codeOfValid = true;
-}
-
-quint32 TMemColumn::intern(const QString &text)
-{
-    if (text.isEmpty())
-        return 0;
-    if (!m_codeOfValid)
-        buildCodeIndex();
-    // One hash look-up: a new text gets its slot and then its code.
-    const qsizetype before = m_codeOf.size();
-    quint32 &code = m_codeOf[text];
-    if (m_codeOf.size() != before) {
-        code = quint32(m_dictionary.size());
-        m_dictionary.append(text);
+    const qsizetype before = m_dictionary.size();
+    const quint32 code = m_dictionary.intern(text);
+    if (m_dictionary.size() != before)
         m_ranksValid = false;
-    }
     return code;
 }
 
 void TMemColumn::reserveStrings(qsizetype more)
 {
-    m_dictionary.reserve(m_dictionary.size() + more);
-    if (m_codeOfValid)
-        m_codeOf.reserve(m_codeOf.size() + more);
+    m_dictionary.reserve(more, 0);
 }
 
-qint64 TMemColumn::findCode(const QString &text) const
+qint64 TMemColumn::findCode(QStringView text) const
 {
     if (m_kind != TColumnKind::String)
         return -1;
-    const QString wanted = cut(text);
-    if (wanted.isEmpty())
-        return 0;
-    if (m_codeOfValid) {
-        const auto it = m_codeOf.constFind(wanted);
-        return it == m_codeOf.cend() ? -1 : qint64(it.value());
-    }
-    const qsizetype i = m_dictionary.indexOf(wanted);
-    return i < 0 ? -1 : qint64(i);
+    return m_dictionary.find(cut(text));
 }
 
 const std::vector<quint32> &TMemColumn::collationRanks() const
@@ -274,8 +245,8 @@ const std::vector<quint32> &TMemColumn::collationRanks() const
     const qsizetype n = m_dictionary.size();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(n));
-    for (const QString &s : m_dictionary)
-        keys.push_back(coll.sortKey(s));
+    for (qsizetype i = 0; i < n; ++i)
+        keys.push_back(coll.sortKey(m_dictionary[i]));
     std::vector<quint32> sorted(static_cast<size_t>(n));
     std::iota(sorted.begin(), sorted.end(), 0u);
     std::sort(sorted.begin(), sorted.end(), [&](quint32 a, quint32 b) {

@@ -4,6 +4,7 @@
 
 #include "platform/table/columnalloc.h"
 #include "platform/table/fieldtype.h"
+#include "platform/table/stringdictionary.h"
 
 #include <QHash>
 #include <QList>
@@ -59,19 +60,20 @@ public:
     qint64 dateTime(int row) const { return m_int64[size_t(row)]; }
     // String kind: the row's code into dictionary().
     quint32 stringCode(int row) const { return m_codes[size_t(row)]; }
-    const QString &string(int row) const { return m_dictionary[qsizetype(m_codes[size_t(row)])]; }
+    QStringView stringView(int row) const { return m_dictionary.view(qsizetype(m_codes[size_t(row)])); }
+    QString string(int row) const { return stringView(row).toString(); }
 
     // String kind: the distinct texts, each once (an entry may be unused after
     // rows were changed or deleted). Texts are already cut to the column size,
     // and a text is its own display text, so per-value work can be done once
     // per entry.
-    const QList<QString> &dictionary() const { return m_dictionary; }
+    const TStringDictionary &dictionary() const { return m_dictionary; }
     // String kind: position of a dictionary entry in QLocale() collation order
     // (equal texts under the collation share a rank). Computed on first use.
     quint32 collationRank(quint32 code) const;
     const std::vector<quint32> &collationRanks() const;
     // String kind: the code of a text, or -1 when no row can hold it.
-    qint64 findCode(const QString &text) const;
+    qint64 findCode(QStringView text) const;
 
     // Any non-string kind as a double: integers, booleans 0/1, reals, dates as
     // days since 1899-12-30 (the usual date serial). Null reads 0.
@@ -107,10 +109,9 @@ private:
     void setNullFlag(int row, bool null); // a null row's value is zeroed
     void eraseRow(int row);
     void insertNullRow(int row);
-    quint32 intern(const QString &text); // text already cut to size
+    quint32 intern(QStringView text); // text already cut to size
     void reserveStrings(qsizetype more); // room for that many more distinct texts
-    void buildCodeIndex();
-    QString cut(const QString &text) const;
+    QStringView cut(QStringView text) const;
 
     TFieldDef m_def;
     TColumnKind m_kind = TColumnKind::String;
@@ -122,9 +123,7 @@ private:
     TColumnVector<qint64> m_int64;
     TColumnVector<double> m_real;
     TColumnVector<quint32> m_codes;
-    QList<QString> m_dictionary;
-    QHash<QString, quint32> m_codeOf; // built on first write after a load
-    bool m_codeOfValid = false;
+    TStringDictionary m_dictionary;
     mutable std::vector<quint32> m_ranks;
     mutable bool m_ranksValid = false;
     QString m_displayFormat;

@@ -6,6 +6,7 @@
 #include "platform/base/error.h"
 #include "platform/table/fieldnamekey.h"
 #include "platform/table/packetio.h"
+#include "platform/table/packetsource.h"
 #include "platform/table/tablefilter.h"
 #include "platform/table/tablevalues.h"
 
@@ -305,6 +306,16 @@ void TMemTable::setData(const QByteArray &packet)
         return;
     }
     TPacketReader::Result r = TPacketReader::read(packet);
+    installContent(std::move(r.defs), std::move(r.columns), r.rows);
+}
+
+void TMemTable::setData(TPacketSource &source)
+{
+    if (source.size() == 0) {
+        setDataNull();
+        return;
+    }
+    TPacketReader::Result r = TPacketReader::read(source);
     installContent(std::move(r.defs), std::move(r.columns), r.rows);
 }
 

@@ -33,6 +33,7 @@
 
 class QIODevice;
 class TFilterNode;
+class TPacketSource;
 class TFilterPlan;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
@@ -83,6 +84,10 @@ public:
     // Closes, takes columns and rows, opens. A block that is not a packet
     // raises EZyrError and leaves the table as it was.
     void setData(const QByteArray &packet);
+    // The same from a source read in pieces (a file's packet is never held
+    // whole beside the table). Failures of the source itself propagate as
+    // they are; source.failed() tells them from a block that is not a packet.
+    void setData(TPacketSource &source);
     void setDataNull(); // closed and empty, no columns (the definitions stay)
     void loadFromStream(QIODevice &device);
     void saveToStream(QIODevice &device) const;

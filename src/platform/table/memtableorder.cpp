@@ -91,7 +91,7 @@ int TMemTable::compareRows(int a, int b) const
                 else if (col.m_ranksValid)
                     c = compareOrdered(col.m_ranks[ca], col.m_ranks[cb]);
                 else
-                    c = collator().compare(col.m_dictionary[qsizetype(ca)], col.m_dictionary[qsizetype(cb)]);
+                    c = collator().compare(col.m_dictionary.view(ca), col.m_dictionary.view(cb));
                 break;
             }
             case TColumnKind::Integer:

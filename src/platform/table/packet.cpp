@@ -4,6 +4,7 @@
 #include "platform/table/columnalloc.h"
 #include "platform/table/fieldnamekey.h"
 #include "platform/table/namelist.h"
+#include "platform/table/packetsource.h"
 
 #include <QHash>
 #include <QSet>
@@ -51,7 +52,7 @@ public:
         }
     }
 
-    void text(const QString &s)
+    void text(QStringView s)
     {
         const QByteArray utf8 = s.toUtf8();
         u32(quint32(utf8.size()));
@@ -77,13 +78,23 @@ int codeWidth(qsizetype dictionarySize)
 
 // ---- Reading
 
+// The packet's bytes front to back. Bytes in memory are read where they
+// lie; any other source through a window of pieceBytes, and long arrays
+// straight into their destination.
 class In
 {
 public:
-    explicit In(QByteArrayView bytes)
-        : m_data(bytes.data())
-        , m_size(bytes.size())
+    static constexpr qsizetype pieceBytes = 1 << 20;
+
+    explicit In(TPacketSource &source)
+        : m_source(source)
+        , m_size(source.size())
     {
+        const QByteArrayView whole = source.whole();
+        if (whole.size() == m_size) {
+            m_data = whole.data();
+            m_end = m_size;
+        }
     }
 
     qsizetype pos() const { return m_pos; }
@@ -99,18 +110,32 @@ public:
         throw EZyrError(QStringLiteral("Invalid data packet (%1): %2").arg(where, problem));
     }
 
+    [[noreturn]] void failNeed(qint64 n, const QString &what) const
+    {
+        fail(QStringLiteral("%1 needs %2 bytes, %3 left").arg(what).arg(n).arg(remaining()));
+    }
+
     void need(qint64 n, const QString &what) const
     {
         if (n < 0 || n > remaining())
-            fail(QStringLiteral("%1 needs %2 bytes, %3 left").arg(what).arg(n).arg(remaining()));
+            failNeed(n, what);
+    }
+
+    // The next n bytes, which the caller has checked are there; valid until
+    // the next read.
+    const char *takeChecked(qint64 n)
+    {
+        if (m_pos + n > m_end)
+            fill(n);
+        const char *p = m_data + (m_pos - m_start);
+        m_pos += qsizetype(n);
+        return p;
     }
 
     const char *take(qint64 n, const QString &what)
     {
         need(n, what);
-        const char *p = m_data + m_pos;
-        m_pos += qsizetype(n);
-        return p;
+        return takeChecked(n);
     }
 
     quint8 u8(const QString &what) { return quint8(*take(1, what)); }
@@ -126,31 +151,94 @@ public:
         if (n > maxBytes)
             fail(QStringLiteral("%1 of %2 bytes is too long").arg(what).arg(n), at);
         const char *p = take(n, what);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QStringDecoder decoder(QStringDecoder::Utf8, textFlags);
         QString s = decoder(QByteArrayView(p, n));
         if (decoder.hasError())
             fail(QStringLiteral("%1 is not valid UTF-8").arg(what), at);
         return s;
     }
 
-    template <typename V> void array(V &out, qint64 count, const QString &what)
+    // count values of T into out, which has room for them.
+    template <typename T> void copy(T *out, qint64 count, const QString &what)
     {
-        using T = typename V::value_type;
-        const char *p = take(count * qint64(sizeof(T)), what);
-        out.resize(size_t(count));
+        const qint64 bytes = count * qint64(sizeof(T));
+        need(bytes, what);
         if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-            if (count > 0)
-                std::memcpy(out.data(), p, size_t(count) * sizeof(T));
+            copyBytes(reinterpret_cast<char *>(out), bytes);
         } else {
-            for (qint64 i = 0; i < count; ++i)
-                out[size_t(i)] = qFromLittleEndian<T>(p + i * qint64(sizeof(T)));
+            forPieces(bytes, sizeof(T), [&](const char *p, qint64 first, qint64 n) {
+                for (qint64 i = 0; i < n; ++i)
+                    out[first + i] = qFromLittleEndian<T>(p + i * qint64(sizeof(T)));
+            });
         }
     }
 
+    template <typename V> void array(V &out, qint64 count, const QString &what)
+    {
+        need(count * qint64(sizeof(typename V::value_type)), what);
+        out.resize(size_t(count));
+        copy(out.data(), count, what);
+    }
+
+    // Reads bytes (checked) in pieces of whole items of itemBytes; work gets
+    // each piece with the number of its first item and its item count.
+    template <typename Work> void forPieces(qint64 bytes, qint64 itemBytes, Work work)
+    {
+        const qint64 perPiece = std::max<qint64>(1, pieceBytes / itemBytes);
+        for (qint64 first = 0, items = bytes / itemBytes; first < items; first += perPiece) {
+            const qint64 n = std::min(perPiece, items - first);
+            work(takeChecked(n * itemBytes), first, n);
+        }
+    }
+
+    // Decoding texts keeps a text that starts with a byte order mark whole:
+    // the writer wrote it as it was.
+    static constexpr auto textFlags
+        = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+
 private:
-    const char *m_data;
-    qsizetype m_size;
+    // Makes at least n bytes from m_pos available: what the window still
+    // holds moves to its front, and the source fills the rest of it.
+    void fill(qint64 n)
+    {
+        const qint64 kept = m_end - m_pos;
+        const qint64 want = std::max<qint64>(n, std::min<qint64>(pieceBytes, m_size - m_pos));
+        if (qint64(m_window.size()) < want) {
+            std::vector<char> bigger(static_cast<size_t>(want));
+            if (kept > 0)
+                std::memcpy(bigger.data(), m_data + (m_pos - m_start), size_t(kept));
+            m_window.swap(bigger);
+        } else if (kept > 0) {
+            std::memmove(m_window.data(), m_data + (m_pos - m_start), size_t(kept));
+        }
+        m_data = m_window.data();
+        m_start = m_pos;
+        const qint64 more = std::min<qint64>(qint64(m_window.size()), m_size - m_pos) - kept;
+        m_source.read(m_window.data() + kept, more);
+        m_end = m_pos + kept + more;
+    }
+
+    void copyBytes(char *out, qint64 n)
+    {
+        const qint64 buffered = std::min<qint64>(n, m_end - m_pos);
+        if (buffered > 0)
+            std::memcpy(out, m_data + (m_pos - m_start), size_t(buffered));
+        m_pos += qsizetype(buffered);
+        if (n > buffered) {
+            // The window is used up: the rest comes straight from the source.
+            m_source.read(out + buffered, n - buffered);
+            m_pos += qsizetype(n - buffered);
+            m_start = m_end = m_pos;
+        }
+    }
+
+    TPacketSource &m_source;
+    qint64 m_size;
+    const char *m_data = nullptr; // the window: bytes [m_start, m_end) of the packet
+    qint64 m_start = 0;
+    qint64 m_end = 0;
     qsizetype m_pos = 0;
+    std::vector<char> m_window;
     QString m_column;
 };
 
@@ -198,8 +286,8 @@ QByteArray TPacketWriter::write(const TMemTable &table)
     for (const auto &c : table.m_columns) {
         estimate += 16 + c->name().size() * 3 + (rows + 7) / 8 + qsizetype(rows) * 8;
         if (c->kind() == TColumnKind::String)
-            for (const QString &s : c->m_dictionary)
-                estimate += 4 + s.size() * 3;
+            for (qsizetype i = 0; i < c->m_dictionary.size(); ++i)
+                estimate += 4 + c->m_dictionary.view(i).size() * 3;
     }
     Out out(estimate);
     out.bytes(magic, sizeof magic);
@@ -232,8 +320,8 @@ QByteArray TPacketWriter::write(const TMemTable &table)
         switch (c->kind()) {
         case TColumnKind::String: {
             out.u32(quint32(c->m_dictionary.size()));
-            for (const QString &s : c->m_dictionary)
-                out.text(s);
+            for (qsizetype i = 0; i < c->m_dictionary.size(); ++i)
+                out.text(c->m_dictionary.view(i));
             const int width = codeWidth(c->m_dictionary.size());
             out.u8(quint8(width));
             if (width == 4) {
@@ -304,17 +392,25 @@ qint64 TPacketReader::declaredLength(QByteArrayView header)
 
 TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
 {
-    const qint64 length = declaredLength(bytes);
-    if (length != bytes.size())
+    TMemoryPacketSource source(bytes);
+    return read(source);
+}
+
+TPacketReader::Result TPacketReader::read(TPacketSource &source)
+{
+    In in(source);
+    char header[headerSize];
+    const qsizetype headerBytes = qsizetype(std::min<qint64>(source.size(), headerSize));
+    std::memcpy(header, in.takeChecked(headerBytes), size_t(headerBytes));
+    const qint64 length = declaredLength(QByteArrayView(header, headerBytes));
+    if (length != source.size())
         throw EZyrError(QStringLiteral("Invalid data packet (offset 12): length %1 but %2 bytes given")
                             .arg(length)
-                            .arg(bytes.size()));
-    In in(bytes);
-    in.take(20, QStringLiteral("header"));
-    const qsizetype columnsAt = in.pos();
-    const quint32 columnCount = in.u32(QStringLiteral("column count"));
-    const qsizetype rowsAt = in.pos();
-    const quint32 rowCount = in.u32(QStringLiteral("row count"));
+                            .arg(source.size()));
+    const qsizetype columnsAt = 20;
+    const quint32 columnCount = qFromLittleEndian<quint32>(header + columnsAt);
+    const qsizetype rowsAt = 24;
+    const quint32 rowCount = qFromLittleEndian<quint32>(header + rowsAt);
     if (columnCount == 0)
         in.fail(QStringLiteral("a packet needs at least one column"), columnsAt);
     // Each column takes at least 10 bytes of description and 1 of data.
@@ -397,13 +493,15 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
             in.fail(QStringLiteral("unknown null mode %1").arg(nullMode), modeAt);
         c.m_nulls.assign((size_t(rows) + 63) / 64, 0);
         if (nullMode == 1) {
-            const char *p = in.take(bitmapBytes, QStringLiteral("null bitmap"));
+            in.need(bitmapBytes, QStringLiteral("null bitmap"));
             if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-                if (bitmapBytes > 0)
-                    std::memcpy(c.m_nulls.data(), p, size_t(bitmapBytes));
+                in.copy(
+                    reinterpret_cast<char *>(c.m_nulls.data()), bitmapBytes, QStringLiteral("null bitmap"));
             } else {
-                for (qint64 i = 0; i < bitmapBytes; ++i)
-                    c.m_nulls[size_t(i) / 8] |= quint64(quint8(p[i])) << (8 * (i % 8));
+                in.forPieces(bitmapBytes, 1, [&](const char *p, qint64 first, qint64 n) {
+                    for (qint64 i = first; i < first + n; ++i)
+                        c.m_nulls[size_t(i) / 8] |= quint64(quint8(p[i - first])) << (8 * (i % 8));
+                });
             }
             if (rows % 64)
                 c.m_nulls.back() &= (quint64(1) << (rows % 64)) - 1;
@@ -420,48 +518,85 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
             const quint32 count = in.u32(QStringLiteral("text count"));
             if (count == 0 || qint64(count) * 4 > in.remaining())
                 in.fail(QStringLiteral("text count %1 does not fit the packet").arg(count), countAt);
-            c.m_dictionary.clear();
-            c.m_dictionary.reserve(count);
-            c.m_codeOf.reserve(count);
+            // Each text is decoded straight into the dictionary; repeats are
+            // looked for once all are in (or before failing on a later
+            // text, so that the first fault is the one named). Labels are
+            // made only for messages.
+            TStringDictionary &dictionary = c.m_dictionary;
+            dictionary.clear();
+            dictionary.reserve(count, 0);
+            TColumnVector<qsizetype> textAt(count);
+            const auto label = [](quint32 k) { return QStringLiteral("text %1").arg(k); };
+            const auto failRepeat = [&](qsizetype before) {
+                const qint64 repeat = dictionary.firstRepeat(before);
+                if (repeat >= 0)
+                    in.fail(
+                        QStringLiteral("text %1 repeats an earlier one").arg(repeat), textAt[size_t(repeat)]);
+            };
+            QStringDecoder decoder(QStringDecoder::Utf8, In::textFlags);
             for (quint32 k = 0; k < count; ++k) {
                 const qsizetype at = in.pos();
-                const QString s
-                    = in.text(QStringLiteral("text %1").arg(k), std::numeric_limits<quint32>::max());
-                if (k == 0 && !s.isEmpty())
-                    in.fail(QStringLiteral("the first text must be empty"), at);
-                if (def.size > 0 && s.size() > def.size)
-                    in.fail(
+                textAt[k] = at;
+                const auto failText = [&](const QString &problem, qsizetype offset) {
+                    failRepeat(k);
+                    in.fail(problem, offset);
+                };
+                if (in.remaining() < 4)
+                    failText(
+                        QStringLiteral("%1 needs 4 bytes, %2 left").arg(label(k)).arg(in.remaining()), at);
+                const quint32 n = qFromLittleEndian<quint32>(in.takeChecked(4));
+                if (n > in.remaining())
+                    failText(
+                        QStringLiteral("%1 needs %2 bytes, %3 left").arg(label(k)).arg(n).arg(in.remaining()),
+                        in.pos());
+                const char *p = in.takeChecked(n);
+                if (k == 0) {
+                    // The empty text is code 0 already.
+                    if (n != 0) {
+                        QStringDecoder check(QStringDecoder::Utf8, In::textFlags);
+                        (void)check(QByteArrayView(p, n));
+                        in.fail(check.hasError() ? QStringLiteral("%1 is not valid UTF-8").arg(label(k))
+                                                 : QStringLiteral("the first text must be empty"),
+                            at);
+                    }
+                    continue;
+                }
+                char16_t *out = dictionary.textSpace(qsizetype(n) + 1);
+                const qsizetype chars = reinterpret_cast<char16_t *>(decoder.appendToBuffer(
+                                            reinterpret_cast<QChar *>(out), QByteArrayView(p, n)))
+                    - out;
+                if (decoder.hasError())
+                    failText(QStringLiteral("%1 is not valid UTF-8").arg(label(k)), at);
+                if (def.size > 0 && chars > def.size)
+                    failText(
                         QStringLiteral("text %1 is longer than the column size %2").arg(k).arg(def.size), at);
-                if (c.m_codeOf.contains(s))
-                    in.fail(QStringLiteral("text %1 repeats an earlier one").arg(k), at);
-                c.m_codeOf.insert(s, k);
-                c.m_dictionary.append(s);
+                dictionary.commitText(chars);
             }
-            c.m_codeOfValid = true;
+            failRepeat(count);
             const qsizetype widthAt = in.pos();
             const quint8 width = in.u8(QStringLiteral("code width"));
             if (width != codeWidth(qsizetype(count)))
                 in.fail(
                     QStringLiteral("code width %1 does not suit %2 texts").arg(width).arg(count), widthAt);
             const qsizetype codesAt = in.pos();
-            const char *p = in.take(qint64(rows) * width, QStringLiteral("text codes"));
+            in.need(qint64(rows) * width, QStringLiteral("text codes"));
             c.m_codes.resize(size_t(rows));
             quint32 *codes = c.m_codes.data();
-            quint32 worst = 0;
-            if (width == 1) {
-                for (int r = 0; r < rows; ++r)
-                    codes[r] = quint8(p[r]);
-            } else if (width == 2) {
-                for (int r = 0; r < rows; ++r)
-                    codes[r] = qFromLittleEndian<quint16>(p + 2 * qsizetype(r));
-            } else if (rows > 0) {
-                if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-                    std::memcpy(codes, p, size_t(rows) * 4);
-                } else {
-                    for (int r = 0; r < rows; ++r)
-                        codes[r] = qFromLittleEndian<quint32>(p + 4 * qsizetype(r));
-                }
+            if (width == 4) {
+                in.copy(codes, rows, QStringLiteral("text codes"));
+            } else {
+                in.forPieces(qint64(rows) * width, width, [&](const char *p, qint64 first, qint64 n) {
+                    quint32 *out = codes + first;
+                    if (width == 1) {
+                        for (qint64 r = 0; r < n; ++r)
+                            out[r] = quint8(p[r]);
+                    } else {
+                        for (qint64 r = 0; r < n; ++r)
+                            out[r] = qFromLittleEndian<quint16>(p + 2 * r);
+                    }
+                });
             }
+            quint32 worst = 0;
             for (int r = 0; r < rows; ++r)
                 worst = std::max(worst, codes[r]);
             if (rows > 0 && worst >= count) {
@@ -498,14 +633,17 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
             break;
         case TColumnKind::Boolean: {
             const qsizetype at = in.pos();
-            const char *p = in.take(rows, QStringLiteral("values"));
+            in.need(rows, QStringLiteral("values"));
             c.m_int32.resize(size_t(rows));
-            for (int r = 0; r < rows; ++r) {
-                const quint8 b = quint8(p[r]);
-                if (b > 1)
-                    in.fail(QStringLiteral("row %1 holds %2, not a boolean").arg(r).arg(b), at + r);
-                c.m_int32[size_t(r)] = b;
-            }
+            in.forPieces(rows, 1, [&](const char *p, qint64 first, qint64 n) {
+                for (qint64 i = 0; i < n; ++i) {
+                    const quint8 b = quint8(p[i]);
+                    const qint64 r = first + i;
+                    if (b > 1)
+                        in.fail(QStringLiteral("row %1 holds %2, not a boolean").arg(r).arg(b), at + r);
+                    c.m_int32[size_t(r)] = b;
+                }
+            });
             break;
         }
         case TColumnKind::Real:
@@ -514,7 +652,11 @@ TPacketReader::Result TPacketReader::read(QByteArrayView bytes)
         case TColumnKind::DateTime: {
             const qsizetype at = in.pos();
             in.array(c.m_int64, rows, QStringLiteral("values"));
+            const qint64 lo = minDateStamp(), hi = maxDateStamp();
+            bool inRange = true;
             for (int r = 0; r < rows; ++r)
+                inRange &= c.m_int64[size_t(r)] >= lo && c.m_int64[size_t(r)] <= hi;
+            for (int r = 0; !inRange && r < rows; ++r)
                 if (!isDateStampInRange(c.m_int64[size_t(r)]))
                     in.fail(QStringLiteral("row %1 holds the date stamp %2, outside the years 1 to 9999")
                                 .arg(r)

@@ -4,6 +4,8 @@
 
 #include <QByteArrayView>
 
+class TPacketSource;
+
 // Writes and reads the data packet (docs/formats/packet.md).
 class TPacketWriter
 {
@@ -27,6 +29,7 @@ public:
     };
     // Raises EZyrError naming the offset and column of the first problem.
     static Result read(QByteArrayView bytes);
+    static Result read(TPacketSource &source);
     // The whole packet's length from its first headerSize bytes; raises when
     // they are not a packet header.
     static qint64 declaredLength(QByteArrayView header);

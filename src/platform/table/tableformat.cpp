@@ -6,16 +6,59 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QVarLengthArray>
 
+#include <charconv>
 #include <cmath>
 
 namespace tablevalues {
 
+namespace {
+
+// What number texts take from the default locale, read once per locale:
+// an export of a million rows asked QLocale for each of them every cell.
+struct TNumberSymbols {
+    QLocale locale;
+    QLocale plain; // without group separators
+    QString group;
+    QString point;
+    QString minus;
+    bool latinDigits = true; // digits are 0 to 9, as we write them ourselves
+};
+
+const TNumberSymbols &numberSymbols()
+{
+    thread_local TNumberSymbols symbols;
+    thread_local bool read = false;
+    const QLocale current;
+    if (!read || !(symbols.locale == current)) {
+        symbols.locale = current;
+        symbols.plain = current;
+        symbols.plain.setNumberOptions(current.numberOptions() | QLocale::OmitGroupSeparator);
+        symbols.group = current.groupSeparator();
+        symbols.point = current.decimalPoint();
+        symbols.minus = current.negativeSign();
+        symbols.latinDigits = current.zeroDigit() == QLatin1String("0");
+        read = true;
+    }
+    return symbols;
+}
+
+// Appends the decimal digits of value, with a '-' when it is negative, as
+// QString::arg writes an integer.
+void appendInteger(QString &out, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (const char *p = digits; p != end; ++p)
+        out += QLatin1Char(*p);
+}
+
+} // namespace
+
 QLocale plainLocale()
 {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale;
+    return numberSymbols().plain;
 }
 
 QString booleanText(bool value)
@@ -25,19 +68,42 @@ QString booleanText(bool value)
 
 QString integerText(qint64 value)
 {
-    return plainLocale().toString(value);
+    const TNumberSymbols &symbols = numberSymbols();
+    if (!symbols.latinDigits)
+        return symbols.plain.toString(value);
+    QString text;
+    text.reserve(21);
+    if (value < 0) {
+        text += symbols.minus;
+        // The magnitude's digits: -(min) does not fit, so its last digit apart.
+        const quint64 magnitude = quint64(0) - quint64(value);
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+        for (const char *p = digits; p != end; ++p)
+            text += QLatin1Char(*p);
+        return text;
+    }
+    appendInteger(text, value);
+    return text;
 }
 
 QString realText(double value)
 {
-    return plainLocale().toString(value, 'g', 15);
+    return numberSymbols().plain.toString(value, 'g', 15);
 }
 
 namespace {
 
 QString dateText(QDate date)
 {
-    return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
+    QString text;
+    text.reserve(11);
+    appendInteger(text, date.day());
+    text += u'/';
+    appendInteger(text, date.month());
+    text += u'/';
+    appendInteger(text, date.year());
+    return text;
 }
 
 // d/M/yyyy or d/M/yy, then an optional H:mm[:ss]. Two-digit years: up to
@@ -170,42 +236,132 @@ PictureSection parseSection(const QString &text)
     return section;
 }
 
+// The digits of magnitude (not negative) with decimals places, as
+// QString::number(magnitude, 'f', decimals) gives them: rounded from the
+// exact binary value, halves away from zero. Written here for the common
+// sizes, since that call was the most of an export's time.
+using TDigits = QVarLengthArray<char, 48>;
+
+TDigits fixedDigits(double magnitude, int decimals)
+{
+    TDigits out;
+    if (decimals > 15 || !(magnitude < 1e15)) {
+        const QByteArray text = QString::number(magnitude, 'f', decimals).toLatin1();
+        out.append(text.constData(), text.size());
+        return out;
+    }
+    char digits[40];
+    auto end
+        = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, decimals).ptr;
+    // to_chars rounds an exact half to even. A half needs a value with no
+    // more binary places than decimals + 1, which it then writes exactly.
+    const double shifted = std::ldexp(magnitude, decimals + 1);
+    if (shifted == std::floor(shifted)) {
+        char longer[40];
+        const auto longerEnd
+            = std::to_chars(longer, longer + sizeof longer, magnitude, std::chars_format::fixed, decimals + 1)
+                  .ptr;
+        if (longerEnd[-1] == '5') {
+            // Drop the 5 (and a point left bare), then add one in the last place.
+            end = longerEnd - 1;
+            if (decimals == 0)
+                --end;
+            std::copy(longer, end, digits);
+            char *p = digits + (end - longer);
+            end = p;
+            for (;;) {
+                if (p == digits) {
+                    std::copy_backward(digits, end, end + 1);
+                    digits[0] = '1';
+                    ++end;
+                    break;
+                }
+                --p;
+                if (*p == '.')
+                    continue;
+                if (*p == '9') {
+                    *p = '0';
+                    continue;
+                }
+                ++*p;
+                break;
+            }
+        }
+    }
+    out.append(digits, end - digits);
+    return out;
+}
+
 QString applySection(double magnitude, const PictureSection &section, bool negative)
 {
-    const QLocale locale;
     if (!section.hasDigits)
         return section.prefix + section.suffix;
-    QString digits = QString::number(magnitude, 'f', section.maxDecimals);
-    QString intPart = digits;
-    QString fraction;
-    const qsizetype point = digits.indexOf(u'.');
-    if (point >= 0) {
-        intPart = digits.left(point);
-        fraction = digits.mid(point + 1);
-    }
-    while (fraction.size() > section.minDecimals && fraction.endsWith(u'0'))
+    const TNumberSymbols &symbols = numberSymbols();
+    const TDigits digits = fixedDigits(magnitude, section.maxDecimals);
+    const QByteArrayView all(digits.constData(), digits.size());
+    const qsizetype point = all.indexOf('.');
+    QByteArrayView intPart = point >= 0 ? all.first(point) : all;
+    QByteArrayView fraction = point >= 0 ? all.sliced(point + 1) : QByteArrayView();
+    while (fraction.size() > section.minDecimals && fraction.endsWith('0'))
         fraction.chop(1);
-    if (intPart == QLatin1String("0") && section.minInteger == 0)
-        intPart.clear();
-    while (intPart.size() < section.minInteger)
-        intPart.prepend(u'0');
-    if (section.grouping && intPart.size() > 3) {
-        const QString group = locale.groupSeparator();
-        QString grouped;
-        const qsizetype n = intPart.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (i > 0 && (n - i) % 3 == 0)
-                grouped += group;
-            grouped += intPart[i];
-        }
-        intPart = grouped;
+    if (intPart == "0" && section.minInteger == 0)
+        intPart = QByteArrayView();
+    const qsizetype padding = std::max<qsizetype>(0, section.minInteger - intPart.size());
+    const qsizetype intDigits = intPart.size() + padding;
+
+    // The text is written in one piece: its length is known beforehand.
+    const bool grouping = section.grouping && intDigits > 3;
+    const qsizetype groups = grouping ? (intDigits - 1) / 3 : 0;
+    const bool zero = intDigits == 0 && fraction.isEmpty();
+    const qsizetype length = (negative ? symbols.minus.size() : 0) + section.prefix.size() + intDigits
+        + groups * symbols.group.size() + (fraction.isEmpty() ? 0 : symbols.point.size() + fraction.size())
+        + (zero ? 1 : 0) + section.suffix.size();
+    QString text(length, Qt::Uninitialized);
+    QChar *out = text.data();
+    const auto put = [&out](const QString &part) {
+        std::copy(part.cbegin(), part.cend(), out);
+        out += part.size();
+    };
+    if (negative)
+        put(symbols.minus);
+    put(section.prefix);
+    for (qsizetype i = 0; i < intDigits; ++i) {
+        if (grouping && i > 0 && (intDigits - i) % 3 == 0)
+            put(symbols.group);
+        *out++ = i < padding ? u'0' : QChar(QLatin1Char(intPart[i - padding]));
     }
-    QString number = intPart;
-    if (!fraction.isEmpty())
-        number += locale.decimalPoint() + fraction;
-    if (number.isEmpty())
-        number = QStringLiteral("0");
-    return (negative ? locale.negativeSign() : QString()) + section.prefix + number + section.suffix;
+    if (!fraction.isEmpty()) {
+        put(symbols.point);
+        for (const char c : fraction)
+            *out++ = QLatin1Char(c);
+    }
+    if (zero)
+        *out++ = u'0';
+    put(section.suffix);
+    return text;
+}
+
+// The sections of the last picture, which is nearly always the one asked
+// for again: a column formats all its cells with one picture.
+struct TParsedPicture {
+    QString picture;
+    QStringList sections;
+    PictureSection positive;
+    double scale = 1; // 10 to the positive section's decimals
+};
+
+const TParsedPicture &parsedPicture(const QString &picture)
+{
+    thread_local TParsedPicture parsed;
+    thread_local bool read = false;
+    if (!read || parsed.picture != picture) {
+        parsed.picture = picture;
+        parsed.sections = pictureSections(picture);
+        parsed.positive = parseSection(parsed.sections[0]);
+        parsed.scale = std::pow(10.0, parsed.positive.maxDecimals);
+        read = true;
+    }
+    return parsed;
 }
 
 } // namespace
@@ -214,10 +370,11 @@ QString formatPicture(double value, const QString &picture)
 {
     if (!std::isfinite(value))
         return realText(value);
-    const QStringList sections = pictureSections(picture);
-    const PictureSection positive = parseSection(sections[0]);
+    const TParsedPicture &parsed = parsedPicture(picture);
+    const QStringList &sections = parsed.sections;
+    const PictureSection &positive = parsed.positive;
     // Round first so that a value that shows as zero takes the zero section and no sign.
-    const double scale = std::pow(10.0, positive.maxDecimals);
+    const double scale = parsed.scale;
     const bool showsZero = std::fabs(value) * scale < 0.5;
     if (showsZero && sections.size() >= 3 && !sections[2].isEmpty())
         return applySection(0.0, parseSection(sections[2]), false);

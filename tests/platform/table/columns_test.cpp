@@ -103,7 +103,7 @@ TEST(Columns, BulkWritingThenIndexOrder)
     EXPECT_EQ(name.stringCode(first), name.stringCode(first + 2));
     EXPECT_EQ(name.string(first + 3), u"Βήτα"_s);
     EXPECT_EQ(name.stringCode(first + 1), name.stringCode(first + 3));
-    EXPECT_EQ(name.dictionary().first(), QString());
+    EXPECT_EQ(name.dictionary()[0], QString());
     EXPECT_EQ(name.dictionary().size(), 4); // "", Ζήτα, Άλφα, Βήτα
     EXPECT_EQ(name.findCode(u"Βήτα-Γάμμα"_s), qint64(name.stringCode(first + 1)));
     EXPECT_EQ(name.findCode(u"Ωμέγα"_s), -1);

@@ -1,7 +1,9 @@
 #include "table_fixture.h"
 
 #include "platform/base/error.h"
+#include "platform/base/inputfile.h"
 #include "platform/table/packetio.h"
+#include "platform/table/packetsource.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,8 @@
 
 #include <QBuffer>
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <random>
@@ -163,6 +167,21 @@ struct BadPacket {
     QString messagePart;
 };
 
+// The error of loading bytes through a device source (empty when they load).
+QString streamedLoadError(TMemTable &t, QByteArray bytes)
+{
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    TDevicePacketSource source(device, bytes.size(), u"device"_s);
+    try {
+        t.setData(source);
+    } catch (const EZyrError &e) {
+        EXPECT_FALSE(source.failed()) << e.message().toStdString();
+        return e.message();
+    }
+    return QString();
+}
+
 TEST(DataPacket, MalformedPacketsAreNamedErrors)
 {
     const QByteArray ok = PacketBuilder().header(1, 1).column(ftInteger, "a").u8(0).u32(7).packet();
@@ -278,13 +297,17 @@ TEST(DataPacket, MalformedPacketsAreNamedErrors)
     for (const BadPacket &c : cases) {
         auto t = mixedTable();
         const QByteArray before = t->data();
+        QString message;
         try {
             t->setData(c.packet);
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const EZyrError &e) {
+            message = e.message();
             EXPECT_TRUE(e.message().contains(c.messagePart)) << c.name << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().startsWith(u"Invalid data packet"_s)) << c.name;
         }
+        // Read in pieces from a device, the same packet fails the same way.
+        EXPECT_EQ(streamedLoadError(*t, c.packet), message) << c.name;
         // The table is as it was.
         EXPECT_TRUE(t->active()) << c.name;
         EXPECT_EQ(t->data(), before) << c.name;
@@ -388,10 +411,18 @@ TEST(DataPacket, TruncationAtEveryByteNeverCrashes)
     for (qsizetype cut = 1; cut < packet.size(); ++cut) {
         QByteArray part = packet.left(cut);
         EXPECT_THROW(t.setData(part), EZyrError) << cut;
-        // With the length patched to match, the body's own checks must hold.
+        // With the length patched to match, the body's own checks must hold,
+        // read whole or in pieces.
         if (cut >= 20) {
             qToLittleEndian<quint64>(quint64(cut), part.data() + 12);
-            EXPECT_THROW(t.setData(part), EZyrError) << "patched " << cut;
+            QString message;
+            try {
+                t.setData(part);
+                ADD_FAILURE() << "patched " << cut << " accepted";
+            } catch (const EZyrError &e) {
+                message = e.message();
+            }
+            EXPECT_EQ(streamedLoadError(t, part), message) << "patched " << cut;
         }
         ASSERT_EQ(t.data(), packet);
     }
@@ -451,6 +482,94 @@ TEST(DataPacket, StreamsReadOnePacketAndNoMore)
     out.open(QIODevice::WriteOnly);
     t.saveToStream(out);
     EXPECT_EQ(written, packet);
+}
+
+// A packet far larger than the reader's window, read in pieces from a
+// device and from a stretch of a file: texts, codes and arrays cross the
+// pieces' borders, one text is larger than a piece, and the table equals
+// the one read from memory.
+TEST(DataPacket, PiecesOfALargePacketReadAsTheWhole)
+{
+    auto source = makeTable({ { u"name"_s, ftString }, { u"memo"_s, ftMemo }, { u"yes"_s, ftBoolean },
+        { u"n"_s, ftInteger }, { u"day"_s, ftDate } });
+    const int rows = 120000;
+    const int first = source->beginBulk(rows);
+    for (int r = 0; r < rows; ++r) {
+        source->setString(0, first + r, u"Πελάτης %1"_s.arg(r * 7));
+        if (r % 3 == 0)
+            source->setString(1, first + r, u"σημείωση %1"_s.arg(r % 50));
+        source->setBoolean(2, first + r, r % 5 == 0);
+        source->setInteger(3, first + r, r - 60000);
+        source->setDateTime(4, first + r, dateToStamp(QDate(2020, 1, 1).addDays(r % 3000)));
+    }
+    source->setString(1, first + 1, QString(3 << 20, u'λ')); // one text of 6 MB in UTF-8
+    source->endBulk();
+    const QByteArray packet = source->data();
+    ASSERT_GT(packet.size(), 8 << 20);
+
+    QByteArray copy = packet;
+    QBuffer device(&copy);
+    device.open(QIODevice::ReadOnly);
+    TDevicePacketSource fromDevice(device, packet.size(), u"device"_s);
+    TMemTable t;
+    t.setData(fromDevice);
+    EXPECT_EQ(t.rowCount(), rows);
+    EXPECT_EQ(t.data(), packet);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"packet.bin"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(13, 'x') + packet + QByteArray(5, 'y'));
+    }
+    TInputFile file(path);
+    TFilePacketSource fromFile(file, 13, packet.size());
+    TMemTable u;
+    u.setData(fromFile);
+    EXPECT_EQ(u.data(), packet);
+}
+
+// A source that cannot give its bytes is its own error, and the table
+// keeps what it held.
+TEST(DataPacket, ASourceThatEndsEarlyIsItsOwnError)
+{
+    auto source = mixedTable();
+    const QByteArray packet = source->data();
+    TMemTable t;
+    t.setData(packet);
+    for (const qsizetype cut : { qsizetype(10), qsizetype(30), packet.size() - 1 }) {
+        QByteArray part = packet.left(cut);
+        QBuffer device(&part);
+        device.open(QIODevice::ReadOnly);
+        TDevicePacketSource shortSource(device, packet.size(), u"short.bin"_s);
+        try {
+            t.setData(shortSource);
+            ADD_FAILURE() << cut << " accepted";
+        } catch (const EZyrError &e) {
+            EXPECT_TRUE(shortSource.failed()) << cut;
+            EXPECT_TRUE(e.message().startsWith(u"short.bin: offset "_s)) << e.message().toStdString();
+        }
+        EXPECT_EQ(t.data(), packet) << cut;
+    }
+}
+
+// A text that starts with a byte order mark is kept whole, so that the mark
+// alone is not read as the empty text (which would repeat the first one).
+TEST(DataPacket, TextsWithAByteOrderMarkReadBack)
+{
+    const std::vector<QString> texts = { u"\uFEFF"_s, u"\uFEFFΑθήνα"_s, u"Αθήνα"_s, u"a\uFEFF"_s };
+    auto source = makeTable({ { u"t"_s, ftString } });
+    const int first = source->beginBulk(int(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i)
+        source->setString(0, first + int(i), texts[i]);
+    source->endBulk();
+    TMemTable t;
+    t.setData(source->data());
+    ASSERT_EQ(t.rowCount(), int(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(t.column(0).string(int(i)), texts[i]) << i;
+    EXPECT_EQ(t.data(), source->data());
 }
 
 TEST(DataPacket, EmptyBlockAndAssignment)
