@@ -72,7 +72,7 @@ void TDimensionIds::buildStrings()
     m_emptyText.assign(equalityCount(), false);
     const auto &dictionary = m_column->dictionary();
     for (qsizetype code = 0; code < dictionary.size(); ++code) {
-        if (!dictionary[code].isEmpty())
+        if (!dictionary.view(code).isEmpty())
             continue;
         const quint32 asc = m_idOfCode[size_t(code)];
         m_emptyText[m_exact ? (m_descending ? m_count - 1 - asc : asc) : quint32(code) + 1] = true;
