@@ -446,23 +446,46 @@ void TCubeBuilder::writeRows()
         std::vector<qint64> codes(level.ids->equalityCount(), -1);
         std::vector<qint64> labelCodes(size_t(m_out.labels.size()), -1);
         m_result->reserveStrings(column, int(std::min<size_t>(codes.size(), size_t(count))));
+        // The labels (totals' captions: the same few texts on many rows)
+        // first; then, when the values' texts are the source's distinct
+        // texts, they are added without looking each up, unless one equals
+        // a label.
+        std::vector<std::pair<QStringView, quint32>> labelsUsed;
+        for (int r = 0; r < count; ++r) {
+            const qint32 cell = m_out.cells[size_t(r) * n + j];
+            if (cell >= -1)
+                continue;
+            qint64 &code = labelCodes[size_t(-2 - cell)];
+            if (code < 0) {
+                code = m_result->stringCode(column, m_out.labels[-2 - cell]);
+                labelsUsed.emplace_back(m_out.labels[-2 - cell], quint32(code));
+            }
+        }
+        const bool distinct = level.ids->textsAreDistinctViews();
+        auto codeOf = [&](quint32 id) -> quint32 {
+            if (!distinct)
+                return m_result->stringCode(column, level.ids->text(id));
+            const QStringView text = level.ids->textView(id);
+            if (text.isEmpty())
+                return 0; // the dictionary's own empty text
+            for (const auto &[label, code] : labelsUsed)
+                if (label == text)
+                    return code;
+            return m_result->appendNewString(column, text);
+        };
         for (int r = 0; r < count; ++r) {
             const qint32 cell = m_out.cells[size_t(r) * n + j];
             if (cell == Rows::nullCell)
                 continue;
             if (cell < -1) {
-                // A label (a total's caption): the same few texts on many rows.
-                qint64 &code = labelCodes[size_t(-2 - cell)];
-                if (code < 0)
-                    code = m_result->stringCode(column, m_out.labels[-2 - cell]);
-                m_result->setStringCode(column, first + r, quint32(code));
+                m_result->setStringCode(column, first + r, quint32(labelCodes[size_t(-2 - cell)]));
                 continue;
             }
             if (level.ids->isNull(quint32(cell)))
                 continue;
             qint64 &code = codes[size_t(cell)];
             if (code < 0)
-                code = m_result->stringCode(column, level.ids->text(quint32(cell)));
+                code = codeOf(quint32(cell));
             m_result->setStringCode(column, first + r, quint32(code));
         }
     }

@@ -329,6 +329,14 @@ quint32 TDimensionIds::codeOfId(quint32 id)
     return m_codeOfId[m_descending ? m_count - 1 - id : id];
 }
 
+bool TDimensionIds::textsAreDistinctViews() const
+{
+    const int sourceSize = m_column->definition().size;
+    return m_column->kind() == TColumnKind::String
+        && columnKindOf(m_resultDef.dataType) == TColumnKind::String
+        && (m_resultDef.size <= 0 || (sourceSize > 0 && sourceSize <= m_resultDef.size));
+}
+
 bool TDimensionIds::textIsEmpty(quint32 id) const
 {
     // The text of the result's cell is empty just when the source's is.

@@ -52,6 +52,12 @@ public:
     bool equalsBlank(quint32 id) const;
     // The text of the value in the result table's cell (empty for null).
     const QString &text(quint32 id);
+    // True when the cell texts of different equality ids are different and
+    // are the source's own texts: a text column into a text column that
+    // cuts nothing. Then textView gives them without making a copy.
+    bool textsAreDistinctViews() const;
+    // The cell text of a non-null equality id, when textsAreDistinctViews().
+    QStringView textView(quint32 id) { return m_column->dictionary().view(qsizetype(codeOfId(id))); }
 
 private:
     enum class Mapping { Strings, Range, Hashed };

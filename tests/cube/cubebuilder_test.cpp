@@ -449,3 +449,27 @@ TEST(CubeBuilder, LargeIntegerSumsAreExactOrFailTheBuild)
         }
     }
 }
+
+// A dimension's texts go into the result's column as the source's distinct
+// texts, without a look-up each; a text that equals a total's caption ("α"
+// has the caption "Σύνολο α"), and the empty text, still take the one entry
+// the column has for them.
+TEST(CubeBuilder, ResultTextsStayDistinctWhenAValueReadsLikeACaption)
+{
+    auto source
+        = makeTable({ { u"Area"_s, ftString, 12 }, { u"Shop"_s, ftString, 12 }, { u"Sales"_s, ftFloat } },
+            { { u"α"_s, u""_s, 1.0 }, { u"Σύνολο α"_s, u"β"_s, 2.0 }, { u""_s, u"γ"_s, 4.0 },
+                { u"α"_s, u"β"_s, 8.0 } });
+    TUniCube cube;
+    addDimension(cube, u"Area"_s);
+    addDimension(cube, u"Shop"_s);
+    addSummary(cube, u"Sales"_s);
+    cube.SetShowSummaries(true);
+    cube.SetTotalString(u"Σύνολο"_s);
+    cube.SetDecisionDataset(source.get());
+    EXPECT_EQ(compareWithReference(cube, *source).toStdString(), "");
+    for (const QString &name : { u"Area"_s, u"Shop"_s }) {
+        const TMemColumn &column = cube.DataSet()->column(cube.DataSet()->fieldIndex(name));
+        EXPECT_EQ(column.dictionary().firstRepeat(column.dictionary().size()), -1) << qPrintable(name);
+    }
+}

@@ -216,6 +216,12 @@ QStringView TMemColumn::cut(QStringView text) const
     return text;
 }
 
+quint32 TMemColumn::appendNew(QStringView text)
+{
+    m_ranksValid = false;
+    return m_dictionary.appendNew(text);
+}
+
 quint32 TMemColumn::intern(QStringView text)
 {
     const qsizetype before = m_dictionary.size();

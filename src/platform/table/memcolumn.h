@@ -110,6 +110,7 @@ private:
     void eraseRow(int row);
     void insertNullRow(int row);
     quint32 intern(QStringView text); // text already cut to size
+    quint32 appendNew(QStringView text); // the same, for a text known not to be held
     void reserveStrings(qsizetype more); // room for that many more distinct texts
     QStringView cut(QStringView text) const;
 

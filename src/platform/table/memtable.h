@@ -169,6 +169,11 @@ public:
     // bulk write of many.
     void reserveStrings(int column, int more);
     quint32 stringCode(int column, const QString &value);
+    // The code of a text the caller knows the column does not hold yet
+    // (such as distinct texts of another column, none of them held), added
+    // without looking it up: much quicker for a million texts. The text is
+    // cut to the column's size.
+    quint32 appendNewString(int column, QStringView value);
     void setStringCode(int column, int row, quint32 code);
     void setCellNull(int column, int row);
     void setCell(int column, int row, const QVariant &value);

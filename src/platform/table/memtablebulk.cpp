@@ -112,6 +112,15 @@ quint32 TMemTable::stringCode(int column, const QString &value)
     return col.intern(col.cut(value));
 }
 
+quint32 TMemTable::appendNewString(int column, QStringView value)
+{
+    checkColumn(column);
+    TMemColumn &col = *m_columns[size_t(column)];
+    if (col.kind() != TColumnKind::String)
+        throw EZyrError(QStringLiteral("Field '%1' does not hold text").arg(col.name()));
+    return col.appendNew(col.cut(value));
+}
+
 void TMemTable::setStringCode(int column, int row, quint32 code)
 {
     checkCell(column, row);

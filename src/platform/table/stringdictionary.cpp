@@ -125,6 +125,15 @@ void TStringDictionary::commitText(qsizetype chars)
     m_slots.clear();
 }
 
+quint32 TStringDictionary::appendNew(QStringView text)
+{
+    char16_t *space = textSpace(text.size());
+    if (!text.isEmpty())
+        std::memcpy(space, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    commitText(text.size());
+    return quint32(size() - 1);
+}
+
 qint64 TStringDictionary::firstRepeat(qsizetype count) const
 {
     // hash << 32 | code, sorted by hash with codes rising within a hash (a

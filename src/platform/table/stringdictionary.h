@@ -43,6 +43,9 @@ public:
     // their count.
     char16_t *textSpace(qsizetype maxChars);
     void commitText(qsizetype chars);
+    // Appends a text the caller knows is not held yet (and that does not lie
+    // in this dictionary's own block), without looking it up; its code.
+    quint32 appendNew(QStringView text);
     // The first code below count whose text repeats one of a lower code, or
     // -1 when the texts below count are distinct.
     qint64 firstRepeat(qsizetype count) const;
