@@ -450,7 +450,7 @@ void TCubeBuilder::writeRows()
         // first; then, when the values' texts are the source's distinct
         // texts, they are added without looking each up, unless one equals
         // a label.
-        std::vector<std::pair<QStringView, quint32>> labelsUsed;
+        QHash<QStringView, quint32> labelsUsed;
         for (int r = 0; r < count; ++r) {
             const qint32 cell = m_out.cells[size_t(r) * n + j];
             if (cell >= -1)
@@ -458,7 +458,7 @@ void TCubeBuilder::writeRows()
             qint64 &code = labelCodes[size_t(-2 - cell)];
             if (code < 0) {
                 code = m_result->stringCode(column, m_out.labels[-2 - cell]);
-                labelsUsed.emplace_back(m_out.labels[-2 - cell], quint32(code));
+                labelsUsed.insert(m_out.labels[-2 - cell], quint32(code));
             }
         }
         const bool distinct = level.ids->textsAreDistinctViews();
@@ -468,9 +468,8 @@ void TCubeBuilder::writeRows()
             const QStringView text = level.ids->textView(id);
             if (text.isEmpty())
                 return 0; // the dictionary's own empty text
-            for (const auto &[label, code] : labelsUsed)
-                if (label == text)
-                    return code;
+            if (const auto label = labelsUsed.constFind(text); label != labelsUsed.cend())
+                return label.value();
             return m_result->appendNewString(column, text);
         };
         for (int r = 0; r < count; ++r) {
