@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QWidget>
 
 namespace {
@@ -59,7 +61,10 @@ TEST(Theme, CurrentThemeAnnouncesChangesAndRefusesNumbersOutOfRange)
         announced.clear();
         SetCurrentTheme(s.set);
         EXPECT_EQ(CurrentTheme(), s.current);
-        EXPECT_EQ(announced, s.announced < 0 ? QList<int>() : QList<int> { s.announced });
+        // As vectors: Qt's own comparison of two empty lists hands memcmp a
+        // null pointer, which the undefined-behaviour checker stops at.
+        EXPECT_EQ(std::vector<int>(announced.begin(), announced.end()),
+            s.announced < 0 ? std::vector<int>() : std::vector<int> { s.announced });
         EXPECT_EQ(currentThemeColors().AccentColor, themeColors(s.current).AccentColor);
     }
     // Out of range asks for the first theme's colours, never past the table.
