@@ -16,6 +16,17 @@
 
 namespace bench {
 
+// A small generator with the same sequence everywhere, for generated data.
+struct Lcg {
+    quint64 state = 88172645463325252ULL;
+    quint32 next()
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return quint32(state >> 33);
+    }
+    quint32 below(quint32 n) { return quint32((quint64(next()) * n) >> 31); }
+};
+
 inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());

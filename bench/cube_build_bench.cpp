@@ -30,16 +30,6 @@ using namespace bench;
 
 namespace {
 
-struct Lcg {
-    quint64 state = 88172645463325252ULL;
-    quint32 next()
-    {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return quint32(state >> 33);
-    }
-    quint32 below(quint32 n) { return quint32((quint64(next()) * n) >> 31); }
-};
-
 std::unique_ptr<TMemTable> makeSource(int rows)
 {
     static const char16_t *months[] = { u"Ιανουάριος", u"Φεβρουάριος", u"Μάρτιος", u"Απρίλιος", u"Μάιος",

@@ -23,16 +23,6 @@ using namespace bench;
 
 namespace {
 
-struct Lcg {
-    quint64 state = 0x2545F4914F6CDD1DULL;
-    quint32 next()
-    {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return quint32(state >> 33);
-    }
-    quint32 below(quint32 n) { return quint32((quint64(next()) * n) >> 31); }
-};
-
 std::unique_ptr<TMemTable> makeSource(int rows, int distinct)
 {
     auto table = std::make_unique<TMemTable>();
@@ -44,7 +34,7 @@ std::unique_ptr<TMemTable> makeSource(int rows, int distinct)
 
     // Names made in a shuffled order, so that neither the dictionary's codes
     // nor the rows follow the collation.
-    Lcg rnd;
+    Lcg rnd { 0x2545F4914F6CDD1DULL };
     std::vector<quint32> names(static_cast<size_t>(distinct));
     std::vector<int> order(static_cast<size_t>(distinct));
     for (int i = 0; i < distinct; ++i)

@@ -144,6 +144,7 @@ private:
     qint64 largeTotal(size_t r, double accumulator, TLargeSum largeAccumulator) const;
     void emitSubtotals(int level);
     void emitGrandTotal();
+    void fillTotalRow(size_t row, const double *totals, const std::vector<qint64> &largeValues);
     void evaluateRow(int row);
     void finishPending();
 

@@ -82,19 +82,7 @@ void TCubeBuilder::emitSubtotals(int levelIndex)
         const size_t row = size_t(m_out.count() - 1);
         m_out.labels << m_cube.TotalString() + u' ' + level.ids->text(level.previous);
         m_out.cells[row * size_t(n) + size_t(levelIndex)] = qint32(-1 - m_out.labels.size());
-        for (size_t r = 0; r < m; ++r) {
-            const Summary &s = m_summaries[r];
-            if (!s.flag)
-                continue;
-            if (s.large >= 0) {
-                const qint64 value = largeValues[size_t(s.large)];
-                largeCells(int(row))[s.large] = value;
-                m_variables[r] = s.type == stAverage ? accumulators[r] : static_cast<long double>(value);
-                continue;
-            }
-            m_out.values[row * m + r] = writeNumber(s, accumulators[r]);
-            m_variables[r] = accumulators[r];
-        }
+        fillTotalRow(row, accumulators, largeValues);
         // Running totals carry on from the first row of the table.
         for (size_t r = 0; r < m; ++r)
             if (m_summaries[r].type != stAverageSummary)
@@ -109,7 +97,7 @@ void TCubeBuilder::emitSubtotals(int levelIndex)
 
 void TCubeBuilder::emitGrandTotal()
 {
-    const size_t n = m_levels.size(), m = m_summaries.size();
+    const size_t n = m_levels.size();
     std::vector<qint64> largeValues(m_large.size());
     for (size_t k = 0; k < m_large.size(); ++k)
         if (m_summaries[m_large[k]].flag)
@@ -119,6 +107,15 @@ void TCubeBuilder::emitGrandTotal()
     const size_t row = size_t(m_out.count() - 1);
     m_out.labels << m_cube.FinalTotalString();
     m_out.cells[row * n] = qint32(-1 - m_out.labels.size());
+    fillTotalRow(row, m_totals.data(), largeValues);
+    evaluateRow(int(row));
+}
+
+// The numbers of a total row: exact large sums as they were checked, the
+// others as their cells read them back; the formulas see the same.
+void TCubeBuilder::fillTotalRow(size_t row, const double *totals, const std::vector<qint64> &largeValues)
+{
+    const size_t m = m_summaries.size();
     for (size_t r = 0; r < m; ++r) {
         const Summary &s = m_summaries[r];
         if (!s.flag)
@@ -126,13 +123,12 @@ void TCubeBuilder::emitGrandTotal()
         if (s.large >= 0) {
             const qint64 value = largeValues[size_t(s.large)];
             largeCells(int(row))[s.large] = value;
-            m_variables[r] = s.type == stAverage ? m_totals[r] : static_cast<long double>(value);
+            m_variables[r] = s.type == stAverage ? totals[r] : static_cast<long double>(value);
             continue;
         }
-        m_out.values[row * m + r] = writeNumber(s, m_totals[r]);
-        m_variables[r] = m_totals[r];
+        m_out.values[row * m + r] = writeNumber(s, totals[r]);
+        m_variables[r] = totals[r];
     }
-    evaluateRow(int(row));
 }
 
 // The formulas see the variables as they stand: merged or aggregated
