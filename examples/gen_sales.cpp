@@ -2,26 +2,14 @@
 // wholesaler, as CSV with a header row (the columns of sales.json).
 //
 //   gen_sales OUT.csv [ROWS]    (ROWS: 100000 when absent)
+#include "splitmix.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-// splitmix64: the same sequence on every machine and compiler.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return int(next() % std::uint64_t(n)); }
-    double unit() { return double(next() >> 11) / double(1ull << 53); }
-};
 
 const char *const kMonths[12] = {
     "Ιανουάριος",

@@ -4,6 +4,8 @@
 // region and customer rows carry the totals of the rows under them.
 //
 //   gen_invoices FOLDER [CUSTOMERS]    (CUSTOMERS: 600 when absent)
+#include "../splitmix.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,20 +13,6 @@
 #include <vector>
 
 namespace {
-
-// splitmix64: the same sequence on every machine and compiler.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return int(next() % std::uint64_t(n)); }
-    double unit() { return double(next() >> 11) / double(1ull << 53); }
-};
 
 struct Region {
     const char *name;

@@ -116,13 +116,8 @@ void TBulkFill::finish()
                 continue;
             column.reserveStrings(qsizetype(texts.size()));
             std::vector<quint32> codeOf(texts.size());
-            bool same = true;
-            for (size_t i = 0; i < texts.size(); ++i) {
+            for (size_t i = 0; i < texts.size(); ++i)
                 codeOf[i] = column.intern(texts[i]);
-                same = same && codeOf[i] == quint32(i);
-            }
-            if (same)
-                continue;
             quint32 *codes = column.m_codes.data() + part->m_first;
             for (int r = 0; r < part->m_count; ++r)
                 if (!column.isNull(part->m_first + r))
