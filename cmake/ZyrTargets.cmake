@@ -34,7 +34,7 @@ endfunction()
 # offscreen platform. Both pin the Greek locale. The folder's *_fixture.cpp
 # helpers are compiled once, into a library its tests share.
 function(zyr_tests dir)
-    cmake_parse_arguments(ARG "GUI" "" "LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "" "LINKS;TEST_PROPERTIES" ${ARGN})
     set(links)
     foreach(link IN LISTS ARG_LINKS)
         if(TARGET ${link})
@@ -76,7 +76,7 @@ function(zyr_tests dir)
         gtest_discover_tests(${target}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${ARG_TEST_PROPERTIES})
         # Tests that run the tool need it built first.
         add_dependencies(${target} zyr-tool)
     endforeach()

@@ -5,7 +5,7 @@
 
 #include "platform/base/error.h"
 #include "platform/table/memtable.h"
-#include "tool/csvimport.h"
+#include "source/csvimport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -194,10 +194,14 @@ QJsonObject fieldBaseJson(const TCubeField &f)
 
 } // namespace
 
-QList<TFieldDef> applyCubeDefinition(const QJsonObject &definition, TUniCube &cube, const QString &fileName)
+QList<TFieldDef> applyCubeDefinition(const QJsonObject &definition, TUniCube &cube, const QString &fileName,
+    const std::function<QList<TFieldDef>()> &sourceColumns, bool *givenColumns)
 {
     TObjectReader in(definition, QString(), fileName);
-    const QList<TFieldDef> columns = readColumnDefinitions(in, fileName);
+    const bool given = in.has("Columns") || !sourceColumns;
+    if (givenColumns)
+        *givenColumns = given;
+    const QList<TFieldDef> columns = given ? readColumnDefinitions(in, fileName) : sourceColumns();
     if (in.has("Tag"))
         cube.SetTag(
             int(in.integer("Tag", std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));

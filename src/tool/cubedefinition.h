@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TUniCube;
 class TObjectReader;
 
@@ -24,7 +26,11 @@ class TObjectReader;
 // fields, a formula that does not parse, or a column of an unsupported type
 // throws EZyrError naming fileName and the key: whatever the build would
 // refuse later is refused here.
-QList<TFieldDef> applyCubeDefinition(const QJsonObject &definition, TUniCube &cube, const QString &fileName);
+// A definition without Columns takes sourceColumns' when given (the
+// columns a database query or an inferring CSV reader gives); *givenColumns
+// tells whether the definition held them.
+QList<TFieldDef> applyCubeDefinition(const QJsonObject &definition, TUniCube &cube, const QString &fileName,
+    const std::function<QList<TFieldDef>()> &sourceColumns = {}, bool *givenColumns = nullptr);
 
 // Throws EZyrError naming fileName and the summary when an Expression does
 // not parse ("Error in Expression."), as the build would.

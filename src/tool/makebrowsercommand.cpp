@@ -4,9 +4,9 @@
 #include "platform/base/error.h"
 #include "platform/base/inputfile.h"
 #include "platform/base/savefile.h"
+#include "source/csvimport.h"
 #include "tool/argumentcursor.h"
 #include "tool/browserlayout.h"
-#include "tool/csvimport.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

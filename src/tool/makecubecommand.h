@@ -2,8 +2,10 @@
 
 #include "tool/toolcommand.h"
 
-// zyr-tool make-cube DEFINITION.json DATA.csv -o OUT.qmx: a cube file from a
-// JSON definition and CSV data. Nothing is written unless every value fits.
+// zyr-tool make-cube [DEFINITION.json] (DATA.csv | --db URL --sql QUERY)
+// -o OUT.qmx: a cube file from CSV data or a database query, its definition
+// written by hand or inferred from the columns. Nothing is written unless
+// every value fits.
 class TMakeCubeCommand : public TToolCommand
 {
 public:

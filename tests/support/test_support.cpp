@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -30,6 +31,16 @@ ToolRun runTool(const QStringList &arguments, const QByteArray &input)
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+PostgresServer postgresServer()
+{
+    const QString state = qEnvironmentVariable("ZYR_PG_STATE", QStringLiteral(ZYR_PG_STATE_PATH));
+    const auto line = [&state](const char *name) {
+        QFile file(state + QLatin1Char('/') + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    };
+    return { line("url"), line("pwurl"), line("password") };
 }
 
 } // namespace testsupport

@@ -19,4 +19,16 @@ struct ToolRun {
 };
 ToolRun runTool(const QStringList &arguments, const QByteArray &input = {});
 
+// The throwaway PostgreSQL server that ctest starts for the tests that need
+// one (the "postgres" fixture, tests/source/postgres-server): the URL of a
+// superuser that needs no password, and of a role that does, with its
+// password. Empty when no server runs (the test then fails, it is not
+// skipped).
+struct PostgresServer {
+    QString url;
+    QString passwordUrl;
+    QString password;
+};
+PostgresServer postgresServer();
+
 } // namespace testsupport

@@ -2,9 +2,9 @@
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/table/memtable.h"
+#include "source/csvimport.h"
 #include "support/faultyfileops.h"
 #include "support/test_support.h"
-#include "tool/csvimport.h"
 #include "tool/toolcommand.h"
 #include "tool_fixture.h"
 
@@ -243,7 +243,7 @@ TEST_F(MakeCubeTest, BadUsageExitsWithTwo)
     const std::vector<QStringList> cases = {
         { u"make-cube"_s },
         { u"make-cube"_s, json, csv },
-        { u"make-cube"_s, json, u"-o"_s, out },
+        { u"make-cube"_s, u"-o"_s, out },
         { u"make-cube"_s, json, csv, u"-o"_s },
         { u"make-cube"_s, json, csv, u"-o"_s, out, u"--fast"_s },
         { u"make-cube"_s, json, csv, csv, u"-o"_s, out },
@@ -324,7 +324,9 @@ TEST_F(MakeCubeTest, BadInputStopsBeforeAnythingIsWritten)
             "a\n", "d.json: Summaries[0].SummaryType: \"stMedian\" is not one of its values" },
         { "size not whole", R"({"Columns": [{"name": "a", "type": "ftString", "size": 2.5}]})", "a\n",
             "d.json: Columns[0].size: expected a whole number" },
-        { "no Columns", R"({"ShowSummaries": true})", "a\n", "d.json: Columns: missing" },
+        // Columns may be left out (the data gives them); fields may not.
+        { "no Columns and no fields", R"({"ShowSummaries": true})", "a\n",
+            "d.json: Dimensions, Summaries: no field is defined" },
         { "column type the table cannot hold", R"({"Columns": [{"name": "a", "type": "ftBlob"}]})", "a\n",
             "d.json: Columns[0].type: ftBlob columns cannot be held" },
         { "column named twice",

@@ -141,6 +141,27 @@ void TMemTable::addField(const QString &name, TFieldType type, int size, bool re
     m_defNames.insert(folded);
 }
 
+void TMemTable::setFieldSize(int column, int size)
+{
+    requireActive();
+    checkColumn(column);
+    TMemColumn &col = *m_columns[size_t(column)];
+    if (col.kind() != TColumnKind::String || size < 0)
+        throw EZyrError(QStringLiteral("Field '%1': invalid size %2").arg(col.name()).arg(size));
+    if (size > 0) {
+        const TStringDictionary &texts = col.dictionary();
+        for (qsizetype code = 0; code < texts.size(); ++code)
+            if (texts.view(code).size() > size)
+                throw EZyrError(QStringLiteral("Field '%1': a text of %2 characters does not fit size %3")
+                                    .arg(col.name())
+                                    .arg(texts.view(code).size())
+                                    .arg(size));
+    }
+    col.m_def.size = size;
+    if (column < m_defs.size())
+        m_defs[column].size = size;
+}
+
 void TMemTable::createDataSet()
 {
     if (m_defs.isEmpty())

@@ -64,6 +64,10 @@ public:
     void clearFields();
     void addField(const QString &name, TFieldType type, int size = 0, bool required = false);
     const QList<TFieldDef> &fieldDefs() const { return m_defs; }
+    // Sets the size of a text column of an open table whose texts were
+    // written with another size (rows read before the longest text is
+    // known); every text the column holds must fit (EZyrError otherwise).
+    void setFieldSize(int column, int size);
     // Opens an empty table with the defined columns.
     // Raises "No fields defined.  Cannot create dataset" when there is none.
     void createDataSet();

@@ -23,3 +23,11 @@ void importCsv(
 // at least this many bytes (0: the default, a megabyte). Tests make segments
 // small so that small files take the paths of big ones.
 void setMinimumCsvSegmentBytes(std::size_t bytes);
+
+// The columns of CSV text without a definition: the header's names, each
+// column an integer (ftInteger, or ftLargeint beyond 32 bits), float, date,
+// date-time or boolean column when every non-empty value parses as one in
+// the formats above (whole numbers before booleans, so 0/1 columns are
+// numbers), else text of size 0. Throws EZyrError as importCsv for a file
+// that does not tokenize or whose records differ in their field count.
+QList<TFieldDef> inferCsvColumns(const QString &fileName, const QByteArray &bytes);

@@ -1,9 +1,10 @@
-#include "tool/csvimport.h"
+#include "source/csvimport.h"
 
 #include "platform/base/error.h"
 #include "platform/base/parallel.h"
 #include "platform/table/bulkfill.h"
 #include "platform/table/namelist.h"
+#include "source/valuetext.h"
 
 #include <QDate>
 #include <QStringDecoder>
@@ -18,6 +19,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+using namespace valuetext;
 
 namespace {
 
@@ -155,142 +158,6 @@ QString shownValue(std::string_view text)
     if (shown.size() > 40)
         shown = shown.left(40) + QStringLiteral("…");
     return shown;
-}
-
-bool decodeUtf8(std::string_view text, QString *out)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    *out = decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
-    return !decoder.hasError();
-}
-
-bool parseInt64(std::string_view text, qint64 *out)
-{
-    const char *first = text.data();
-    const char *last = first + text.size();
-    if (first < last && *first == '+')
-        ++first;
-    const auto result = std::from_chars(first, last, *out);
-    return result.ec == std::errc() && result.ptr == last && first < last;
-}
-
-// true/false in any case, or 1/0.
-bool parseBoolean(std::string_view text, bool *out)
-{
-    const auto is = [text](std::string_view word) {
-        return text.size() == word.size()
-            && std::equal(text.begin(), text.end(), word.begin(),
-                [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; });
-    };
-    if (is("true") || text == "1")
-        *out = true;
-    else if (is("false") || text == "0")
-        *out = false;
-    else
-        return false;
-    return true;
-}
-
-bool parseDouble(std::string_view text, double *out)
-{
-    const char *first = text.data();
-    const char *last = first + text.size();
-    if (first < last && *first == '+')
-        ++first;
-    const auto result = std::from_chars(first, last, *out, std::chars_format::general);
-    return result.ec == std::errc() && result.ptr == last && first < last && std::isfinite(*out);
-}
-
-// Exactly count digits at text[at...]; false otherwise.
-bool digits(std::string_view text, std::size_t at, std::size_t count, int *out)
-{
-    if (at + count > text.size())
-        return false;
-    int value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    *out = value;
-    return true;
-}
-
-bool parseIsoDate(std::string_view text, QDate *out)
-{
-    int y = 0, m = 0, d = 0;
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !digits(text, 0, 4, &y)
-        || !digits(text, 5, 2, &m) || !digits(text, 8, 2, &d) || !QDate::isValid(y, m, d))
-        return false;
-    *out = QDate(y, m, d);
-    return true;
-}
-
-// HH:MM, HH:MM:SS or HH:MM:SS.f with 1 to 3 fraction digits.
-bool parseIsoTime(std::string_view text, QTime *out)
-{
-    int h = 0, m = 0, s = 0, ms = 0;
-    if (text.size() < 5 || text[2] != ':' || !digits(text, 0, 2, &h) || !digits(text, 3, 2, &m))
-        return false;
-    if (text.size() > 5) {
-        if (text.size() < 8 || text[5] != ':' || !digits(text, 6, 2, &s))
-            return false;
-        if (text.size() > 8) {
-            const std::size_t fraction = text.size() - 9;
-            if (text[8] != '.' || fraction < 1 || fraction > 3 || !digits(text, 9, fraction, &ms))
-                return false;
-            for (std::size_t i = fraction; i < 3; ++i)
-                ms *= 10;
-        }
-    }
-    if (!QTime::isValid(h, m, s, ms))
-        return false;
-    *out = QTime(h, m, s, ms);
-    return true;
-}
-
-bool parseStampOf(TFieldType type, std::string_view text, qint64 *out)
-{
-    QDate date;
-    QTime time;
-    if (type == ftDate) {
-        if (!parseIsoDate(text, &date))
-            return false;
-        *out = dateToStamp(date);
-        return true;
-    }
-    if (type == ftTime) {
-        if (!parseIsoTime(text, &time))
-            return false;
-        *out = timeToStamp(time);
-        return true;
-    }
-    // A date alone is midnight of that date.
-    if (!parseIsoDate(text.substr(0, 10), &date))
-        return false;
-    if (text.size() > 10) {
-        if ((text[10] != 'T' && text[10] != ' ') || !parseIsoTime(text.substr(11), &time))
-            return false;
-    } else {
-        time = QTime(0, 0);
-    }
-    *out = dateToStamp(date) + timeToStamp(time);
-    return true;
-}
-
-bool integerFits(TFieldType type, qint64 value)
-{
-    switch (type) {
-    case ftSmallint:
-        return value >= -32768 && value <= 32767;
-    case ftWord:
-        return value >= 0 && value <= 65535;
-    case ftLargeint:
-        return true;
-    default:
-        return value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
-    }
 }
 
 // Writes one column's cells of one part of the rows; string columns convert
@@ -601,4 +468,77 @@ void importCsv(
         table.setDataNull();
         throw;
     }
+}
+
+QList<TFieldDef> inferCsvColumns(const QString &fileName, const QByteArray &bytes)
+{
+    const std::string_view all(bytes.constData(), std::size_t(bytes.size()));
+    std::vector<TCsvField> fields;
+    TCsvTokenizer tokenizer(fileName, all);
+    if (!tokenizer.next(fields))
+        throw EZyrError(
+            QStringLiteral("%1: line 1: the file is empty; it needs a header row naming the columns")
+                .arg(fileName));
+    struct TGuess {
+        bool integer = true, wide = false, real = true, boolean = true, date = true, dateTime = true,
+             any = false;
+    };
+    QList<TFieldDef> columns;
+    for (const TCsvField &f : fields) {
+        TFieldDef def;
+        def.name = QString::fromUtf8(f.text.data(), qsizetype(f.text.size()));
+        def.dataType = ftString;
+        columns << def;
+    }
+    std::vector<TGuess> guesses(size_t(columns.size()));
+    while (tokenizer.next(fields)) {
+        if (qsizetype(fields.size()) != columns.size())
+            throw EZyrError(QStringLiteral("%1: line %2: %3 fields; the header has %4")
+                                .arg(fileName)
+                                .arg(tokenizer.recordLine())
+                                .arg(fields.size())
+                                .arg(columns.size()));
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            const std::string_view text = fields[c].text;
+            if (text.empty())
+                continue;
+            TGuess &g = guesses[c];
+            g.any = true;
+            qint64 whole = 0;
+            double real = 0;
+            bool flag = false;
+            QDate date;
+            qint64 stamp = 0;
+            if (g.integer) {
+                if (!parseInt64(text, &whole))
+                    g.integer = false;
+                else if (!integerFits(ftInteger, whole))
+                    g.wide = true;
+            }
+            if (g.real && !g.integer && !parseDouble(text, &real))
+                g.real = false;
+            if (g.boolean && !parseBoolean(text, &flag))
+                g.boolean = false;
+            if (g.date && !parseIsoDate(text, &date))
+                g.date = false;
+            if (g.dateTime && !g.date && !parseStampOf(ftDateTime, text, &stamp))
+                g.dateTime = false;
+        }
+    }
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const TGuess &g = guesses[size_t(c)];
+        if (!g.any)
+            continue;
+        if (g.integer)
+            columns[c].dataType = g.wide ? ftLargeint : ftInteger;
+        else if (g.real)
+            columns[c].dataType = ftFloat;
+        else if (g.boolean)
+            columns[c].dataType = ftBoolean;
+        else if (g.date)
+            columns[c].dataType = ftDate;
+        else if (g.dateTime)
+            columns[c].dataType = ftDateTime;
+    }
+    return columns;
 }

@@ -1,0 +1,198 @@
+#include "source/rowsource.h"
+
+#include "platform/table/fieldnamekey.h"
+#include "source/valuetext.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Rows written into the table at once: big enough that a batch's cost is
+// small beside its rows, small enough that a batch holds little memory.
+constexpr int batchRows = 4096;
+// A text column remembers this many of its texts by their UTF-8 bytes, so
+// that a repeated text is not decoded again.
+constexpr size_t recentTexts = 1024;
+
+} // namespace
+
+TRowSource::~TRowSource() = default;
+
+TTableFiller::TTableFiller(TMemTable &table, const QList<TFieldDef> &columns, const TReadControl &control)
+    : m_table(table)
+    , m_defs(columns.begin(), columns.end())
+    , m_control(control)
+{
+    table.setDataNull();
+    table.clearFields();
+    for (const TFieldDef &def : columns)
+        table.addField(def.name, def.dataType, def.size, false);
+    table.createDataSet();
+    m_cells.resize(m_defs.size());
+    for (size_t c = 0; c < m_defs.size(); ++c) {
+        const TColumnKind kind = columnKindOf(m_defs[c].dataType);
+        m_kinds.push_back(kind);
+        TCells &cells = m_cells[c];
+        cells.nulls.assign(batchRows, 0);
+        if (kind == TColumnKind::Real)
+            cells.reals.resize(batchRows);
+        else if (kind == TColumnKind::String)
+            cells.codes.resize(batchRows);
+        else
+            cells.ints.resize(batchRows);
+    }
+}
+
+TTableFiller::~TTableFiller()
+{
+    if (!m_finished) {
+        if (m_table.inBulk())
+            m_table.endBulk();
+        m_table.setDataNull();
+    }
+}
+
+QString TTableFiller::setInteger(int c, qint64 value)
+{
+    const TFieldDef &def = m_defs[size_t(c)];
+    if (m_kinds[size_t(c)] == TColumnKind::Integer && !valuetext::integerFits(def.dataType, value))
+        return QStringLiteral("%1 is out of range for %2").arg(value).arg(fieldTypeName(def.dataType));
+    if (m_kinds[size_t(c)] == TColumnKind::Boolean)
+        value = value != 0;
+    m_cells[size_t(c)].ints[size_t(m_row)] = value;
+    return {};
+}
+
+QString TTableFiller::setText(int c, std::string_view utf8)
+{
+    TCells &cells = m_cells[size_t(c)];
+    // The last texts met, looked up by their bytes: most text columns of a
+    // cube repeat a few values.
+    for (const auto &[bytes, code] : cells.recent)
+        if (bytes == utf8) {
+            cells.codes[size_t(m_row)] = code;
+            return {};
+        }
+    QString text;
+    if (!valuetext::decodeUtf8(utf8, &text))
+        return QStringLiteral("the text is not valid UTF-8");
+    const int size = m_defs[size_t(c)].size;
+    if (size > 0 && text.size() > size)
+        return QStringLiteral("a text of %1 characters is longer than the column's size %2")
+            .arg(text.size())
+            .arg(size);
+    const quint32 code = m_table.stringCode(c, text);
+    cells.codes[size_t(m_row)] = code;
+    if (cells.recent.size() < recentTexts)
+        cells.recent.emplace_back(std::string(utf8), code);
+    else
+        cells.recent[code % recentTexts] = { std::string(utf8), code };
+    return {};
+}
+
+bool TTableFiller::endRow()
+{
+    ++m_row;
+    if (m_row == batchRows) {
+        flush();
+        if (m_control.onProgress && !m_control.onProgress(m_written))
+            throw ESourceCancelled(QStringLiteral("the read was cancelled"));
+    }
+    return m_control.rowLimit < 0 || rows() < m_control.rowLimit;
+}
+
+void TTableFiller::idle(bool *cancelRequested)
+{
+    if (!m_control.onProgress || m_control.onProgress(rows()))
+        return;
+    if (!cancelRequested)
+        throw ESourceCancelled(QStringLiteral("the read was cancelled"));
+    *cancelRequested = true;
+}
+
+void TTableFiller::flush()
+{
+    if (m_row == 0)
+        return;
+    const int first = m_table.beginBulk(m_row);
+    for (size_t c = 0; c < m_cells.size(); ++c) {
+        TCells &cells = m_cells[c];
+        const int column = int(c);
+        for (int r = 0; r < m_row; ++r) {
+            const int row = first + r;
+            if (cells.nulls[size_t(r)]) {
+                cells.nulls[size_t(r)] = 0;
+                continue; // the new rows are null
+            }
+            switch (m_kinds[c]) {
+            case TColumnKind::String:
+                m_table.setStringCode(column, row, cells.codes[size_t(r)]);
+                break;
+            case TColumnKind::Integer:
+                m_table.setInteger(column, row, cells.ints[size_t(r)]);
+                break;
+            case TColumnKind::Boolean:
+                m_table.setBoolean(column, row, cells.ints[size_t(r)] != 0);
+                break;
+            case TColumnKind::Real:
+                m_table.setReal(column, row, cells.reals[size_t(r)]);
+                break;
+            case TColumnKind::DateTime:
+                m_table.setDateTime(column, row, cells.ints[size_t(r)]);
+                break;
+            }
+        }
+    }
+    m_written += m_row;
+    m_row = 0;
+}
+
+void TTableFiller::finish()
+{
+    flush();
+    if (m_table.inBulk())
+        m_table.endBulk();
+    m_finished = true;
+}
+
+QList<int> longestTexts(const TMemTable &table)
+{
+    QList<int> longest;
+    for (int c = 0; c < table.fieldCount(); ++c) {
+        const TMemColumn &column = table.column(c);
+        qsizetype most = 0;
+        if (column.kind() == TColumnKind::String) {
+            const TStringDictionary &texts = column.dictionary();
+            for (qsizetype code = 0; code < texts.size(); ++code)
+                most = std::max(most, texts.view(code).size());
+        }
+        longest << int(std::min<qsizetype>(most, std::numeric_limits<int>::max()));
+    }
+    return longest;
+}
+
+void setTextColumnSize(TMemTable &table, int column, int size)
+{
+    table.setFieldSize(column, size);
+}
+
+void checkColumnsMatch(const QString &source, const QList<TFieldDef> &given, const QList<TFieldDef> &wanted)
+{
+    if (given.size() != wanted.size())
+        throw EZyrError(QStringLiteral("%1: the query gives %2 columns; the definition's Columns are %3")
+                            .arg(source)
+                            .arg(given.size())
+                            .arg(wanted.size()));
+    for (int c = 0; c < given.size(); ++c)
+        if (fieldNameKey(given[c].name) != fieldNameKey(wanted[c].name)
+            || given[c].dataType != wanted[c].dataType)
+            throw EZyrError(
+                QStringLiteral("%1: column %2 of the query is \"%3\" (%4); the definition's Columns[%5] "
+                               "is \"%6\" (%7)")
+                    .arg(source)
+                    .arg(c + 1)
+                    .arg(given[c].name, fieldTypeName(given[c].dataType))
+                    .arg(c)
+                    .arg(wanted[c].name, fieldTypeName(wanted[c].dataType)));
+}
