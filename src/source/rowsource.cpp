@@ -11,9 +11,8 @@ namespace {
 // Rows written into the table at once: big enough that a batch's cost is
 // small beside its rows, small enough that a batch holds little memory.
 constexpr int batchRows = 4096;
-// A text column remembers this many of its texts by their UTF-8 bytes, so
-// that a repeated text is not decoded again.
-constexpr size_t recentTexts = 1024;
+// A text column remembers this many of its texts by their UTF-8 bytes.
+constexpr size_t knownTexts = 65536;
 
 } // namespace
 
@@ -67,13 +66,12 @@ QString TTableFiller::setInteger(int c, qint64 value)
 QString TTableFiller::setText(int c, std::string_view utf8)
 {
     TCells &cells = m_cells[size_t(c)];
-    // The last texts met, looked up by their bytes: most text columns of a
-    // cube repeat a few values.
-    for (const auto &[bytes, code] : cells.recent)
-        if (bytes == utf8) {
-            cells.codes[size_t(m_row)] = code;
-            return {};
-        }
+    // Most text columns of a cube repeat a few values.
+    const auto found = cells.known.find(utf8);
+    if (found != cells.known.end()) {
+        cells.codes[size_t(m_row)] = found->second;
+        return {};
+    }
     QString text;
     if (!valuetext::decodeUtf8(utf8, &text))
         return QStringLiteral("the text is not valid UTF-8");
@@ -84,10 +82,8 @@ QString TTableFiller::setText(int c, std::string_view utf8)
             .arg(size);
     const quint32 code = m_table.stringCode(c, text);
     cells.codes[size_t(m_row)] = code;
-    if (cells.recent.size() < recentTexts)
-        cells.recent.emplace_back(std::string(utf8), code);
-    else
-        cells.recent[code % recentTexts] = { std::string(utf8), code };
+    if (cells.known.size() < knownTexts)
+        cells.known.emplace(std::string(utf8), code);
     return {};
 }
 

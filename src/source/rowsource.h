@@ -13,7 +13,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A read stopped by the user. The table is left closed and empty.
@@ -93,14 +95,20 @@ public:
     void finish();
 
 private:
+    struct TTextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
     struct TCells {
         std::vector<qint64> ints;
         std::vector<double> reals;
         std::vector<quint32> codes;
         std::vector<char> nulls;
-        // Texts already in the column's dictionary, by their UTF-8 form, for
-        // columns with few distinct texts.
-        std::vector<std::pair<std::string, quint32>> recent;
+        // Texts already in the column's dictionary, by their UTF-8 form, so
+        // that a repeated text is neither decoded nor hashed as UTF-16 again
+        // (up to a number of texts: a column of millions of distinct texts
+        // would hold them twice).
+        std::unordered_map<std::string, quint32, TTextHash, std::equal_to<>> known;
     };
     void flush();
 
