@@ -8,22 +8,25 @@
 #include "app/printpropform.h"
 #include "app/reportframe.h"
 #include "cube/cubefile.h"
+#include "cube/cubefilewriter.h"
 #include "cube/unicube.h"
 #include "platform/docking/conjoinhost.h"
 #include "platform/docking/dockable.h"
 #include "platform/docking/dockpanel.h"
 #include "platform/docking/tabhost.h"
 #include "platform/table/memtable.h"
+#include "platform/widgets/dialogs.h"
 #include "views/chartview.h"
 #include "views/cubegrid.h"
 #include "views/unipivot.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
 
 TCubeDocument::TCubeDocument(const QString &fileName, QWidget *viewOwner, QObject *parent)
     : QObject(parent)
-    , m_fileName(QFileInfo(fileName).absoluteFilePath())
+    , m_fileName(fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath())
     , m_viewOwner(viewOwner)
     , m_source(std::make_unique<TMemTable>())
     , m_cube(std::make_unique<TUniCube>())
@@ -51,6 +54,59 @@ void TCubeDocument::ReadCubeFile()
     setBusy(false);
 }
 
+void TCubeDocument::TakeNewCube(std::unique_ptr<TUniCube> cube, std::unique_ptr<TMemTable> source)
+{
+    m_cube = std::move(cube);
+    m_source = std::move(source);
+}
+
+QString TCubeDocument::Title() const
+{
+    return IsNew() ? tr("Νέος κύβος") : QFileInfo(m_fileName).fileName();
+}
+
+void TCubeDocument::SaveAs(const QString &fileName)
+{
+    WriteCubeFile(fileName, *m_cube, m_source.get());
+    m_fileName = QFileInfo(fileName).absoluteFilePath();
+    titleView(View(vcPivot), tr("Διαχείριση - "));
+    titleView(View(vcGrid), tr("Αριθμιτικά - "));
+    titleView(View(vcChart), tr("Γραφικά - "));
+    emit retitled();
+}
+
+bool TCubeDocument::AskSaveAs()
+{
+    QString name = TDialogs::current().saveFileName(
+        m_viewOwner, tr("Αποθήκευση ως"), QString(), tr("Αρχεία κύβων (*.qmx)"));
+    if (name.isEmpty())
+        return false;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".qmx");
+    bool saved = false;
+    runGuarded(
+        [&] {
+            SaveAs(name);
+            saved = true;
+        },
+        m_viewOwner);
+    return saved;
+}
+
+bool TCubeDocument::ConfirmClose()
+{
+    if (!IsNew() || m_closed)
+        return true;
+    const QMessageBox::StandardButton answer = TDialogs::current().message(m_viewOwner, QMessageBox::Question,
+        tr("Νέος κύβος"), tr("Ο νέος κύβος δεν έχει αποθηκευτεί. Να αποθηκευτεί;"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer == QMessageBox::Yes)
+        return AskSaveAs();
+    return false;
+}
+
 void TCubeDocument::setBusy(bool busy)
 {
     if (busy == m_busy)
@@ -66,8 +122,10 @@ void TCubeDocument::titleView(QWidget *view, const QString &caption) const
 {
     // The file's name in captions and tabs (a full path pushes the other
     // tabs out of sight); the full path in the tooltip.
-    view->setWindowTitle(caption + QFileInfo(m_fileName).fileName());
-    view->setToolTip(caption + m_fileName);
+    if (!view)
+        return;
+    view->setWindowTitle(caption + Title());
+    view->setToolTip(caption + (IsNew() ? Title() : m_fileName));
 }
 
 void TCubeDocument::CreateViews()
@@ -149,6 +207,8 @@ void TCubeDocument::runCommand(int command)
         runGuarded([this] { Print(); }, m_viewOwner);
     else if (command == vcPrintSettings)
         runGuarded([this] { EditPrintSettings(); }, m_viewOwner);
+    else if (command == vcSaveAs)
+        AskSaveAs();
 }
 
 void TCubeDocument::Print()

@@ -28,9 +28,18 @@ class TCubeDocument : public QObject
     Q_OBJECT
 public:
     // Command numbers of the document menu (kept in each item's data).
-    enum TViewCommand { vcPivot = 0, vcGrid = 1, vcChart = 2, vcPrint = 3, vcPrintSettings = 4 };
+    enum TViewCommand {
+        vcPivot = 0,
+        vcGrid = 1,
+        vcChart = 2,
+        vcPrint = 3,
+        vcPrintSettings = 4,
+        vcSaveAs = 5
+    };
 
-    // viewOwner is the window the view windows float above.
+    // viewOwner is the window the view windows float above. An empty
+    // fileName makes a new cube, made in memory (TakeNewCube), titled
+    // "Νέος κύβος" until it is saved.
     TCubeDocument(const QString &fileName, QWidget *viewOwner, QObject *parent = nullptr);
     ~TCubeDocument() override;
 
@@ -41,6 +50,20 @@ public:
 
     // Reads the cube file into Cube and Source; throws EZyrError.
     void ReadCubeFile();
+    // A new cube made in memory takes the place of a file's.
+    void TakeNewCube(std::unique_ptr<TUniCube> cube, std::unique_ptr<TMemTable> source);
+    // A new cube not saved yet.
+    bool IsNew() const { return m_fileName.isEmpty(); }
+    // The title of the document: the file's name, or "Νέος κύβος".
+    QString Title() const;
+    // Writes the cube as it stands into fileName (through the safe writer),
+    // which becomes the document's file. Throws EZyrError.
+    void SaveAs(const QString &fileName);
+    // Asks for a file name and saves; false when the user gave none.
+    bool AskSaveAs();
+    // Before a new cube closes: asks whether to save it. False when the user
+    // keeps it open (cancel, or no file name given).
+    bool ConfirmClose();
     // Makes the pivot, grid and chart windows (hidden), binds them to the
     // cube and gives the cube its source, which builds it at once. Every
     // view follows the cube's builds from then on. Throws what the build
@@ -88,6 +111,8 @@ signals:
     // After every build of the cube, once the views have followed it.
     void built();
     void closed();
+    // The document's file changed (a new cube saved).
+    void retitled();
     // ShowView found the view in a collapsed dock panel.
     void collapsedPanelShowRequested(TDockPanel *panel, TDockableFRM *view);
 

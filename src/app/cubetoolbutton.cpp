@@ -18,14 +18,22 @@ TCubeToolButton::TCubeToolButton(QToolBar *toolBar, TCubeDocument *document)
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
     setMinimumWidth(66);
-    setToolTip(document->FileName());
-    setText(QFileInfo(document->FileName()).completeBaseName());
+    retitle();
+    connect(document, &TCubeDocument::retitled, this, &TCubeToolButton::retitle);
     buildMenu();
     m_action = toolBar->addWidget(this);
     connect(document, &TCubeDocument::closed, this, &TCubeToolButton::leaveToolBar);
 }
 
 TCubeToolButton::~TCubeToolButton() = default;
+
+void TCubeToolButton::retitle()
+{
+    if (!m_document)
+        return;
+    setToolTip(m_document->IsNew() ? m_document->Title() : m_document->FileName());
+    setText(m_document->IsNew() ? m_document->Title() : QFileInfo(m_document->FileName()).completeBaseName());
+}
 
 void TCubeToolButton::buildMenu()
 {
@@ -55,9 +63,16 @@ void TCubeToolButton::buildMenu()
                 m_document->runCommand(command);
         });
     }
+    // A new cube is saved from here; closing it asks first.
+    QAction *saveAs = m_menu->addAction(tr("Αποθήκευση ως…"));
+    saveAs->setData(int(TCubeDocument::vcSaveAs));
+    connect(saveAs, &QAction::triggered, this, [this] {
+        if (m_document)
+            m_document->runCommand(TCubeDocument::vcSaveAs);
+    });
     QAction *close = m_menu->addAction(tr("Κλείσιμο"));
     connect(close, &QAction::triggered, this, [this] {
-        if (m_document)
+        if (m_document && m_document->ConfirmClose())
             m_document->Close();
     });
     setMenu(m_menu);

@@ -29,6 +29,8 @@ public:
 private:
     void buildMenu();
     void leaveToolBar();
+    // Caption and hint from the document's title and file.
+    void retitle();
 
     QPointer<TCubeDocument> m_document;
     QPointer<QToolBar> m_toolBar;

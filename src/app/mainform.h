@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -8,6 +10,8 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class TCubeDocument;
+class TMemTable;
+class TUniCube;
 class TCubeToolButton;
 class TDockableFRM;
 class TDockPanel;
@@ -44,6 +48,15 @@ public:
     // chosen file at the top of the recent entries whatever the outcome.
     void mnOpenClick();
     void mnExitClick();
+    // "Νέος κύβος…": the new-cube window; the cube it makes opens as a
+    // document (no recent entry) and its source is remembered.
+    void NewCube();
+    // Opens a cube made in memory as the document "Νέος κύβος".
+    void OpenNewCube(std::unique_ptr<TUniCube> cube, std::unique_ptr<TMemTable> source);
+    // The sources of the last new cubes, newest first (never a password).
+    const QStringList &newCubeSources() const { return m_newCubeSources; }
+    // An open new cube that is not saved asks first; false keeps it open.
+    bool confirmCloseCube();
     // Opens the file named by the first program argument (after the program
     // itself); a name that is no file is reported, as is an opener's error,
     // and the window stays.
@@ -99,6 +112,7 @@ public:
     QMenu *ppMenu() const { return m_ppMenu; }
     QMenu *ppColor() const { return m_ppColor; }
     QAction *mnOpen() const { return m_mnOpen; }
+    QAction *mnNewCube() const { return m_mnNewCube; }
     QAction *mnExit() const { return m_mnExit; }
     TDockPanel *TopDockPanel() const { return m_topDockPanel; }
     TDockPanel *LeftDockPanel() const { return m_leftDockPanel; }
@@ -162,6 +176,8 @@ private:
     QMenu *m_ppMenu = nullptr;
     QMenu *m_ppColor = nullptr;
     QAction *m_mnOpen = nullptr;
+    QAction *m_mnNewCube = nullptr;
+    QStringList m_newCubeSources;
     QAction *m_mnSep = nullptr;
     QAction *m_mnExit = nullptr;
     QAction *m_recentSep = nullptr; // above the recent entries, while there are any

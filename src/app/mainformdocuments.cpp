@@ -7,16 +7,19 @@
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
 #include "app/images.h"
+#include "app/newcubeform.h"
 #include "app/pivotcubeform.h"
 #include "app/savedreportview.h"
 #include "app/settingsfile.h"
 #include "browser/ui/cxbrowserfrm.h"
+#include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/base/inifile.h"
 #include "platform/docking/dockable.h"
 #include "platform/docking/dockmanager.h"
 #include "platform/docking/dockpanel.h"
 #include "platform/docking/splitterbar.h"
+#include "platform/table/memtable.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
 #include "printview/ui/prtviewerfrm.h"
@@ -56,6 +59,8 @@ TCubeToolButton *TMainFRM::cubeButton(const TCubeDocument *document) const
 
 void TMainFRM::OpenDocument(const QString &FileName)
 {
+    if (!confirmCloseCube())
+        return;
     const QString last4 = FileName.right(4);
     auto is
         = [&last4](const char *ext) { return last4.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0; };
@@ -88,6 +93,50 @@ void TMainFRM::CloseDocument()
     CloseSavedReport(nullptr);
     delete m_printViewer.data();
     m_printViewer = nullptr;
+}
+
+bool TMainFRM::confirmCloseCube()
+{
+    return !m_cubeDocument || m_cubeDocument->ConfirmClose();
+}
+
+void TMainFRM::NewCube()
+{
+    TNewCubeFRM form(this, m_newCubeSources);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    // The source heads the remembered ones, each once, a few of them.
+    m_newCubeSources.removeAll(form.sourceText());
+    m_newCubeSources.prepend(form.sourceText());
+    while (m_newCubeSources.size() > 8)
+        m_newCubeSources.removeLast();
+    if (!confirmCloseCube())
+        return;
+    OpenNewCube(form.takeCube(), form.takeTable());
+}
+
+void TMainFRM::OpenNewCube(std::unique_ptr<TUniCube> cube, std::unique_ptr<TMemTable> source)
+{
+    CloseDocument();
+    auto *document = new TCubeDocument(QString(), this, this);
+    document->TakeNewCube(std::move(cube), std::move(source));
+    m_cubeDocument = document;
+    new TCubeToolButton(m_toolBar, document);
+    connect(document, &TCubeDocument::closed, this, [this, document] {
+        if (m_cubeDocument == document)
+            m_cubeDocument = nullptr;
+        document->deleteLater();
+    });
+    connect(document, &TCubeDocument::built, this, [this, document] { cubeDocumentBuilt(document); });
+    connect(document, &TCubeDocument::collapsedPanelShowRequested, this,
+        [this](TDockPanel *panel, TDockableFRM *view) { ShowDockPanel(panel, true, view); });
+    try {
+        document->CreateViews();
+    } catch (...) {
+        document->Close();
+        m_cubeDocument = nullptr;
+        throw;
+    }
 }
 
 void TMainFRM::OpenCube(const QString &FileName)

@@ -44,6 +44,8 @@ namespace {
 const QString GeneralSection = QStringLiteral("GENERAL");
 const QString ThemeKey = QStringLiteral("THEME");
 const QString RecentSection = QStringLiteral("LASTCHOICES");
+// The sources of the last new cubes: files and connections, never a password.
+const QString NewCubeSection = QStringLiteral("NEWCUBESOURCES");
 // Entries chosen in the open dialog push out the oldest beyond this many.
 constexpr int MaxChosenRecent = 5;
 // Shortcuts go to Ctrl+9; entries further down have none.
@@ -128,6 +130,9 @@ void TMainFRM::LoadSettings()
         if (!entry.second.isEmpty())
             insertRecentItem(int(m_recentItems.size()), makeRecentItem(entry.second));
     RenumberRecentShortcuts();
+    for (const TIniFile::TKeyValue &entry : settings.sectionValues(NewCubeSection))
+        if (!entry.second.isEmpty())
+            m_newCubeSources << entry.second;
 }
 
 void TMainFRM::SaveSettings()
@@ -155,11 +160,23 @@ void TMainFRM::SaveSettings()
         settings.eraseSection(RecentSection);
     else
         settings.replaceSection(RecentSection, items);
+    QList<TIniFile::TKeyValue> sources;
+    for (const QString &source : std::as_const(m_newCubeSources))
+        if (!source.contains(u'\n') && !source.contains(u'\r'))
+            sources.append({ QStringLiteral("ITEM%1").arg(sources.size() + 1), source });
+    if (sources.isEmpty())
+        settings.eraseSection(NewCubeSection);
+    else
+        settings.replaceSection(NewCubeSection, sources);
     settings.save(m_settingsPath);
 }
 
 void TMainFRM::closeEvent(QCloseEvent *event)
 {
+    if (!confirmCloseCube()) {
+        event->ignore();
+        return;
+    }
     runGuarded([this] { SaveSettings(); }, this);
     QMainWindow::closeEvent(event);
 }

@@ -133,8 +133,12 @@ void applyChoices(const QList<TColumnChoice> &choices, const QList<TFieldDef> &c
         field->SetCubeFieldName(choice.column);
         field->SetCubeFieldDisplay(choice.caption.isEmpty() ? choice.column : choice.caption);
         field->SetDataType(type.value());
-        if (auto *summary = dynamic_cast<TSummaryField *>(field))
+        if (auto *summary = dynamic_cast<TSummaryField *>(field)) {
             summary->SetSummaryType(choice.summaryType);
+            // Fractions show with two decimals; whole numbers without.
+            if (type.value() == ftFloat)
+                summary->SetDecimals(2);
+        }
     }
     if (cube.Dimensions()->Count() + cube.Summaries()->Count() == 0)
         throw EZyrError(

@@ -73,8 +73,9 @@ TFieldType postgresType(unsigned oid)
     }
 }
 
-// Rows fetched from the cursor at a time.
-constexpr int fetchRows = 10000;
+// Rows fetched from the cursor at a time: few round trips (each waits for
+// the server), a few megabytes a batch.
+constexpr int fetchRows = 50000;
 // The server's dates count from 2000-01-01; ours from 1970-01-01.
 constexpr qint64 epochDays = 10957;
 constexpr qint64 msPerDay = 86400000;

@@ -1,0 +1,207 @@
+// The new-cube window driven through its three sources, and the new cube's
+// life in the main window: its document, "Αποθήκευση ως…" and the question
+// before it closes.
+
+#include "app/cubedocument.h"
+#include "app/cubetoolbutton.h"
+#include "app/newcubeform.h"
+#include "app_fixture.h"
+#include "cube/unicube.h"
+#include "support/test_support.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void sqliteRun(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+void postgresRun(const QString &url, const QString &sql)
+{
+    PGconn *connection = PQconnectdb(url.toUtf8().constData());
+    PGresult *result = PQexec(connection, sql.toUtf8().constData());
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    const QByteArray message = PQresultErrorMessage(result);
+    PQclear(result);
+    PQfinish(connection);
+    ASSERT_TRUE(ok) << message.constData();
+}
+
+// Saves a picture of the window when ZYR_SHOTS names a folder (looked at by hand).
+void shoot(QWidget *window, const char *name)
+{
+    const QString folder = qEnvironmentVariable("ZYR_SHOTS");
+    if (!folder.isEmpty())
+        window->grab().save(folder + u'/' + QLatin1String(name) + u".png"_s);
+}
+
+const char kSales[]
+    = "region,city,qty,amount\nΑττική,Αθήνα,10,32.5\nΚρήτη,Χανιά,3,19.5\nΑττική,Πειραιάς,1,14.5\n";
+
+} // namespace
+
+TEST_F(MainFormTest, TheNewCubeWindowMakesCubesFromItsThreeSources)
+{
+    const QString csv = dir.filePath(u"sales.csv"_s);
+    writeFile(csv, kSales);
+    const QString db = dir.filePath(u"sales.db"_s);
+    sqliteRun(db,
+        "CREATE TABLE sales (region TEXT, city TEXT, qty INTEGER, amount REAL); "
+        "INSERT INTO sales VALUES ('Αττική', 'Αθήνα', 10, 32.5), "
+        "('Κρήτη', 'Χανιά', 3, 19.5), ('Αττική', 'Πειραιάς', 1, 14.5)");
+    const testsupport::PostgresServer server = testsupport::postgresServer();
+    ASSERT_FALSE(server.url.isEmpty())
+        << "no test server: run the tests through ctest (fixture \"postgres\")";
+    const QString table = u"newcube_%1"_s.arg(QCoreApplication::applicationPid());
+    postgresRun(server.url,
+        u"DROP TABLE IF EXISTS %1; CREATE TABLE %1 (region text, city text, qty integer, amount float8); "
+        "INSERT INTO %1 VALUES ('Αττική', 'Αθήνα', 10, 32.5), ('Κρήτη', 'Χανιά', 3, 19.5), "
+        "('Αττική', 'Πειραιάς', 1, 14.5)"_s.arg(table));
+    // The password role's URL: the window asks once, and remembers.
+    int asked = 0;
+    TNewCubeFRM::askPassword = [&](QWidget *, const QString &, bool *ok) {
+        ++asked;
+        *ok = true;
+        return server.password;
+    };
+    postgresRun(server.url, u"GRANT SELECT ON %1 TO zyr_pw"_s.arg(table));
+    const QUrl url(server.passwordUrl);
+
+    struct Case {
+        const char *name;
+        TNewCubeFRM::TSourceKind kind;
+        QString query;
+    };
+    const QList<Case> cases = {
+        { "csv", TNewCubeFRM::skCsv, QString() },
+        { "sqlite", TNewCubeFRM::skSqlite,
+            u"SELECT region, city, qty, amount FROM sales ORDER BY qty DESC"_s },
+        { "postgres", TNewCubeFRM::skPostgres,
+            u"SELECT region, city, qty, amount FROM %1 ORDER BY qty DESC"_s.arg(table) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TNewCubeFRM window(form.get());
+        window.show();
+        window.kindBox()->setCurrentIndex(c.kind);
+        if (c.kind == TNewCubeFRM::skPostgres) {
+            window.hostEdit()->setText(url.host());
+            window.portEdit()->setText(QString::number(url.port()));
+            window.databaseEdit()->setText(url.path().mid(1));
+            window.userEdit()->setText(url.userName());
+        } else {
+            window.fileEdit()->setText(c.kind == TNewCubeFRM::skCsv ? csv : db);
+        }
+        if (c.kind != TNewCubeFRM::skCsv) {
+            window.listTables();
+            ASSERT_TRUE(window.errorLabel()->text().isEmpty()) << qPrintable(window.errorLabel()->text());
+            EXPECT_TRUE(window.tablesList()->count() >= 1);
+            // A query that fails says so in the window, which stays.
+            window.queryEdit()->setPlainText(u"SELECT no_such_column FROM sales"_s);
+            EXPECT_FALSE(window.preview());
+            EXPECT_TRUE(window.errorLabel()->text().startsWith(u"Η ανάγνωση απέτυχε: "_s))
+                << qPrintable(window.errorLabel()->text());
+            shoot(&window, (c.name + std::string("-error")).c_str());
+            window.queryEdit()->setPlainText(c.query);
+        }
+        ASSERT_TRUE(window.preview()) << qPrintable(window.errorLabel()->text());
+        EXPECT_EQ(window.previewTable()->rowCount(), 3);
+        QTableWidget *fields = window.fieldsTable();
+        ASSERT_EQ(fields->rowCount(), 4);
+        EXPECT_EQ(fields->item(0, 1)->text(), u"Κείμενο"_s);
+        EXPECT_EQ(fields->item(2, 1)->text(), u"Ακέραιος"_s);
+        EXPECT_EQ(fields->item(3, 1)->text(), u"Πραγματικός"_s);
+        // city first, region unused, amount as a maximum with its caption.
+        window.moveField(1, -1);
+        window.setUse(1, TNewCubeFRM::ueUnused);
+        window.setUse(3, TNewCubeFRM::ueMaximum);
+        fields->item(3, 3)->setText(u"Ποσό"_s);
+        shoot(&window, (c.name + std::string("-preview")).c_str());
+        ASSERT_TRUE(window.create()) << qPrintable(window.errorLabel()->text());
+        EXPECT_EQ(window.result(), QDialog::Accepted);
+        const std::unique_ptr<TUniCube> cube = window.takeCube();
+        const std::unique_ptr<TMemTable> rows = window.takeTable();
+        ASSERT_EQ(cube->Dimensions()->Count(), 1);
+        EXPECT_EQ(cube->Dimensions()->Dimension(0)->CubeFieldName(), u"city"_s);
+        ASSERT_EQ(cube->Summaries()->Count(), 2);
+        EXPECT_EQ(cube->Summaries()->Summary(1)->SummaryType(), stMaximum);
+        EXPECT_EQ(cube->Summaries()->Summary(1)->CubeFieldDisplay(), u"Ποσό"_s);
+        EXPECT_EQ(rows->rowCount(), 3);
+        EXPECT_EQ(window.sourceText().startsWith(c.kind == TNewCubeFRM::skPostgres ? u"postgresql://"_s
+                          : c.kind == TNewCubeFRM::skSqlite                        ? u"sqlite:"_s
+                                                                                   : u"csv:"_s),
+            true);
+        EXPECT_FALSE(window.sourceText().contains(server.password));
+    }
+    EXPECT_EQ(asked, 1);
+    postgresRun(server.url, u"DROP TABLE %1"_s.arg(table));
+}
+
+TEST_F(MainFormTest, ANewCubeIsADocumentThatAsksToBeSavedBeforeItCloses)
+{
+    const QString csv = dir.filePath(u"sales.csv"_s);
+    writeFile(csv, kSales);
+    TNewCubeFRM window(form.get());
+    window.fileEdit()->setText(csv);
+    ASSERT_TRUE(window.create()) << qPrintable(window.errorLabel()->text());
+    form->OpenNewCube(window.takeCube(), window.takeTable());
+    settle();
+    TCubeDocument *document = form->CubeDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(document->IsNew());
+    TCubeToolButton *button = form->cubeButton(document);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), u"Νέος κύβος"_s);
+    shoot(form.get(), "main-new-cube");
+    QStringList items;
+    for (QAction *action : button->DocumentMenu()->actions())
+        items << action->text();
+    EXPECT_TRUE(items.contains(u"Αποθήκευση ως…"_s));
+    EXPECT_TRUE(form->recentEntries().isEmpty());
+
+    // Opening another file asks; "Cancel" keeps the new cube.
+    dialogs->answers = { QMessageBox::Cancel };
+    form->OpenDocument(cubeFile(u"other.qmx"_s));
+    EXPECT_EQ(form->CubeDocument(), document);
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_EQ(dialogs->messages.last().text, u"Ο νέος κύβος δεν έχει αποθηκευτεί. Να αποθηκευτεί;"_s);
+
+    // "Yes" saves it under the name given, which the button takes.
+    const QString saved = dir.filePath(u"saved.qmx"_s);
+    dialogs->answers = { QMessageBox::Yes };
+    dialogs->fileNames = { saved };
+    EXPECT_TRUE(form->confirmCloseCube());
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_FALSE(document->IsNew());
+    EXPECT_EQ(button->text(), u"saved"_s);
+    // A saved cube closes without a question.
+    const qsizetype questions = dialogs->messages.size();
+    EXPECT_TRUE(form->confirmCloseCube());
+    EXPECT_EQ(dialogs->messages.size(), questions);
+}
