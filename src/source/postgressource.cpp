@@ -185,9 +185,19 @@ void TPostgresConnection::fail(const QString &step, pg_result *result) const
 pg_result *TPostgresConnection::run(
     const QByteArray &command, const QString &step, TTableFiller *filler, bool binary)
 {
+    send(command, step, binary);
+    return wait(step, filler);
+}
+
+void TPostgresConnection::send(const QByteArray &command, const QString &step, bool binary)
+{
     if (!PQsendQueryParams(
             m_connection, command.constData(), 0, nullptr, nullptr, nullptr, nullptr, binary ? 1 : 0))
         fail(step);
+}
+
+pg_result *TPostgresConnection::wait(const QString &step, TTableFiller *filler)
+{
     bool cancelRequested = false;
     while (PQisBusy(m_connection)) {
         pollfd socket = { PQsocket(m_connection), POLLIN, 0 };
@@ -292,9 +302,18 @@ void TPostgresConnection::readRows(
                             .arg(filler.rows() + 1)
                             .arg(filler.column(c).name, problem));
     };
+    // The next batch is asked for before this one is written into the
+    // table, so that the server works on it meanwhile.
+    send(fetch, step, true);
+    bool asked = true;
     for (bool more = true; more;) {
-        PGresult *batch = run(fetch, step, &filler, true);
+        PGresult *batch = wait(step, &filler);
+        asked = false;
         const auto clear = qScopeGuard([batch] { PQclear(batch); });
+        if (PQntuples(batch) == batchRows && (limit < 0 || filler.rows() + batchRows < limit)) {
+            send(fetch, step, true);
+            asked = true;
+        }
         if (PQnfields(batch) != count)
             throw EZyrError(QStringLiteral("%1: %2: the cursor gives %3 columns, not %4")
                                 .arg(m_context, step)
@@ -415,9 +434,11 @@ void TPostgresConnection::readRows(
             }
             more = filler.endRow();
         }
-        if (rows < batchRows)
+        if (!asked)
             break;
     }
+    if (asked)
+        PQclear(wait(step, nullptr));
     PQclear(run("CLOSE zyr_rows", step, nullptr));
 }
 

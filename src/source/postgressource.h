@@ -37,6 +37,9 @@ private:
     // Sends a command (extended protocol: one statement) and waits for its
     // result, asking the filler whether to go on meanwhile.
     pg_result *run(const QByteArray &command, const QString &step, TTableFiller *filler, bool binary = false);
+    // The two halves of run: sending a command, and waiting for its result.
+    void send(const QByteArray &command, const QString &step, bool binary);
+    pg_result *wait(const QString &step, TTableFiller *filler);
 
     pg_conn *m_connection = nullptr;
     QString m_context;

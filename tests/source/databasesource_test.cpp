@@ -131,8 +131,8 @@ TEST_P(DatabaseTest, AnEmptyResultHasItsColumnsAndNoRows)
 TEST_P(DatabaseTest, RowsComeAcrossBatchesInOrder)
 {
     exec(u"CREATE TABLE $T (n integer)"_s);
-    exec(postgres() ? u"INSERT INTO $T SELECT generate_series(1, 25003)"_s
-                    : u"WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 25003) "
+    exec(postgres() ? u"INSERT INTO $T SELECT generate_series(1, 110003)"_s
+                    : u"WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 110003) "
                       "INSERT INTO $T SELECT n FROM s"_s);
     TMemTable table;
     qint64 reported = 0;
@@ -143,10 +143,10 @@ TEST_P(DatabaseTest, RowsComeAcrossBatchesInOrder)
         return true;
     };
     read(u"SELECT n FROM $T ORDER BY n DESC"_s, table, control);
-    ASSERT_EQ(table.rowCount(), 25003);
+    ASSERT_EQ(table.rowCount(), 110003);
     EXPECT_GT(reported, 0);
     for (int row = 0; row < table.rowCount(); ++row)
-        ASSERT_EQ(table.column(0).integer(row), 25003 - row) << row;
+        ASSERT_EQ(table.column(0).integer(row), 110003 - row) << row;
     TMemTable preview;
     reported = 0;
     control.rowLimit = 100;
