@@ -110,8 +110,10 @@ void TMainFRM::createMenus()
     m_mnOpen = m_ppMenu->addAction(tr("Άνοιγμα  (*.qmx, *.pbw, *.rps, *.prt)..."));
     m_mnOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(m_mnOpen, &QAction::triggered, this, [this] { runGuarded([this] { mnOpenClick(); }, this); });
-    m_mnNewCube = m_ppMenu->addAction(tr("Νέος κύβος…"));
+    // "Νέος κύβος…" heads the menu, above "Άνοιγμα".
+    m_mnNewCube = new QAction(tr("Νέος κύβος…"), this);
     m_mnNewCube->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    m_ppMenu->insertAction(m_mnOpen, m_mnNewCube);
     connect(m_mnNewCube, &QAction::triggered, this, [this] { runGuarded([this] { NewCube(); }, this); });
     addAction(m_mnNewCube);
     m_mnSep = m_ppMenu->addSeparator();

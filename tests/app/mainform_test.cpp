@@ -168,12 +168,12 @@ TEST_F(MainFormTest, DocumentMenuClosesTheDocument)
     TCubeDocument *document = form->CubeDocument();
     ASSERT_NE(document, nullptr);
     const QList<QAction *> items = form->cubeButton(document)->DocumentMenu()->actions();
-    ASSERT_EQ(items.size(), 8);
-    const QStringList captions
-        = { QStringLiteral("Διαμόρφωση διαστάσεων"), QStringLiteral("Διαμόρφωση αριθμιτικών"),
-              QStringLiteral("Διαμόρφωση γραφικών"), QString(), QStringLiteral("Ρυθμίσεις εκτύπωσης"),
-              QStringLiteral("Εκτύπωση"), QString(), QStringLiteral("Κλείσιμο") };
-    const QList<int> commands = { 0, 1, 2, -1, 4, 3, -1, -1 };
+    ASSERT_EQ(items.size(), 9);
+    const QStringList captions = { QStringLiteral("Διαμόρφωση διαστάσεων"),
+        QStringLiteral("Διαμόρφωση αριθμιτικών"), QStringLiteral("Διαμόρφωση γραφικών"), QString(),
+        QStringLiteral("Ρυθμίσεις εκτύπωσης"), QStringLiteral("Εκτύπωση"), QString(),
+        QStringLiteral("Αποθήκευση ως…"), QStringLiteral("Κλείσιμο") };
+    const QList<int> commands = { 0, 1, 2, -1, 4, 3, -1, 5, -1 };
     for (int i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(items[i]->text(), captions[i]);
@@ -192,15 +192,19 @@ TEST_F(MainFormTest, DocumentMenuClosesTheDocument)
 TEST_F(MainFormTest, FileMenuAndToolbarButtons)
 {
     const QList<QAction *> items = form->ppMenu()->actions();
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[0], form->mnOpen());
-    EXPECT_EQ(items[0]->text(), QStringLiteral("Άνοιγμα  (*.qmx, *.pbw, *.rps, *.prt)..."));
-    EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-    EXPECT_TRUE(items[1]->isSeparator());
-    EXPECT_EQ(items[2], form->mnExit());
-    EXPECT_EQ(items[2]->text(), QStringLiteral("Έξοδος"));
-    EXPECT_EQ(items[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0], form->mnNewCube());
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Νέος κύβος…"));
+    EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(items[1], form->mnOpen());
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Άνοιγμα  (*.qmx, *.pbw, *.rps, *.prt)..."));
+    EXPECT_EQ(items[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_TRUE(items[2]->isSeparator());
+    EXPECT_EQ(items[3], form->mnExit());
+    EXPECT_EQ(items[3]->text(), QStringLiteral("Έξοδος"));
+    EXPECT_EQ(items[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
     // The window holds the actions, so their shortcuts work without the menu.
+    EXPECT_TRUE(form->actions().contains(form->mnNewCube()));
     EXPECT_TRUE(form->actions().contains(form->mnOpen()));
     EXPECT_TRUE(form->actions().contains(form->mnExit()));
 

@@ -84,15 +84,17 @@ protected:
 
 TEST_F(MainSettingsTest, RecentEntriesAsTheFileMenuShowsThem)
 {
+    const QString newCube = form->mnNewCube()->text();
     const QString open = form->mnOpen()->text();
     const QString exit = form->mnExit()->text();
-    EXPECT_EQ(menu(), (QStringList { open, u"-"_s, exit })) << "no entries: three items";
+    EXPECT_EQ(menu(), (QStringList { newCube, open, u"-"_s, exit })) << "no entries: four items";
 
     const QString a = file(u"a.qmx"_s);
     const QString b = file(u"b&c.qmx"_s);
     choose(a);
     choose(b);
-    EXPECT_EQ(menu(), (QStringList { open, u"-"_s, QString(b).replace(u"&"_s, u"&&"_s), a, u"-"_s, exit }));
+    EXPECT_EQ(menu(),
+        (QStringList { newCube, open, u"-"_s, QString(b).replace(u"&"_s, u"&&"_s), a, u"-"_s, exit }));
     EXPECT_EQ(form->recentEntries(), (QStringList { b, a }));
     EXPECT_EQ(shortcuts(), (QStringList { u"Ctrl+1"_s, u"Ctrl+2"_s }));
     // The window holds them: the shortcuts work with the menu shut.
@@ -109,7 +111,7 @@ TEST_F(MainSettingsTest, TheDialogKeepsFiveEntriesNewestFirstDuplicatesAndFailur
     }
     EXPECT_EQ(form->recentEntries(), chosen.mid(0, 5)) << "the sixth pushed out the oldest";
     EXPECT_EQ(shortcuts(), (QStringList { u"Ctrl+1"_s, u"Ctrl+2"_s, u"Ctrl+3"_s, u"Ctrl+4"_s, u"Ctrl+5"_s }));
-    EXPECT_EQ(form->ppMenu()->actions().size(), 9);
+    EXPECT_EQ(form->ppMenu()->actions().size(), 10);
 
     // The same file twice: two entries.
     choose(chosen.first());
