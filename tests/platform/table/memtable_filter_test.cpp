@@ -93,6 +93,29 @@ TEST(MemTableFilter, Language)
     }
 }
 
+// "_" takes one character, also one made of a surrogate pair; "%" and "_"
+// in the pattern are wildcards, also where the value holds them.
+TEST(MemTableFilter, LikeWildcardsTakeWholeCharacters)
+{
+    const std::vector<FilterCase> cases = {
+        { u"name LIKE '__'"_s, {}, { 1, 2 } },
+        { u"name LIKE '_x'"_s, {}, { 1 } },
+        { u"name LIKE '😀_'"_s, {}, { 1 } },
+        { u"name LIKE '%'"_s, {}, { 1, 2, 3 } },
+        { u"name LIKE '%_'"_s, {}, { 1, 2, 3 } },
+        { u"name LIKE '%%a'"_s, {}, { 2 } },
+        { u"name LIKE '_%c'"_s, {}, { 3 } },
+        { u"name LIKE '___'"_s, {}, { 3 } },
+    };
+    for (const FilterCase &c : cases) {
+        auto t = makeTable({ { u"id"_s, ftInteger }, { u"name"_s, ftString, 20 } },
+            { { 1, u"😀x"_s }, { 2, u"%a"_s }, { 3, u"abc"_s } });
+        t->setFilter(c.filter);
+        t->setFiltered(true);
+        EXPECT_EQ(visibleIds(*t), c.expected) << c.filter.toStdString();
+    }
+}
+
 struct BadFilter {
     QString filter;
     QString messagePart;
