@@ -92,9 +92,10 @@ void TCubeDocument::CreateViews()
     // on while the cube has summaries.
     chart->ChartView()->SetUniCube(m_cube.get());
     chart->ChartView()->setFollowsCube(true);
-    // Connected after the views, so that it reaches whoever listens once
-    // they are up to date.
-    connect(m_cube.get(), &TUniCube::built, this, &TCubeDocument::built);
+    // Announced from the owner's own event, which the cube calls after
+    // every listener of built(): whoever listens to the document finds the
+    // views up to date, also those bound again later.
+    m_cube->OnAfterBuilding = [this](QObject *) { emit built(); };
     // The hourglass for every build, whoever started it; a build that fails
     // takes it away as one that succeeds does.
     connect(m_cube.get(), &TUniCube::aboutToBuild, this, [this] { setBusy(true); });

@@ -122,6 +122,34 @@ TEST_F(CubeDocumentViewsTest, SubtotalAndTotalRowsTakeThePrintedEmphasis)
     EXPECT_EQ(kinds, QSet<int>({ rtData, rtSubTotal, rtTotal }));
 }
 
+// The document announces a build once every view has followed it, whatever
+// order the views were bound in: a grid bound again after the document was
+// made (its listener now the last of the cube's) is laid out already.
+TEST_F(CubeDocumentViewsTest, TheBuildIsAnnouncedAfterEveryViewFollowedIt)
+{
+    TCubeDocument *document = open();
+    ASSERT_NE(document, nullptr);
+    TUniCube *cube = document->Cube();
+    TCubeGrid *grid = document->GridWindow()->CubeGrid();
+    grid->SetDecisionCube(nullptr);
+    grid->SetDecisionCube(cube);
+    const int region = grid->FindColumn(u"Region"_s);
+    ASSERT_GE(region, 0);
+    ASSERT_TRUE(grid->ColumnVisible(region));
+
+    std::optional<bool> regionShown;
+    int announced = 0;
+    QObject::connect(document, &TCubeDocument::built, document, [&] {
+        ++announced;
+        regionShown = grid->ColumnVisible(grid->FindColumn(u"Region"_s));
+    });
+    cube->FindDimension(u"Region"_s)->SetActive(false);
+    cube->BuildCube();
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(regionShown, std::optional(false)) << "the grid had not laid out the build yet";
+    EXPECT_EQ(grid->resultModel()->rowCount(), cube->DataSet()->recordCount());
+}
+
 TEST_F(CubeDocumentViewsTest, EveryBuildShowsTheWaitCursorUntilItEnds)
 {
     TCubeDocument *document = open();
