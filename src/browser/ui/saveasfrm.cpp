@@ -104,8 +104,9 @@ TSaveAsFRM::TSaveAsFRM(QWidget *parent)
     // The folders load in the background: once the shown folder's parent
     // has been read, the shown folder is brought into view again.
     connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
-        if (!m_directory.isEmpty() && (m_directory == loaded || m_directory.startsWith(loaded + u'/')))
-            m_dirs->scrollTo(m_dirModel->index(m_directory), QAbstractItemView::PositionAtCenter);
+        const QString prefix = loaded.endsWith(u'/') ? loaded : loaded + u'/';
+        if (!m_directory.isEmpty() && (m_directory == loaded || m_directory.startsWith(prefix)))
+            showDirectoryInTree();
     });
 
     SetFilter(tr("Αρχεία ASCII|*.asc|Ολα τα αρχεία (*.*)|*.*"));
@@ -170,16 +171,24 @@ void TSaveAsFRM::SetDirectory(const QString &directory)
 {
     m_directory = QDir::cleanPath(directory);
     m_path->setText(QDir::toNativeSeparators(m_directory));
+    showDirectoryInTree();
+    m_files->setRootIndex(m_fileModel->setRootPath(m_directory));
+}
+
+void TSaveAsFRM::showDirectoryInTree()
+{
     // The tree opens down to the folder and selects it. Asking the model for
-    // the folder's index reads the folders on the way to it.
+    // the folder's index reads the folders on the way to it; their other
+    // entries load later, and each load brings the folder into view again.
     const QModelIndex index = m_dirModel->index(m_directory);
+    if (!index.isValid())
+        return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         m_dirs->expand(up);
     m_dirs->setCurrentIndex(index);
     if (m_dirs->selectionModel())
         m_dirs->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
     m_dirs->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    m_files->setRootIndex(m_fileModel->setRootPath(m_directory));
 }
 
 QString TSaveAsFRM::typedName() const

@@ -68,6 +68,8 @@ private:
     // The name edit follows a change of the file type: a mask or a name
     // ending in the old type's extension takes the new one.
     void followExtension(const QString &oldExtension);
+    // Opens the tree down to the shown folder, selects it and scrolls to it.
+    void showDirectoryInTree();
 
     QComboBox *m_drives;
     QTreeView *m_dirs;
