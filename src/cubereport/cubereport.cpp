@@ -113,9 +113,18 @@ void TCubeReport::BuildReport(const TUniCube &Cube, const QString &FileName, con
         titleFont.setBold(true);
         font.setBold(true);
         TReportElement t = label(u"lbTitle"_s, Title, titleFont, Qt::AlignLeft);
-        const int w = std::min(reportTextWidth(titleFont, Title), width);
-        const int h = reportTextHeight(titleFont);
-        t.Geometry = QRect((width - w) / 2, (TitleHeight - h) / 2, w, h);
+        // A title wider than the band wraps into centred lines and the band
+        // grows by them, rather than running off the page.
+        const int lines = int(reportWrapLines(titleFont, Title, width).size());
+        const int lineHeight = reportTextHeight(titleFont);
+        const int w = lines == 1 ? std::min(reportTextWidth(titleFont, Title), width) : width;
+        const int h = lineHeight * lines;
+        if (lines > 1) {
+            t.WordWrap = true;
+            t.Alignment = Qt::AlignHCenter;
+        }
+        titleBand.Height = TitleHeight + lineHeight * (lines - 1);
+        t.Geometry = QRect((width - w) / 2, (titleBand.Height - h) / 2, w, h);
         titleBand.Elements.push_back(t);
     }
 

@@ -379,6 +379,32 @@ TEST(CubeReportLayout, ALongPathWrapsAndTheHeaderGrows)
         captionBox.top(), printed.pdf.getSelectionAtIndex(0, int(last), 12).boundingRectangle().bottom());
 }
 
+// A title wider than the band wraps into centred lines inside it.
+TEST(CubeReportLayout, ALongTitleWrapsInsideTheBand)
+{
+    TestCube t({ { u"Region"_s, 10 } }, { { u"Amount"_s, 10 } });
+    const QString title = u"Πωλήσεις ανά περιοχή, κατηγορία προϊόντος και μήνα "_s.repeated(3);
+    TCubeReport r;
+    r.BuildReport(t.cube, u"f.qmx"_s, nullptr, title, 0, false);
+    const TReportBand &titleBand = band(r, TBandKind::Title);
+    const TReportElement *lb = titleBand.Find(u"lbTitle"_s);
+    ASSERT_NE(lb, nullptr);
+    const int width = r.Report().BandWidth();
+    const QStringList lines = reportWrapLines(lb->Font, title, width);
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_TRUE(lb->WordWrap);
+    EXPECT_EQ(lb->Geometry.left(), 0);
+    EXPECT_EQ(lb->Geometry.width(), width);
+    EXPECT_EQ(
+        titleBand.Height, TCubeReport::TitleHeight + reportTextHeight(lb->Font) * int(lines.size() - 1));
+    EXPECT_GE(lb->Geometry.top(), 0);
+    EXPECT_LE(lb->Geometry.bottom(), titleBand.Height);
+    PrintedReport printed(r.Report());
+    QString text = printed.page(0);
+    text.remove(u'\n').remove(u'\r').remove(u' ');
+    EXPECT_TRUE(text.contains(QString(title).remove(u' ')));
+}
+
 // A caption wider than its column wraps, never cut; the column header band
 // grows for all columns and every caption stands centred in it.
 TEST(CubeReportLayout, WideColumnTitlesWrapAndTheBandGrowsForAll)

@@ -173,6 +173,19 @@ void TSaveAsFRM::SetDirectory(const QString &directory)
     m_path->setText(QDir::toNativeSeparators(m_directory));
     showDirectoryInTree();
     m_files->setRootIndex(m_fileModel->setRootPath(m_directory));
+    // The place list shows the place the folder lies in (the longest match).
+    int place = -1;
+    qsizetype longest = -1;
+    for (int i = 0; i < m_drives->count(); ++i) {
+        const QString root = m_drives->itemData(i).toString();
+        const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+        if ((m_directory == root || m_directory.startsWith(prefix)) && root.size() > longest) {
+            place = i;
+            longest = root.size();
+        }
+    }
+    if (place >= 0)
+        m_drives->setCurrentIndex(place);
 }
 
 void TSaveAsFRM::showDirectoryInTree()

@@ -495,6 +495,10 @@ TEST(SaveAsWindow, StartsWithTheReportsNameAndSelectsTheFolder)
     for (QModelIndex up = current.parent(); up.isValid(); up = up.parent())
         EXPECT_TRUE(window.DirListBox()->isExpanded(up)) << model->filePath(up).toStdString();
     EXPECT_EQ(window.LabPath()->text(), QDir::toNativeSeparators(deep));
+    // The place list names the place the folder lies in.
+    const QString place = window.DriveComboBox1()->currentData().toString();
+    EXPECT_TRUE(deep == place || deep.startsWith(place.endsWith(u'/') ? place : place + u'/'))
+        << place.toStdString();
 }
 
 TEST_F(BrowserGrid, TextExportHoldsWhatTheGridShows)
