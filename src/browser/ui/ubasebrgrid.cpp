@@ -9,10 +9,10 @@
 #include "browser/ui/brgroupbox.h"
 #include "browser/ui/saveasfrm.h"
 #include "platform/base/error.h"
-#include "platform/report/reportpreview.h"
 #include "platform/widgets/desktopopen.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
+#include "reportui/reportpreview.h"
 
 #include <QApplication>
 #include <QCollator>

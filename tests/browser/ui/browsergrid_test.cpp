@@ -24,7 +24,6 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
-#include <QToolBar>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -596,15 +595,12 @@ TEST(BrowserWindow, ButtonMenuRepeatsTheGridMenuAndClosesQueued)
 {
     auto file = writeSmallReport();
     QWidget host;
-    QToolBar toolBar;
-    const qsizetype before = toolBar.actions().size();
-    QPointer<TCxBrowserFRM> window = TCxBrowserFRM::Open(file->path, &toolBar, &host);
+    QPointer<TCxBrowserFRM> window = TCxBrowserFRM::Open(file->path, &host).release();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), u"Πελάτες"_s);
-    EXPECT_EQ(toolBar.actions().size(), before + 1);
-    QPointer<QToolButton> button = window->DocumentButton();
-    EXPECT_EQ(button->text(), u"small"_s);
-    QMenu *menu = window->ButtonMenu();
+    EXPECT_TRUE(window->isHidden()) << "shown by whoever embeds it";
+    QMenu *menu = window->buttonMenu();
+    ASSERT_NE(menu, nullptr);
     QStringList expected = captions(window->Grid()->PopupMenu());
     expected << u"-"_s << u"Κλείσιμο"_s;
     EXPECT_EQ(captions(menu), expected);
@@ -616,13 +612,12 @@ TEST(BrowserWindow, ButtonMenuRepeatsTheGridMenuAndClosesQueued)
     EXPECT_TRUE(item(menu, cmExpandAll)->isEnabled());
     EXPECT_EQ(item(menu, cmGroupingBox)->isChecked(),
         item(window->Grid()->PopupMenu(), cmGroupingBox)->isChecked());
-    // "Κλείσιμο": the window goes on the next turn of the loop, and its button with it.
+    // "Κλείσιμο" with nobody listening: the window goes on the next turn of
+    // the loop.
     menu->actions().last()->trigger();
     EXPECT_TRUE(window);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
-    EXPECT_FALSE(button);
-    EXPECT_EQ(toolBar.actions().size(), before);
 }
 
 TEST(BrowserWindow, AFileThatIsNotAReportLeavesNothing)
@@ -634,14 +629,11 @@ TEST(BrowserWindow, AFileThatIsNotAReportLeavesNothing)
     f.write(QByteArray(300, 'x'));
     f.close();
     QWidget host;
-    QToolBar toolBar;
-    const qsizetype before = toolBar.actions().size();
     try {
-        TCxBrowserFRM::Open(path, &toolBar, &host);
+        TCxBrowserFRM::Open(path, &host);
         FAIL() << "no error";
     } catch (const EZyrError &e) {
         EXPECT_EQ(e.message(), u"Το '%1' δεν είναι αρχείο browser"_s.arg(path));
     }
-    EXPECT_EQ(toolBar.actions().size(), before);
     EXPECT_TRUE(host.findChildren<TCxBrowserFRM *>().isEmpty());
 }
