@@ -1,9 +1,11 @@
 #pragma once
 
-#include <memory>
+#include "app/document.h"
 
 #include <QMainWindow>
 #include <QPointer>
+
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -12,38 +14,34 @@ class QToolButton;
 class TCubeDocument;
 class TMemTable;
 class TUniCube;
-class TCubeToolButton;
 class TDockableFRM;
 class TDockPanel;
 class TDockSite;
-class TSavedReportView;
 class TSplitterBar;
 
 // The main window: the toolbar with the file and theme buttons and one
 // button per open document, a dock panel across the top and one down the
 // left side for the cube views, and the free client area where a browser
 // report, a print file or a saved report is shown. One document is open at
-// a time.
-class TMainFRM : public QMainWindow
+// a time, of whichever kind its opener made (see TDocumentOpeners).
+class TMainFRM : public QMainWindow, public TDocumentHost
 {
     Q_OBJECT
 public:
     explicit TMainFRM(QWidget *parent = nullptr);
     ~TMainFRM() override;
 
-    // Documents.
+    // Documents. OpenDocument asks the openers for the file's extension;
+    // a name that none takes beeps and says which files open, and the open
+    // document stays. Otherwise the open document may ask to save first
+    // (confirmClose; a refusal keeps it and opens nothing), is closed, then
+    // the opener runs.
     void OpenDocument(const QString &FileName);
     void CloseDocument();
-    void OpenCube(const QString &FileName);
-    void OpenBrowserReport(const QString &FileName);
-    void OpenSavedReport(const QString &FileName);
-    void OpenPrintFile(const QString &FileName);
-    // Closes the saved report: its view at once; its close button at once
-    // when Sender is null, else (the button's own click) on the next turn
-    // of the event loop.
-    void CloseSavedReport(QObject *Sender);
-    // Embeds the print viewer for FileName in the client area.
-    void OpenPrintViewer(const QString &FileName);
+    // The open document; null when none is.
+    TDocument *document() const { return m_document; }
+    // The kinds of documents, one opener per extension.
+    TDocumentOpeners &documentOpeners() { return m_openers; }
     // The file menu's open command: the open dialog, the dispatch, then the
     // chosen file at the top of the recent entries whatever the outcome.
     void mnOpenClick();
@@ -51,25 +49,27 @@ public:
     // "Νέος κύβος…": the new-cube window; the cube it makes opens as a
     // document (no recent entry) and its source is remembered.
     void NewCube();
-    // Opens a cube made in memory as the document "Νέος κύβος".
-    void OpenNewCube(std::unique_ptr<TUniCube> cube, std::unique_ptr<TMemTable> source);
+    // Opens a cube made in memory as the document "Νέος κύβος", without a
+    // file, with its views made. Throws what the build throws, and then
+    // leaves no document.
+    TCubeDocument *OpenNewCube(std::unique_ptr<TUniCube> cube, std::unique_ptr<TMemTable> source);
     // The sources of the last new cubes, newest first (never a password).
     const QStringList &newCubeSources() const { return m_newCubeSources; }
-    // An open new cube that is not saved asks first; false keeps it open.
-    bool confirmCloseCube();
+    // The open document's confirmClose; true when none is open.
+    bool confirmCloseDocument();
     // Opens the file named by the first program argument (after the program
     // itself); a name that is no file is reported, as is an opener's error,
     // and the window stays.
     void openCommandLineFile(const QStringList &arguments);
 
-    TCubeDocument *CubeDocument() const;
-    // The toolbar button of a cube document; null when it has none.
-    TCubeToolButton *cubeButton(const TCubeDocument *document) const;
-    QWidget *BrowserWindow() const { return m_browserWindow; }
-    QWidget *PrintViewer() const { return m_printViewer; }
-    // The open saved report's view and its close button; null when none.
-    TSavedReportView *SavedReport() const;
-    QToolButton *ReportCloseButton() const;
+    // TDocumentHost
+    QToolBar *documentToolBar() const override { return m_toolBar; }
+    QWidget *documentWindow() override { return this; }
+    QWidget *clientArea() const override { return m_clientArea; }
+    void setClientWidget(QWidget *widget) override;
+    void setDocument(TDocument *document) override;
+    void documentViewsBuilt(
+        TDocument *document, TDockableFRM *top, const QList<TDockableFRM *> &left) override;
 
     // Recent entries: the file menu's items between "Άνοιγμα" and the
     // separator above "Έξοδος", newest first, with Ctrl+1... shortcuts.
@@ -90,6 +90,8 @@ public:
     void ApplyTheme();
     void mnGreenClick(QAction *item);
     void ppColorPopup();
+    // Themes the open document, as the active one when Index is its
+    // button's place on the toolbar; the number of documents themed.
     int ThemeCubeDocuments(int Index);
 
     // Dock panels.
@@ -99,9 +101,7 @@ public:
     int ClientWidth() const;
     int ClientHeight() const;
 
-    // The free client area and the document widget that fills it.
-    QWidget *clientArea() const { return m_clientArea; }
-    void setClientWidget(QWidget *widget);
+    // The document widget that fills the free client area.
     QWidget *clientWidget() const { return m_clientWidget; }
 
     // Controls, by their names.
@@ -138,20 +138,12 @@ private:
     void createMenus();
     void createPanels();
     void layoutClient();
-    // Frees the saved report's close button (WM_FREEREPORTBUTTON of old).
-    void freeReportButton();
     // A recent entry's menu item, not yet in the menu.
     QAction *makeRecentItem(const QString &fileName);
     void insertRecentItem(int index, QAction *item);
-    // After a cube opened: the desktop learns that we open cubes, unless
-    // some program already does.
-    void registerCubeType();
-    // After every build of a cube document: the documents' themes, and the
-    // first layout of its views when it is the only one and both panels
-    // are empty.
-    void cubeDocumentBuilt(TCubeDocument *document);
-    // Docks pivot on top, grid and chart on the left, and shows them.
-    void layOutCubeViews(TCubeDocument *document);
+    // Docks top into the top panel and left into the left panel, in order,
+    // and shows them.
+    void layOutViews(TDockableFRM *top, const QList<TDockableFRM *> &left);
     // The dock panel events.
     bool TopDockPanelGetSiteInfo(TDockPanel *panel, const QWidget *client) const;
     QRect TopDockPanelDockOver(TDockPanel *panel, TDockableFRM *client) const;
@@ -162,12 +154,8 @@ private:
     TDockableFRM *pivotWindowIn(TDockPanel *panel) const;
     int pivotPanelHeight(const TDockableFRM *pivot) const;
 
-    QPointer<TCubeDocument> m_cubeDocument;
-    QPointer<QWidget> m_browserWindow;
-    QPointer<QWidget> m_printViewer;
-    QPointer<TSavedReportView> m_savedReport;
-    QPointer<QToolButton> m_reportCloseButton;
-    QPointer<QAction> m_reportCloseAction; // the button's place on the toolbar
+    TDocumentOpeners m_openers;
+    QPointer<TDocument> m_document;
 
     QWidget *m_pnlToolbar = nullptr;
     QToolBar *m_toolBar = nullptr;

@@ -173,7 +173,7 @@ void TMainFRM::SaveSettings()
 
 void TMainFRM::closeEvent(QCloseEvent *event)
 {
-    if (!confirmCloseCube()) {
+    if (!confirmCloseDocument()) {
         event->ignore();
         return;
     }

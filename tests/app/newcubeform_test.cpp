@@ -4,24 +4,30 @@
 
 #include "app/cubedocument.h"
 #include "app/cubetoolbutton.h"
+#include "app/gridcubeform.h"
 #include "app/newcubeform.h"
 #include "app_fixture.h"
 #include "cube/unicube.h"
+#include "platform/table/memtable.h"
 #include "support/test_support.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -170,38 +176,77 @@ TEST_F(MainFormTest, ANewCubeIsADocumentThatAsksToBeSavedBeforeItCloses)
     TNewCubeFRM window(form.get());
     window.fileEdit()->setText(csv);
     ASSERT_TRUE(window.create()) << qPrintable(window.errorLabel()->text());
-    form->OpenNewCube(window.takeCube(), window.takeTable());
+    QPointer<TCubeDocument> document = form->OpenNewCube(window.takeCube(), window.takeTable());
     settle();
-    TCubeDocument *document = form->CubeDocument();
     ASSERT_NE(document, nullptr);
+    EXPECT_EQ(cubeDocument(), document);
     EXPECT_TRUE(document->IsNew());
-    TCubeToolButton *button = form->cubeButton(document);
+    EXPECT_TRUE(document->FileName().isEmpty());
+    TCubeToolButton *button = cubeButton(document);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), u"Νέος κύβος"_s);
+    EXPECT_EQ(document->GridWindow()->windowTitle(), u"Αριθμιτικά - Νέος κύβος"_s);
     shoot(form.get(), "main-new-cube");
+    QAction *close = nullptr;
     QStringList items;
-    for (QAction *action : button->DocumentMenu()->actions())
+    for (QAction *action : document->documentMenu()->actions()) {
         items << action->text();
+        if (action->text() == u"Κλείσιμο"_s)
+            close = action;
+    }
     EXPECT_TRUE(items.contains(u"Αποθήκευση ως…"_s));
+    ASSERT_NE(close, nullptr);
     EXPECT_TRUE(form->recentEntries().isEmpty());
 
-    // Opening another file asks; "Cancel" keeps the new cube.
-    dialogs->answers = { QMessageBox::Cancel };
-    form->OpenDocument(cubeFile(u"other.qmx"_s));
-    EXPECT_EQ(form->CubeDocument(), document);
-    ASSERT_EQ(dialogs->messages.size(), 1);
-    EXPECT_EQ(dialogs->messages.last().text, u"Ο νέος κύβος δεν έχει αποθηκευτεί. Να αποθηκευτεί;"_s);
+    // Every way out asks, and "Cancel" keeps the new cube: opening another
+    // file, the button menu's "Κλείσιμο", and quitting the program.
+    const QString question = u"Ο νέος κύβος δεν έχει αποθηκευτεί. Να αποθηκευτεί;"_s;
+    const struct {
+        const char *name;
+        std::function<void()> leave;
+    } ways[] = {
+        { "another file", [&] { form->OpenDocument(cubeFile(u"other.qmx"_s)); } },
+        { "the menu's close", [&] { close->trigger(); } },
+        { "quitting", [&] { EXPECT_FALSE(form->close()); } },
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        dialogs->messages.clear();
+        dialogs->answers = { QMessageBox::Cancel };
+        way.leave();
+        settle();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(cubeDocument(), document);
+        EXPECT_FALSE(document->isClosed());
+        ASSERT_EQ(dialogs->messages.size(), 1);
+        EXPECT_EQ(dialogs->messages.last().text, question);
+    }
 
-    // "Yes" saves it under the name given, which the button takes.
+    // "Yes" with no file name given keeps it too.
+    dialogs->answers = { QMessageBox::Yes };
+    dialogs->fileNames = { QString() };
+    EXPECT_FALSE(form->confirmCloseDocument());
+    EXPECT_TRUE(document->IsNew());
+
+    // "Yes" saves it under the name given, which the button and the views
+    // take; still no recent entry.
     const QString saved = dir.filePath(u"saved.qmx"_s);
     dialogs->answers = { QMessageBox::Yes };
     dialogs->fileNames = { saved };
-    EXPECT_TRUE(form->confirmCloseCube());
+    EXPECT_TRUE(form->confirmCloseDocument());
     EXPECT_TRUE(QFile::exists(saved));
     EXPECT_FALSE(document->IsNew());
+    EXPECT_EQ(document->FileName(), QFileInfo(saved).absoluteFilePath());
     EXPECT_EQ(button->text(), u"saved"_s);
-    // A saved cube closes without a question.
+    EXPECT_EQ(button->toolTip(), QFileInfo(saved).absoluteFilePath());
+    EXPECT_EQ(document->GridWindow()->windowTitle(), u"Αριθμιτικά - saved.qmx"_s);
+    EXPECT_TRUE(form->recentEntries().isEmpty());
+    // A saved cube closes without a question; the file opens as a cube.
     const qsizetype questions = dialogs->messages.size();
-    EXPECT_TRUE(form->confirmCloseCube());
+    EXPECT_TRUE(form->confirmCloseDocument());
+    form->OpenDocument(saved);
+    settle();
     EXPECT_EQ(dialogs->messages.size(), questions);
+    ASSERT_NE(cubeDocument(), nullptr);
+    EXPECT_EQ(cubeDocument()->Source()->recordCount(), 3);
 }
