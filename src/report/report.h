@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class QIODevice;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -131,8 +132,13 @@ public:
     void Paint(QPainter &painter, QPagedPaintDevice &device) const;
     // The report as a PDF file's bytes.
     QByteArray PdfDocument() const;
+    // The same written into a device open for writing, page by page, for
+    // reports too big to hold their PDF in memory.
+    void WritePdf(QIODevice *device) const;
 
 private:
+    // The bands in the order they print, one at a time.
+    void forEachPlacement(const std::function<void(const TBandPlacement &)> &visit) const;
     void paintBand(
         QPainter &painter, const TBandPlacement &place, std::vector<TReportElement> &elements) const;
 

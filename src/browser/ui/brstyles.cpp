@@ -30,11 +30,3 @@ void setThemeStyles(TBrStyles &styles, const QColor &windowColor, const QColor &
         = Lightness(styles[bsGroupBox].Color) > 128 ? QColor(128, 128, 128) : QColor(192, 192, 192);
     styles[bsGroup].Color = accentColor;
 }
-
-QString FormatFilterValue(const QString &value)
-{
-    QString result = value;
-    result.replace(u'*', u'%');
-    result.replace(u'?', u'_');
-    return result;
-}

@@ -38,7 +38,3 @@ using TBrStyles = std::array<TBrStyle, 8>;
 // colours are handed around.
 void setThemeStyles(TBrStyles &styles, const QColor &windowColor, const QColor &accentColor,
     const QColor &toolbarColor, const QColor &inactiveAccentColor);
-
-// The user's filter-row wildcards "*" and "?" as the table's LIKE wants
-// them: "%" and "_".
-QString FormatFilterValue(const QString &value);
