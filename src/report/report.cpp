@@ -172,8 +172,15 @@ void TReport::Paint(QPainter &painter, QPagedPaintDevice &device) const
     // Band by band as they are placed: a report of millions of lines is
     // never laid out whole.
     int page = 1;
+    bool stopped = false;
     forEachPlacement([&](const TBandPlacement &place) {
+        if (stopped)
+            return;
         if (place.Page != page) {
+            if (OnPageDone && !OnPageDone(page)) {
+                stopped = true;
+                return;
+            }
             device.newPage();
             page = place.Page;
         }
@@ -182,6 +189,8 @@ void TReport::Paint(QPainter &painter, QPagedPaintDevice &device) const
         paintBand(painter, place, elements[size_t(place.Band)]);
         painter.restore();
     });
+    if (!stopped && OnPageDone)
+        OnPageDone(page);
 }
 
 void TReport::paintBand(

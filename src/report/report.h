@@ -130,6 +130,10 @@ public:
     // Paints every page through a painter active on the device, starting a
     // new page of the device between pages.
     void Paint(QPainter &painter, QPagedPaintDevice &device) const;
+    // Called after each page is painted, with its number; painting stops
+    // after a page for which it returns false (a big report's progress).
+    std::function<bool(int page)> OnPageDone;
+
     // The report as a PDF file's bytes.
     QByteArray PdfDocument() const;
     // The same written into a device open for writing, page by page, for

@@ -375,13 +375,24 @@ void TUBaseBrGrid::PrintPreview()
         return !progress.wasCanceled();
     });
     QApplication::restoreOverrideCursor();
-    progress.close();
     if (report.Cancelled())
         return;
+    // The preview paints every page when it opens: that too shows its
+    // progress, and a stop there shows the pages made so far.
+    const int pages = report.Report().PageCount();
+    progress.setLabelText(tr("Σελίδες εκτύπωσης..."));
+    progress.reset();
+    progress.setRange(0, pages);
+    report.Report().OnPageDone = [&progress](int page) {
+        progress.setValue(page);
+        return !progress.wasCanceled();
+    };
     if (OnPreview)
         OnPreview(report);
     else
         TReportPreviewFRM::Preview(report.Report(), this);
+    report.Report().OnPageDone = nullptr;
+    progress.close();
 }
 
 // ---- Header ------------------------------------------------------------
