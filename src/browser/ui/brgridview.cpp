@@ -279,7 +279,8 @@ void TBrGridView::drawSpannedLine(QPainter *painter, const QStyleOptionViewItem 
                     readableTextColor(palette().button().color(), st[bsHeader].TextColor));
             style()->drawControl(QStyle::CE_Header, &header, painter, this);
             QStyleOption arrow;
-            arrow.rect = dropDownButton(rect).adjusted(2, 4, -2, -4);
+            // The line is low: the arrow takes the button's height.
+            arrow.rect = dropDownButton(rect).adjusted(2, 1, -2, -1);
             arrow.palette = header.palette;
             arrow.state = QStyle::State_Enabled;
             style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, this);

@@ -79,6 +79,7 @@ TUBaseBrGrid::TUBaseBrGrid(QWidget *parent)
     // The lines are made anew by every sort and filter: what was open stays open.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TUBaseBrGrid::saveExpanded);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TUBaseBrGrid::restoreExpanded);
+    connect(m_view, &QTreeView::expanded, this, [this] { m_anyExpanded = true; });
 
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -281,6 +282,7 @@ void TUBaseBrGrid::ExpandAll()
 void TUBaseBrGrid::CollapseAll()
 {
     m_view->collapseAll();
+    m_anyExpanded = false;
 }
 
 void TUBaseBrGrid::ToggleCellMerging()
@@ -527,6 +529,9 @@ QString TUBaseBrGrid::lineKey(const QModelIndex &index) const
 void TUBaseBrGrid::saveExpanded()
 {
     m_expanded.clear();
+    // Nothing was opened since the last reset: no walk over every line.
+    if (!m_anyExpanded)
+        return;
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
         const int n = m_model->rowCount(parent);
         for (int i = 0; i < n; ++i) {
@@ -543,6 +548,7 @@ void TUBaseBrGrid::saveExpanded()
 
 void TUBaseBrGrid::restoreExpanded()
 {
+    m_anyExpanded = false;
     if (m_expanded.isEmpty())
         return;
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {

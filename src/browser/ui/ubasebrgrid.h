@@ -113,4 +113,5 @@ private:
     bool m_mergeCells = false;
     QString m_title;
     QSet<QString> m_expanded; // lines open before a reset
+    bool m_anyExpanded = false; // a line was opened since the last reset
 };
