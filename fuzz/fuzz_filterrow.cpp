@@ -13,7 +13,7 @@
 
 #include "browser/model/browserfile.h"
 #include "browser/model/browserwriter.h"
-#include "browser/ui/brgridmodel.h"
+#include "browser/model/browserview.h"
 #include "platform/base/error.h"
 
 #include <QDate>
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TBrowserReport report;
     if (!reportOf(lines.takeFirst(), report))
         return 0;
-    TBrGridModel model;
+    TBrowserView model;
     model.setReport(&report);
 
     for (int column = 0; column < lines.size(); ++column) {

@@ -170,6 +170,23 @@ TEST(LoadBrowserFile, EdgeCases)
             [](const TBrowserReport &r) {
                 EXPECT_EQ(r.Level(0).Columns()[0].caption(), QString(63, u'c'));
             } },
+        { "caption length above 63 stops at the record's zero padding",
+            [] {
+                return oneLevel(rawRecord("\xD0\xEF\xF3\xFC", 0, 0, 0, 64) + rawRecord("ab", 0, 0, 0, 255)
+                    + rawRecord(QByteArray("x\0y", 3), 0, 0, 0, 200));
+            },
+            [](const TBrowserReport &r) {
+                const auto &c = r.Level(0).Columns();
+                ASSERT_EQ(c.size(), 3);
+                EXPECT_EQ(c[0].caption(), u"Ποσό"_s);
+                EXPECT_EQ(c[1].caption(), u"ab"_s);
+                EXPECT_EQ(c[2].caption(), u"x"_s);
+            } },
+        { "caption length within 63 keeps its bytes, zeros included",
+            [] { return oneLevel(rawRecord(QByteArray("ab\0", 3), 0, 0, 0, 3)); },
+            [](const TBrowserReport &r) {
+                EXPECT_EQ(r.Level(0).Columns()[0].caption(), QString::fromUtf16(u"ab\0", 3));
+            } },
         { "three chained levels by MID = LID", [] { return threeLevels().bytes(); },
             [](const TBrowserReport &r) {
                 ASSERT_EQ(r.LevelCount(), 3);

@@ -1,0 +1,123 @@
+#include "tool/printbrowsercommand.h"
+
+#include "browser/model/atomicfile.h"
+#include "browser/model/browserview.h"
+#include "browserreport/browserreport.h"
+#include "platform/base/error.h"
+#include "tool/argumentcursor.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The PDF writer's bytes straight into the safe writer's temporary, so
+// that a report of many thousands of pages is never held in memory.
+class TAtomicFileDevice : public QIODevice
+{
+public:
+    explicit TAtomicFileDevice(TAtomicFile &file)
+        : m_file(file)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        m_file.write(data, qsizetype(size)); // throws on a short write
+        return size;
+    }
+
+private:
+    TAtomicFile &m_file;
+};
+
+// Whether the output is the input itself (through links); a device or a
+// pipe never is.
+bool sameFile(const QString &input, const QString &output)
+{
+    struct stat a {
+    };
+    struct stat b {
+    };
+    if (::stat(QFile::encodeName(input).constData(), &a) != 0
+        || ::stat(QFile::encodeName(output).constData(), &b) != 0)
+        return false;
+    if (S_ISCHR(b.st_mode) || S_ISFIFO(b.st_mode))
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+QString TPrintBrowserCommand::name() const
+{
+    return u"print-browser"_s;
+}
+
+QString TPrintBrowserCommand::summary() const
+{
+    return u"print a browser report file into a PDF or a saved report (.rps)"_s;
+}
+
+QString TPrintBrowserCommand::usage() const
+{
+    return u"usage: zyr-tool print-browser FILE.pbw -o OUT.pdf|OUT.rps\n"
+           "\n"
+           "Prints the whole report as the browser window's print command does, every\n"
+           "level expanded and nothing filtered: level 0's captions on every page, each\n"
+           "row followed by its detail level's captions, rows and footer, the footers\n"
+           "under the columns, the page number at the foot. A saved report (OUT.rps) is\n"
+           "the same PDF. The file replaces OUT only once it is complete.\n"_s;
+}
+
+int TPrintBrowserCommand::run(const QStringList &arguments, QTextStream &out, QTextStream &)
+{
+    QString file;
+    QString output;
+    TArgumentCursor cursor(arguments);
+    while (cursor.next()) {
+        const QString &a = cursor.option();
+        if (a == u"-o" || a == u"--output") {
+            if (!output.isEmpty())
+                throw EUsageError(u"only one output file"_s);
+            output = cursor.value(u"a file name"_s);
+        } else if (cursor.isOption()) {
+            throw EUsageError(u"unknown option %1"_s.arg(cursor.argument()));
+        } else if (file.isEmpty()) {
+            file = a;
+        } else {
+            throw EUsageError(u"expected one browser file"_s);
+        }
+    }
+    if (file.isEmpty())
+        throw EUsageError(u"expected a browser file"_s);
+    if (output.isEmpty())
+        throw EUsageError(u"expected -o OUT.pdf or -o OUT.rps"_s);
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    if (suffix != u"pdf"_s && suffix != u"rps"_s)
+        throw EUsageError(u"%1: the output must end in .pdf or .rps"_s.arg(output));
+    if (sameFile(file, output))
+        throw EZyrError(u"%1: is one of the inputs"_s.arg(output));
+
+    TBrowserReport report;
+    report.LoadBrowserFile(file);
+    TBrowserView view;
+    view.setReport(&report);
+    TBrGridReport printed(view, report.Title());
+    TAtomicFile target(output);
+    {
+        TAtomicFileDevice device(target);
+        printed.Report().WritePdf(&device);
+    }
+    target.commit();
+    out << output << u": "_s << pageCountText(printed.Report().PageCount()) << u'\n';
+    return 0;
+}
