@@ -33,7 +33,7 @@ struct TInterruptSlot {
 TInterruptSlot interruptSlots[InterruptSlots];
 constexpr int InterruptSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
-extern "C" void removeTemporariesOnSignal(int signal)
+void removeTemporariesOnSignal(int signal)
 {
     const int savedErrno = errno;
     for (TInterruptSlot &slot : interruptSlots)
@@ -199,14 +199,20 @@ void TAtomicFile::makeTemporary(const QString &folder, const QString &baseName)
     const QByteArray base = QFile::encodeName(baseName);
     for (int attempt = 0;; ++attempt) {
         const QByteArray name = temporaryNameFor(folderName, base, QRandomGenerator::global()->generate());
+        // Listed before it exists, so that no moment passes in which the
+        // file stands and a signal would not remove it (another thread may
+        // take the signal while this one is between the two steps).
+        m_slot = registerInterruptedTemporary(name);
         m_fd = m_ops.open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             m_temp = name;
-            m_slot = registerInterruptedTemporary(m_temp);
             return;
         }
-        if (errno != EEXIST || attempt == 100)
-            fail(u"create a temporary file"_s, errno);
+        const int error = errno;
+        unregisterInterruptedTemporary(m_slot);
+        m_slot = -1;
+        if (error != EEXIST || attempt == 100)
+            fail(u"create a temporary file"_s, error);
     }
 }
 
@@ -266,8 +272,10 @@ QString TAtomicFile::handOver()
         m_ops.close(device);
         throw;
     }
-    m_ops.close(m_fd);
+    const int temporary = m_fd;
     m_fd = device;
+    if (m_ops.close(temporary) != 0)
+        fail(u"close"_s, errno);
     return QFile::decodeName(m_temp);
 }
 

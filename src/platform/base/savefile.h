@@ -81,7 +81,9 @@ void writeFileAtomically(const QString &path, const QList<QByteArrayView> &parts
 // when a temporary is made is left alone. Registration and the
 // handler touch nothing but a fixed table, so they are async-signal-safe.
 // registerInterruptedTemporary returns a slot, or -1 when the table is full
-// or the name too long (the file is then only not removed on a signal).
+// or the name too long (the file is then only not removed on a signal). A
+// name is listed before its file is made: removing a name that does not
+// exist yet does no harm.
 int registerInterruptedTemporary(const QByteArray &path) noexcept;
 void unregisterInterruptedTemporary(int slot) noexcept;
 
