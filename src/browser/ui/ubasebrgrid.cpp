@@ -9,6 +9,7 @@
 #include "browser/ui/brgroupbox.h"
 #include "browser/ui/saveasfrm.h"
 #include "platform/base/error.h"
+#include "platform/base/samefile.h"
 #include "platform/report/reportpreview.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
@@ -318,6 +319,11 @@ void TUBaseBrGrid::ExportGrid(TBrExportKind kind)
     if (!ok)
         return;
     const QString fileName = ExportFileName(saveAs.FileName(), kind);
+    if (isOneOfInputs(fileName, { m_documentFile })) {
+        TDialogs::current().message(this, QMessageBox::Warning, saveAs.windowTitle(),
+            tr("Το αρχείο '%1' είναι το ανοιχτό έγγραφο και δεν γράφεται από πάνω.").arg(fileName));
+        return;
+    }
     if (QFileInfo::exists(fileName)) {
         const auto answer = TDialogs::current().message(this, QMessageBox::Question, saveAs.windowTitle(),
             tr("Το αρχείο '%1' υπάρχει ήδη\nΝα επικαλυφθεί;").arg(fileName),
@@ -370,7 +376,7 @@ void TUBaseBrGrid::PrintPreview()
     if (OnPreview)
         OnPreview(report);
     else
-        TReportPreviewFRM::Preview(report.Report(), this);
+        TReportPreviewFRM::Preview(report.Report(), this, { m_documentFile });
 }
 
 // ---- Header ------------------------------------------------------------

@@ -44,6 +44,9 @@ public:
     // Shows a report (not owned); merging goes off and every level's view
     // state starts anew.
     void SetReport(TBrowserReport *report, const QString &title = QString());
+    // The file the report was read from: exports and saved previews never
+    // write over it.
+    void SetDocumentFileName(const QString &fileName) { m_documentFile = fileName; }
 
     int LevelCount() const;
     // The view state of level k, null when there is no such level.
@@ -102,4 +105,5 @@ private:
     TBrStyles m_styles;
     bool m_mergeCells = false;
     QString m_title;
+    QString m_documentFile;
 };

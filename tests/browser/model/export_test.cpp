@@ -212,11 +212,12 @@ TEST(Export, APipeIsWrittenInPlace)
         });
         EXPECT_TRUE(exportBrowserReportToFile(report, fifo, format));
         reader.join();
-        if (format == TExportFormat::Text)
+        if (format == TExportFormat::Text) {
             EXPECT_TRUE(got.startsWith("\xEF\xBB\xBF") && got.contains("Περιφέρεια"))
                 << got.left(60).constData();
-        else
+        } else {
             EXPECT_TRUE(got.startsWith("PK\x03\x04")) << got.size();
+        }
         struct stat info {
         };
         ASSERT_EQ(::lstat(name.constData(), &info), 0);
