@@ -3,13 +3,11 @@
 #include "app/application.h"
 #include "app/cubedocument.h"
 #include "app/cubetoolbutton.h"
-#include "app/fileassociation.h"
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
 #include "app/images.h"
 #include "app/pivotcubeform.h"
 #include "app/savedreportview.h"
-#include "app/settingsfile.h"
 #include "browser/ui/cxbrowserfrm.h"
 #include "platform/base/error.h"
 #include "platform/base/inifile.h"
@@ -20,6 +18,8 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
 #include "printview/ui/prtviewerfrm.h"
+#include "settings/fileassociation.h"
+#include "settings/settingsfile.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

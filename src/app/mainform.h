@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/recentfiles.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -66,6 +68,8 @@ public:
     // The recent entries' paths, top first, and their menu items.
     QStringList recentEntries() const;
     const QList<QAction *> &recentItems() const { return m_recentItems; }
+    // The list the menu shows.
+    TRecentFiles &recentFiles() { return m_recent; }
 
     // Settings: the theme and the recent entries, read when the window is
     // made and written when it closes (see settingsfile.h for where).
@@ -126,9 +130,8 @@ private:
     void layoutClient();
     // Frees the saved report's close button (WM_FREEREPORTBUTTON of old).
     void freeReportButton();
-    // A recent entry's menu item, not yet in the menu.
-    QAction *makeRecentItem(const QString &fileName);
-    void insertRecentItem(int index, QAction *item);
+    // Makes the menu's recent entries again from the list.
+    void showRecentFiles();
     // After a cube opened: the desktop learns that we open cubes, unless
     // some program already does.
     void registerCubeType();
@@ -166,6 +169,7 @@ private:
     QAction *m_mnExit = nullptr;
     QAction *m_recentSep = nullptr; // above the recent entries, while there are any
     QList<QAction *> m_recentItems;
+    TRecentFiles m_recent;
     QString m_settingsPath;
     TSplitterBar *m_hSplitter = nullptr;
     TDockPanel *m_topDockPanel = nullptr;
