@@ -94,6 +94,7 @@ private:
     void followCube();
     void buildMenu();
     void fillSummaryMenu();
+    void tickSummary();
     void loadChartTable(const QString &xName, const QString &zName);
     void fillTwoDims(const QString &xName);
     void buildTotalSeries(const QString &xName);
