@@ -5,7 +5,7 @@
 #include "app/cubedocument.h"
 #include "app/cubetoolbutton.h"
 #include "app/document.h"
-#include "app/fileassociation.h"
+#include "settings/fileassociation.h"
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
 #include "app/pivotcubeform.h"

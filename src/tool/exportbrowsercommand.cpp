@@ -3,6 +3,7 @@
 #include "browser/model/browserexport.h"
 #include "platform/base/error.h"
 #include "tool/argumentcursor.h"
+#include "tool/outputfile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,8 +25,9 @@ QString TExportBrowserCommand::usage() const
            "filtered: each row followed by its detail level's captions and rows, and\n"
            "the footers under the columns. The form goes by OUT's extension: .txt is\n"
            "text (UTF-8, \";\" between cells, a cell with \";\", a quote or a line break\n"
-           "quoted), .xlsx a workbook (a further sheet past 1,048,576 rows). OUT is\n"
-           "replaced without asking, and only once it is complete.\n"_s;
+           "quoted), .xlsx a workbook (a further sheet past 1,048,576 rows); a device\n"
+           "or a pipe with neither ending (-o /dev/stdout) gets text. OUT is replaced\n"
+           "without asking, only once it is complete, and never when it is FILE.\n"_s;
 }
 
 int TExportBrowserCommand::run(const QStringList &arguments, QTextStream &out, QTextStream &)
@@ -51,9 +53,10 @@ int TExportBrowserCommand::run(const QStringList &arguments, QTextStream &out, Q
         throw EUsageError(u"expected a browser file"_s);
     if (output.isEmpty())
         throw EUsageError(u"expected -o OUT.txt or -o OUT.xlsx"_s);
-    TExportFormat format;
-    if (!exportFormatOfFileName(output, &format))
-        throw EUsageError(u"%1: the output must end in .txt or .xlsx"_s.arg(output));
+    checkToolOutput(output, { file }, { u".txt"_s, u".xlsx"_s });
+    // A device or a pipe named without either ending gets text.
+    TExportFormat format = TExportFormat::Text;
+    exportFormatOfFileName(output, &format);
 
     TBrowserReport report;
     report.LoadBrowserFile(file);

@@ -8,6 +8,7 @@
 #include "platform/table/memtable.h"
 #include "tool/csvimport.h"
 #include "tool/cubedefinition.h"
+#include "tool/outputfile.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -60,6 +61,7 @@ int TMakeCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextS
     if (output.isEmpty())
         throw EUsageError(QStringLiteral("expected -o OUT.qmx"));
 
+    checkToolOutput(output, files, { QStringLiteral(".qmx") });
     const QString &definitionFile = files.at(0);
     const QString &dataFile = files.at(1);
     QJsonParseError parseError;

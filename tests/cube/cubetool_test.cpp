@@ -67,6 +67,12 @@ TEST(CalcCommand, PrintsTheValueOrTheError)
         { { u"1/x"_s, u"x=0"_s }, u"C.UTF-8"_s, 1, {}, u"division by zero"_s },
         { { u"sqrt(x)"_s, u"x=-1"_s }, u"C.UTF-8"_s, 1, {}, u"Invalid floating point operation"_s },
         { { u"y+1"_s }, u"C.UTF-8"_s, 1, {}, u"Unknown variable 'y'"_s },
+        // Finite in extended precision, too big for a double.
+        { { u"1e308*10"_s }, u"C.UTF-8"_s, 1, {}, u"overflow: the result 1e+309 does not fit a double"_s },
+        { { u"10^400"_s }, u"C.UTF-8"_s, 1, {}, u"overflow: the result 1e+400 does not fit a double"_s },
+        { { u"exp(1000)"_s }, u"C.UTF-8"_s, 1, {}, u"overflow: the result 1.97007e+434"_s },
+        { { u"-x*10"_s, u"x=1e308"_s }, u"C.UTF-8"_s, 1, {}, u"the result -1e+309 does not fit"_s },
+        { { u"1e308*1.7"_s }, u"C.UTF-8"_s, 0, u"1.7e+308\n"_s, {} },
         { { u"x"_s, u"x"_s }, u"C.UTF-8"_s, 2, {}, u"NAME=VALUE"_s },
         { { u"x"_s, u"x=abc"_s }, u"C.UTF-8"_s, 2, {}, u"NAME=VALUE"_s },
         { {}, u"C.UTF-8"_s, 2, {}, u"expected a formula"_s },

@@ -9,6 +9,7 @@
 #include "browser/ui/saveasfrm.h"
 #include "browserreport/browserreport.h"
 #include "platform/base/error.h"
+#include "platform/base/samefile.h"
 #include "platform/widgets/desktopopen.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
@@ -337,6 +338,11 @@ void TUBaseBrGrid::ExportGrid(TBrExportKind kind)
     if (!ok)
         return;
     const QString fileName = ExportFileName(saveAs.FileName(), kind);
+    if (isOneOfInputs(fileName, { m_documentFile })) {
+        TDialogs::current().message(this, QMessageBox::Warning, saveAs.windowTitle(),
+            tr("Το αρχείο '%1' είναι το ανοιχτό έγγραφο και δεν γράφεται από πάνω.").arg(fileName));
+        return;
+    }
     if (QFileInfo::exists(fileName)) {
         const auto answer = TDialogs::current().message(this, QMessageBox::Question, saveAs.windowTitle(),
             tr("Το αρχείο '%1' υπάρχει ήδη\nΝα επικαλυφθεί;").arg(fileName),
@@ -427,7 +433,7 @@ void TUBaseBrGrid::PrintPreview()
     if (OnPreview)
         OnPreview(report);
     else
-        TReportPreviewFRM::Preview(report.Report(), this);
+        TReportPreviewFRM::Preview(report.Report(), this, { m_documentFile });
     report.Report().OnPageDone = nullptr;
     progress.close();
 }

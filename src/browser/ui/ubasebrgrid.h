@@ -46,6 +46,9 @@ public:
     // Shows a report (not owned); merging goes off and every level's view
     // state starts anew.
     void SetReport(TBrowserReport *report, const QString &title = QString());
+    // The file the report was read from: exports and saved previews never
+    // write over it.
+    void SetDocumentFileName(const QString &fileName) { m_documentFile = fileName; }
 
     int LevelCount() const;
     // The view state of level k, null when there is no such level.
@@ -122,4 +125,5 @@ private:
     QString m_title;
     QSet<QString> m_expanded; // lines open before a reset
     bool m_anyExpanded = false; // a line was opened since the last reset
+    QString m_documentFile;
 };

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace browseruitest;
 
@@ -544,6 +546,50 @@ TEST_F(BrowserGrid, TextExportHoldsWhatTheGridShows)
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(u"Όνομα;Υπόλοιπο\r\nΑλφα;10,50\r\n"_s));
+}
+
+// The export never writes over the open report's own file, whatever name
+// reaches it (here a hard link named as an export); the preview's save
+// commands learn that file too.
+TEST_F(BrowserGrid, AnExportNeverWritesOverTheOpenReport)
+{
+    TScriptedDialogs dialogs;
+    QTemporaryDir out;
+    const QString document = out.filePath(u"report.pbw"_s);
+    {
+        QFile documentFile(document);
+        ASSERT_TRUE(documentFile.open(QIODevice::WriteOnly));
+        documentFile.write("the report");
+    }
+    const QString alias = out.filePath(u"alias.txt"_s);
+    ASSERT_EQ(::link(QFile::encodeName(document).constData(), QFile::encodeName(alias).constData()), 0);
+    grid->SetDocumentFileName(document);
+    QString opened;
+    grid->OnOpenFile = [&](const QString &name) { opened = name; };
+    grid->OnRunSaveAs = [&](TSaveAsFRM &w) {
+        w.SetDirectory(out.path());
+        w.EdFName()->setText(u"alias"_s);
+        return true;
+    };
+    grid->ExportGrid(TBrExportKind::Text);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(dialogs.messages[0].text,
+        u"Το αρχείο '%1' είναι το ανοιχτό έγγραφο και δεν γράφεται από πάνω."_s.arg(alias));
+    EXPECT_TRUE(opened.isEmpty());
+    QFile documentFile(document);
+    ASSERT_TRUE(documentFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(documentFile.readAll(), "the report");
+
+    // Another name is written as usual.
+    grid->OnRunSaveAs = [&](TSaveAsFRM &w) {
+        w.SetDirectory(out.path());
+        w.EdFName()->setText(u"other"_s);
+        return true;
+    };
+    grid->ExportGrid(TBrExportKind::Text);
+    EXPECT_EQ(opened, out.filePath(u"other.txt"_s));
+    EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
 TEST_F(BrowserGrid, WorkbookExportIsARealWorkbookOfGroups)
