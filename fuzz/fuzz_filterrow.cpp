@@ -1,5 +1,5 @@
 // The browser grid's filter row: what the user types in a column's cell
-// becomes part of the level's filter expression (the model's
+// becomes part of the level's filter expression (the browser view's
 // filterExpression: "*" and "?" as "%" and "_", a text column matched from
 // its start, quotes doubled). The input's lines are the name of the text
 // column, then the texts typed into the text, integer, real and date

@@ -1,16 +1,16 @@
 #include "tool/printbrowsercommand.h"
 
-#include "browser/model/atomicfile.h"
 #include "browser/model/browserview.h"
 #include "browserreport/browserreport.h"
 #include "platform/base/error.h"
+#include "platform/base/savefile.h"
+#include "tool/outputfile.h"
 #include "tool/argumentcursor.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -38,22 +38,6 @@ protected:
 private:
     TAtomicFile &m_file;
 };
-
-// Whether the output is the input itself (through links); a device or a
-// pipe never is.
-bool sameFile(const QString &input, const QString &output)
-{
-    struct stat a {
-    };
-    struct stat b {
-    };
-    if (::stat(QFile::encodeName(input).constData(), &a) != 0
-        || ::stat(QFile::encodeName(output).constData(), &b) != 0)
-        return false;
-    if (S_ISCHR(b.st_mode) || S_ISFIFO(b.st_mode))
-        return false;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 } // namespace
 
@@ -101,11 +85,7 @@ int TPrintBrowserCommand::run(const QStringList &arguments, QTextStream &out, QT
         throw EUsageError(u"expected a browser file"_s);
     if (output.isEmpty())
         throw EUsageError(u"expected -o OUT.pdf or -o OUT.rps"_s);
-    const QString suffix = QFileInfo(output).suffix().toLower();
-    if (suffix != u"pdf"_s && suffix != u"rps"_s)
-        throw EUsageError(u"%1: the output must end in .pdf or .rps"_s.arg(output));
-    if (sameFile(file, output))
-        throw EZyrError(u"%1: is one of the inputs"_s.arg(output));
+    checkToolOutput(output, { file }, { u".pdf"_s, u".rps"_s });
 
     TBrowserReport report;
     report.LoadBrowserFile(file);
