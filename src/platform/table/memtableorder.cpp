@@ -62,7 +62,7 @@ void TMemTable::bindIndex()
         keys.push_back(i);
         bool d = false;
         for (const QString &dn : descNames)
-            if (dn.compare(n, Qt::CaseInsensitive) == 0)
+            if (sameFieldName(dn, n))
                 d = true;
         desc.push_back(d);
     }
