@@ -1,10 +1,12 @@
 // Writes the seed corpora of the fuzz targets with the program's own
 // writers, one folder per target under the folder given:
 //   zyr_fuzz_seeds OUTDIR
+#include "browser/model/browserwriter.h"
 #include "cube/componentstream.h"
 #include "cube/cubefilewriter.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
+#include "platform/base/inifile.h"
 #include "platform/table/memtable.h"
 #include "printview/model/invoice_fixture.h"
 #include "tool/cubedefinition.h"
@@ -214,6 +216,97 @@ void definitions(TCorpus corpus)
     }
 }
 
+// Browser reports: one level, and a chain of three with summaries.
+void browserFiles(TCorpus corpus)
+{
+    TMemTable flat;
+    fillTable(flat, 6);
+    corpus.add(browserFileBytes(QStringLiteral("Πωλήσεις"),
+        { { &flat,
+            { { QStringLiteral("Περιφέρεια"), 120, 0, 0, 0 }, { QStringLiteral("Ποσό"), 80, 4, 1, 2 },
+                { QStringLiteral("Ημέρα"), 70, 6, 0, 0 } } } }));
+    corpus.add(browserFileBytes(QStringLiteral("Κενό"), {}));
+
+    TMemTable levels[3];
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0)
+            levels[k].addField(QStringLiteral("MID"), ftInteger);
+        if (k < 2)
+            levels[k].addField(QStringLiteral("LID"), ftInteger);
+        levels[k].addField(QStringLiteral("Τίτλος"), ftString, 16);
+        levels[k].addField(QStringLiteral("Ποσό"), ftFloat);
+        levels[k].createDataSet();
+        for (int r = 0; r < 4 + k; ++r) {
+            levels[k].append();
+            int f = 0;
+            if (k > 0)
+                levels[k].field(f++)->setValue(r % 3);
+            if (k < 2)
+                levels[k].field(f++)->setValue(r);
+            levels[k].field(f++)->setValue(QStringLiteral("Γραμμή %1.%2").arg(k).arg(r));
+            if (r % 2)
+                levels[k].field(f)->setValue(r * 2.5);
+            levels[k].post();
+        }
+    }
+    QList<TBrowserLevelSource> chain;
+    for (int k = 0; k < 3; ++k) {
+        const qint16 text = k > 0 ? (k < 2 ? 2 : 1) : 1;
+        chain.append({ &levels[k],
+            { { QStringLiteral("Τίτλος"), 100, text, 0, 0 },
+                { QStringLiteral("Ποσό"), 60, qint16(text + 1), quint8(k == 1 ? 3 : 1), quint8(k) } } });
+    }
+    corpus.add(browserFileBytes(QStringLiteral("Τρία επίπεδα"), chain));
+}
+
+// Settings files as the window writes them, and as people edit them.
+void settingsFiles(TCorpus corpus)
+{
+    TIniFile ini;
+    ini.writeString(QStringLiteral("GENERAL"), QStringLiteral("THEME"), QStringLiteral("1"));
+    ini.replaceSection(QStringLiteral("LASTCHOICES"),
+        { { QStringLiteral("File1"), QStringLiteral("/home/χρήστης/Κύβοι/πωλήσεις 2024.qmx") },
+            { QStringLiteral("File2"), QStringLiteral("C:\\DATA\\A;B,C.pbw") } });
+    corpus.add(ini.toBytes());
+    corpus.add(QByteArray("\xEF\xBB\xBF; written by hand\r\n"
+                          "[general]\r\n"
+                          "  theme = 3 \r\n"
+                          "\r\n"
+                          "# another program's section\r\n"
+                          "[Other]\r\n"
+                          "key=a=b\r\n"
+                          "[LASTCHOICES]\r\n"
+                          "File1=/tmp/x.prt\r\n"
+                          "File1=/tmp/y.rps\r\n"));
+    corpus.add(QByteArray("loose=before any section\n[GENERAL]\nTHEME=x\n[ LASTCHOICES ]\n"));
+    corpus.add(QByteArray());
+}
+
+// Filter expressions; the first byte holds the options.
+void tableFilters(TCorpus corpus)
+{
+    const char *texts[] = { "I > 2", "S LIKE 'Α%' AND NOT (F < 0)", "[Όνομα πεδίου] = 'οδός' OR B = true",
+        "D >= '01/01/1950' AND D < '31/12/2000'", "T <> '12:00:00' OR DT IS NULL", "S = 'Αθ*'",
+        "\"W\" LIKE '_δ%' OR N IS NOT NULL AND L > -1e10", "F = 2,5 OR F = -0 OR I = -2147483648", "S = W",
+        "((((I = 1))))", "S LIKE 'it''s'" };
+    char options = 0;
+    for (const char *text : texts) {
+        QByteArray bytes(1, options);
+        options = char((options + 1) % 4);
+        corpus.add(bytes + text);
+    }
+}
+
+// Filter row texts: the text column's name, then what is typed into its
+// cells.
+void filterRows(TCorpus corpus)
+{
+    const char *inputs[] = { "Κείμενο\nΑθ", "Κείμενο\n*δός", "Κείμενο\nο?ός\n1", "Όνομα\n\n*\n2,5",
+        "Name\nit's\n\n\n01/02/2024", "Name\n%\n-20", "Name\n_\n?", "Κείμενο\nστρα\n\n1,25" };
+    for (const char *input : inputs)
+        corpus.add(QByteArray(input));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -232,6 +325,10 @@ int main(int argc, char **argv)
         printFiles(TCorpus(root, "printfile"));
         csvFiles(TCorpus(root, "csv"));
         definitions(TCorpus(root, "cubedefinition"));
+        browserFiles(TCorpus(root, "browserfile"));
+        settingsFiles(TCorpus(root, "settingsfile"));
+        tableFilters(TCorpus(root, "tablefilter"));
+        filterRows(TCorpus(root, "filterrow"));
     } catch (const EZyrError &e) {
         std::fprintf(stderr, "zyr_fuzz_seeds: %s\n", e.what());
         return 1;

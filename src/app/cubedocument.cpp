@@ -7,12 +7,10 @@
 #include "app/pivotcubeform.h"
 #include "app/printpropform.h"
 #include "app/reportframe.h"
-#include "cube/cubefile.h"
 #include "cube/unicube.h"
-#include "platform/docking/conjoinhost.h"
+#include "document/cubedocumentcore.h"
 #include "platform/docking/dockable.h"
-#include "platform/docking/dockpanel.h"
-#include "platform/docking/tabhost.h"
+#include "platform/docking/dockmanager.h"
 #include "platform/table/memtable.h"
 #include "views/chartview.h"
 #include "views/cubegrid.h"
@@ -21,29 +19,57 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-TCubeDocument::TCubeDocument(const QString &fileName, QWidget *viewOwner, QObject *parent)
-    : QObject(parent)
-    , m_fileName(QFileInfo(fileName).absoluteFilePath())
+TCubeDocument::TCubeDocument(std::unique_ptr<TCubeDocumentCore> core, QWidget *viewOwner, QObject *parent)
+    : TDocument(parent)
+    , m_core(std::move(core))
     , m_viewOwner(viewOwner)
-    , m_source(std::make_unique<TMemTable>())
-    , m_cube(std::make_unique<TUniCube>())
+{
+}
+
+TCubeDocument::TCubeDocument(const QString &fileName, QWidget *viewOwner, QObject *parent)
+    : TCubeDocument(std::make_unique<TCubeDocumentCore>(fileName), viewOwner, parent)
 {
 }
 
 TCubeDocument::~TCubeDocument()
 {
     setBusy(false);
-    for (auto &view : m_views)
-        delete view.data();
+    for (auto &window : m_views)
+        delete window.data();
+}
+
+QString TCubeDocument::FileName() const
+{
+    return m_core->FileName();
+}
+
+QString TCubeDocument::title() const
+{
+    return m_core->title();
+}
+
+TUniCube *TCubeDocument::Cube() const
+{
+    return m_core->Cube();
+}
+
+TMemTable *TCubeDocument::Source() const
+{
+    return m_core->Source();
+}
+
+TCubePrintSettings &TCubeDocument::printSettings()
+{
+    return m_core->printSettings();
 }
 
 void TCubeDocument::ReadCubeFile()
 {
     setBusy(true);
     try {
-        TCubeProgress::whileLoading(m_viewOwner, QFileInfo(m_fileName).size(),
-            tr("Άνοιγμα του %1…").arg(QFileInfo(m_fileName).fileName()),
-            [this] { ::ReadCubeFile(m_fileName, *m_cube, *m_source); });
+        const QFileInfo file(m_core->FileName());
+        TCubeProgress::whileLoading(m_viewOwner, file.size(), tr("Άνοιγμα του %1…").arg(file.fileName()),
+            [this] { m_core->ReadCubeFile(); });
     } catch (...) {
         setBusy(false);
         throw;
@@ -65,70 +91,74 @@ void TCubeDocument::setBusy(bool busy)
 void TCubeDocument::titleView(QWidget *view, const QString &caption) const
 {
     // The file's name in captions and tabs (a full path pushes the other
-    // tabs out of sight); the full path in the tooltip.
-    view->setWindowTitle(caption + QFileInfo(m_fileName).fileName());
-    view->setToolTip(caption + m_fileName);
+    // tabs out of sight); the full path in the tooltip. A cube without a
+    // file goes by its title.
+    const QString &path = m_core->FileName();
+    view->setWindowTitle(caption + (path.isEmpty() ? m_core->title() : QFileInfo(path).fileName()));
+    view->setToolTip(caption + (path.isEmpty() ? m_core->title() : path));
 }
 
 void TCubeDocument::CreateViews()
 {
+    TUniCube *cube = m_core->Cube();
     auto *pivot = new TPivotCubeFRM(m_viewOwner);
     titleView(pivot, tr("Διαχείριση - "));
-    SetView(vcPivot, pivot);
+    setView(vcPivot, pivot);
 
     // The grid's print item prints the document; its errors end in the
     // application's error box like those of the menu's "Εκτύπωση".
     auto *grid = new TGridCubeFRM(m_viewOwner, [this] { runCommand(vcPrint); });
     titleView(grid, tr("Αριθμιτικά - "));
-    SetView(vcGrid, grid);
-    grid->SetCube(m_cube.get());
-    pivot->UniPivot()->SetDecisionCube(m_cube.get());
+    setView(vcGrid, grid);
+    grid->SetCube(cube);
+    pivot->UniPivot()->SetDecisionCube(cube);
     pivot->UniPivot()->SetDecisionGrid(grid->CubeGrid());
 
     auto *chart = new TGraphCubeFRM(m_viewOwner);
     titleView(chart, tr("Γραφικά - "));
-    SetView(vcChart, chart);
+    setView(vcChart, chart);
     // After every build the chart picks its summary from the cube and is
     // on while the cube has summaries.
-    chart->ChartView()->SetUniCube(m_cube.get());
+    chart->ChartView()->SetUniCube(cube);
     chart->ChartView()->setFollowsCube(true);
-    // Connected after the views, so that it reaches whoever listens once
-    // they are up to date.
-    connect(m_cube.get(), &TUniCube::built, this, &TCubeDocument::built);
+    // Announced from the owner's own event, which the cube calls after
+    // every listener of built(): whoever listens to the document finds the
+    // views up to date, also those bound again later.
+    cube->OnAfterBuilding = [this](QObject *) { emit built(); };
     // The hourglass for every build, whoever started it; a build that fails
     // takes it away as one that succeeds does.
-    connect(m_cube.get(), &TUniCube::aboutToBuild, this, [this] { setBusy(true); });
-    connect(m_cube.get(), &TUniCube::built, this, [this] { setBusy(false); });
-    connect(m_cube.get(), &TUniCube::buildFailed, this, [this] { setBusy(false); });
+    connect(cube, &TUniCube::aboutToBuild, this, [this] { setBusy(true); });
+    connect(cube, &TUniCube::built, this, [this] { setBusy(false); });
+    connect(cube, &TUniCube::buildFailed, this, [this] { setBusy(false); });
     // A long build shows how it gets on.
-    m_progress = new TCubeProgress(m_cube.get(), m_viewOwner);
+    m_progress = new TCubeProgress(cube, m_viewOwner);
 
     // The source is open: this builds the cube.
-    m_cube->SetDecisionDataset(m_source.get());
+    cube->SetDecisionDataset(m_core->Source());
     chart->ChartView()->SetDefSeriesStyle(gsBar);
 }
 
 TPivotCubeFRM *TCubeDocument::PivotWindow() const
 {
-    return qobject_cast<TPivotCubeFRM *>(View(vcPivot));
+    return qobject_cast<TPivotCubeFRM *>(view(vcPivot));
 }
 
 TGridCubeFRM *TCubeDocument::GridWindow() const
 {
-    return qobject_cast<TGridCubeFRM *>(View(vcGrid));
+    return qobject_cast<TGridCubeFRM *>(view(vcGrid));
 }
 
 TGraphCubeFRM *TCubeDocument::ChartWindow() const
 {
-    return qobject_cast<TGraphCubeFRM *>(View(vcChart));
+    return qobject_cast<TGraphCubeFRM *>(view(vcChart));
 }
 
-TDockableFRM *TCubeDocument::View(int n) const
+TDockableFRM *TCubeDocument::view(int n) const
 {
     return n >= 0 && n < int(m_views.size()) ? m_views[std::size_t(n)].data() : nullptr;
 }
 
-void TCubeDocument::SetView(int n, TDockableFRM *window)
+void TCubeDocument::setView(int n, TDockableFRM *window)
 {
     if (n >= 0 && n < int(m_views.size()))
         m_views[std::size_t(n)] = window;
@@ -136,15 +166,15 @@ void TCubeDocument::SetView(int n, TDockableFRM *window)
 
 void TCubeDocument::ApplyViewTheme(bool Active)
 {
-    for (auto &view : m_views)
-        if (view)
-            view->ApplyTheme(Active);
+    for (auto &window : m_views)
+        if (window)
+            window->ApplyTheme(Active);
 }
 
 void TCubeDocument::runCommand(int command)
 {
     if (command >= vcPivot && command <= vcChart)
-        ShowView(command);
+        showView(command);
     else if (command == vcPrint)
         runGuarded([this] { Print(); }, m_viewOwner);
     else if (command == vcPrintSettings)
@@ -153,58 +183,31 @@ void TCubeDocument::runCommand(int command)
 
 void TCubeDocument::Print()
 {
-    if (m_closed)
+    if (isClosed())
         return;
-    BuildAndPreview(*m_cube, m_fileName, PrintSettings, m_viewOwner);
+    BuildAndPreview(*m_core->Cube(), m_core->FileName(), m_core->printSettings(), m_viewOwner);
 }
 
 void TCubeDocument::EditPrintSettings()
 {
-    if (m_closed)
+    if (isClosed())
         return;
+    TCubePrintSettings &settings = m_core->printSettings();
     TPrintPropFRM::EditPrintSettings(
-        PrintSettings.PrintFont, PrintSettings.PrintTitle, PrintSettings.PrintOrientation,
-        PrintSettings.PrintFileName, [this] { Print(); }, m_viewOwner);
+        settings.PrintFont, settings.PrintTitle, settings.PrintOrientation, settings.PrintFileName,
+        [this] { Print(); }, m_viewOwner);
 }
 
-void TCubeDocument::ShowView(int n)
+void TCubeDocument::showView(int n)
 {
-    TDockableFRM *view = View(n);
-    if (!view)
-        return;
-    QWidget *shown = view;
-    TDockHost *site = view->HostDockSite();
-    if (auto *pages = dynamic_cast<TDockPageControl *>(site)) {
-        // A page: the whole tab host comes forward.
-        shown = pages->host();
-    } else if (auto *conjoin = dynamic_cast<TConjoinDockHost *>(site)) {
-        if (conjoin->isHidden()) {
-            conjoin->show();
-            conjoin->UpdateCaption(nullptr);
-        }
-    } else if (auto *panel = dynamic_cast<TDockPanel *>(site)) {
-        // A collapsed panel opens again through the main window, which
-        // knows its size.
-        if (panel->width() == 0 || panel->height() == 0) {
-            emit collapsedPanelShowRequested(panel, view);
-            return;
-        }
-    }
-    shown->show();
-    shown->window()->raise();
+    TDockManager::instance().showClient(view(n));
 }
 
-void TCubeDocument::Close()
+void TCubeDocument::closeContents()
 {
-    if (m_closed)
-        return;
-    m_closed = true;
-    PrintSettings = {};
     // The views go first: each releases its site, so the panels collapse.
-    for (auto &view : m_views)
-        delete view.data();
-    m_cube.reset();
-    m_source.reset();
+    for (auto &window : m_views)
+        delete window.data();
+    m_core->release();
     setBusy(false);
-    emit closed();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/cubeprogress.h"
+#include "app/document.h"
 #include "cubereport/cubereport.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -11,19 +11,19 @@
 #include <memory>
 
 class QWidget;
+class TCubeDocumentCore;
 class TDockableFRM;
-class TDockPanel;
 class TGraphCubeFRM;
 class TGridCubeFRM;
 class TMemTable;
 class TPivotCubeFRM;
 class TUniCube;
 
-// An opened cube file: it owns everything of the file - its path, the cube,
-// the source table read from it, the view windows and the print settings.
-// Its toolbar button (TCubeToolButton) is only its face; the main window
-// places its views.
-class TCubeDocument : public QObject
+// An opened cube: its core (file, cube, source table, print settings, see
+// TCubeDocumentCore) and the three view windows that show it. Its toolbar
+// button (TCubeToolButton) is only its face; the main window places its
+// views.
+class TCubeDocument : public TDocument
 {
     Q_OBJECT
 public:
@@ -31,15 +31,24 @@ public:
     enum TViewCommand { vcPivot = 0, vcGrid = 1, vcChart = 2, vcPrint = 3, vcPrintSettings = 4 };
 
     // viewOwner is the window the view windows float above.
+    TCubeDocument(std::unique_ptr<TCubeDocumentCore> core, QWidget *viewOwner, QObject *parent = nullptr);
+    // The cube file at fileName, not read yet.
     TCubeDocument(const QString &fileName, QWidget *viewOwner, QObject *parent = nullptr);
     ~TCubeDocument() override;
 
-    // The file's absolute path.
-    const QString &FileName() const { return m_fileName; }
-    TUniCube *Cube() const { return m_cube.get(); }
-    TMemTable *Source() const { return m_source.get(); }
+    // TDocument
+    QString FileName() const override;
+    QString title() const override;
+    void ApplyTheme(bool Active) override { ApplyViewTheme(Active); }
 
-    // Reads the cube file into Cube and Source; throws EZyrError.
+    TCubeDocumentCore &core() const { return *m_core; }
+    // Null once the document has closed.
+    TUniCube *Cube() const;
+    TMemTable *Source() const;
+    TCubePrintSettings &printSettings();
+
+    // Reads the cube file into Cube and Source, with the wait cursor and,
+    // for a long load, its progress; throws EZyrError.
     void ReadCubeFile();
     // Makes the pivot, grid and chart windows (hidden), binds them to the
     // cube and gives the cube its source, which builds it at once. Every
@@ -48,16 +57,11 @@ public:
     void CreateViews();
 
     // View 0 (pivot), 1 (grid) or 2 (chart); null until made.
-    TDockableFRM *View(int n) const;
-    void SetView(int n, TDockableFRM *window);
+    TDockableFRM *view(int n) const;
+    void setView(int n, TDockableFRM *window);
     TPivotCubeFRM *PivotWindow() const;
     TGridCubeFRM *GridWindow() const;
     TGraphCubeFRM *ChartWindow() const;
-
-    // The print settings: the designed font, no title, no path, portrait at
-    // start; changed only through the print settings window and lost when
-    // the document closes.
-    TCubePrintSettings PrintSettings;
 
     // Prints the cube's result table as a report through the modal preview.
     // Throws what the layout or the preview throws.
@@ -67,17 +71,11 @@ public:
 
     // Paints the views; Active picks the accent of the active document.
     void ApplyViewTheme(bool Active);
-    // Shows view n wherever it is docked: its whole tab host, its hidden
-    // side-by-side host, or its collapsed panel reopened.
-    void ShowView(int n);
+    // Shows view n wherever it is docked (the dock manager knows how).
+    void showView(int n);
     // The document menu's commands, by number. Errors of printing go to the
     // application's error box.
     void runCommand(int command);
-
-    // Frees the views, the cube and the source now and says so (closed());
-    // the document object itself goes later, with its owner.
-    void Close();
-    bool isClosed() const { return m_closed; }
 
     // The wait cursor is up (a load or a build is running).
     bool isBusy() const { return m_busy; }
@@ -87,9 +85,11 @@ public:
 signals:
     // After every build of the cube, once the views have followed it.
     void built();
-    void closed();
-    // ShowView found the view in a collapsed dock panel.
-    void collapsedPanelShowRequested(TDockPanel *panel, TDockableFRM *view);
+
+protected:
+    // The views go first (each releases its site, so the panels collapse),
+    // then the cube and the source; the print settings are forgotten.
+    void closeContents() override;
 
 private:
     // Caption with the file's name, tooltip with its path.
@@ -97,12 +97,9 @@ private:
     // The wait cursor while the file loads or the cube builds.
     void setBusy(bool busy);
 
-    QString m_fileName;
+    std::unique_ptr<TCubeDocumentCore> m_core;
     QPointer<QWidget> m_viewOwner;
-    std::unique_ptr<TMemTable> m_source;
-    std::unique_ptr<TUniCube> m_cube; // after the source: goes first
     std::array<QPointer<TDockableFRM>, 3> m_views;
-    bool m_closed = false;
     bool m_busy = false;
     QPointer<TCubeProgress> m_progress; // the cube's child
 };

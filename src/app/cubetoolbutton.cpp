@@ -3,33 +3,25 @@
 #include "app/cubedocument.h"
 #include "app/images.h"
 
-#include <QFileInfo>
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QToolBar>
 
 TCubeToolButton::TCubeToolButton(QToolBar *toolBar, TCubeDocument *document)
-    : QToolButton(toolBar)
-    , m_document(document)
-    , m_toolBar(toolBar)
+    : TDocumentButton(toolBar, document->title(), document->FileName(), QIcon())
     , m_imageIndex(int(QRandomGenerator::global()->bounded(DocumentImageCount)))
 {
     setIcon(toolbarImage(m_imageIndex));
-    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setPopupMode(QToolButton::InstantPopup);
     setMinimumWidth(66);
-    setToolTip(document->FileName());
-    setText(QFileInfo(document->FileName()).completeBaseName());
-    buildMenu();
-    m_action = toolBar->addWidget(this);
-    connect(document, &TCubeDocument::closed, this, &TCubeToolButton::leaveToolBar);
+    setMenu(buildMenu(document));
+    setPopupMode(QToolButton::InstantPopup);
 }
 
 TCubeToolButton::~TCubeToolButton() = default;
 
-void TCubeToolButton::buildMenu()
+QMenu *TCubeToolButton::buildMenu(TCubeDocument *document)
 {
-    m_menu = new QMenu(this);
+    auto *menu = new QMenu(this);
     struct Item {
         QString caption;
         int command; // -1: separator
@@ -43,37 +35,23 @@ void TCubeToolButton::buildMenu()
         { tr("Εκτύπωση"), TCubeDocument::vcPrint },
         { QString(), -1 },
     };
+    QPointer<TCubeDocument> target = document;
     for (const Item &item : items) {
         if (item.command < 0) {
-            m_menu->addSeparator();
+            menu->addSeparator();
             continue;
         }
-        QAction *action = m_menu->addAction(item.caption);
+        QAction *action = menu->addAction(item.caption);
         action->setData(item.command);
-        connect(action, &QAction::triggered, this, [this, command = item.command] {
-            if (m_document)
-                m_document->runCommand(command);
+        QObject::connect(action, &QAction::triggered, menu, [target, command = item.command] {
+            if (target)
+                target->runCommand(command);
         });
     }
-    QAction *close = m_menu->addAction(tr("Κλείσιμο"));
-    connect(close, &QAction::triggered, this, [this] {
-        if (m_document)
-            m_document->Close();
+    QAction *close = menu->addAction(tr("Κλείσιμο"));
+    QObject::connect(close, &QAction::triggered, menu, [target] {
+        if (target)
+            target->Close();
     });
-    setMenu(m_menu);
-}
-
-int TCubeToolButton::toolBarIndex() const
-{
-    return m_toolBar ? int(m_toolBar->actions().indexOf(m_action)) : -1;
-}
-
-void TCubeToolButton::leaveToolBar()
-{
-    // The button may be handling its own menu's click: it leaves the
-    // toolbar now and is freed on the next turn of the event loop.
-    if (m_toolBar && m_action)
-        m_toolBar->removeAction(m_action);
-    if (m_action)
-        m_action->deleteLater();
+    return menu;
 }

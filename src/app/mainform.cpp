@@ -1,28 +1,14 @@
 #include "app/mainform.h"
 
 #include "app/application.h"
-#include "app/cubedocument.h"
-#include "app/cubetoolbutton.h"
-#include "app/fileassociation.h"
-#include "app/graphcubeform.h"
-#include "app/gridcubeform.h"
+#include "app/documentopeners.h"
 #include "app/images.h"
-#include "app/pivotcubeform.h"
-#include "app/savedreportview.h"
-#include "app/settingsfile.h"
-#include "browser/ui/cxbrowserfrm.h"
-#include "platform/base/error.h"
-#include "platform/base/inifile.h"
 #include "platform/docking/dockable.h"
 #include "platform/docking/dockmanager.h"
 #include "platform/docking/dockpanel.h"
 #include "platform/docking/splitterbar.h"
 #include "platform/widgets/dialogs.h"
-#include "platform/widgets/theme.h"
-#include "printview/ui/prtviewerfrm.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -34,7 +20,6 @@
 #include <QVBoxLayout>
 
 #include <functional>
-#include <memory>
 
 // The main window: its making, its client area, drops and the command line.
 
@@ -62,6 +47,7 @@ TMainFRM::TMainFRM(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("ZYR"));
     resize(870, 640);
+    addStandardOpeners(m_openers);
     auto *client = new TMainClient;
     client->OnResize = [this] { layoutClient(); };
     setCentralWidget(client);
@@ -182,6 +168,7 @@ void TMainFRM::createPanels()
         panel->OnUnDock
             = [this](TDockPanel *p, TDockableFRM *c, TDockSite *t) { TopDockPanelUnDock(p, c, t); };
         panel->OnRelease = [this](TDockPanel *p, TDockableFRM *) { ShowDockPanel(p, false, nullptr); };
+        panel->OnShowCollapsed = [this](TDockPanel *p, TDockableFRM *c) { ShowDockPanel(p, true, c); };
     }
     m_topDockPanel->OnDockOver
         = [this](TDockPanel *p, TDockableFRM *c) { return TopDockPanelDockOver(p, c); };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/document.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -7,39 +9,33 @@ class QAction;
 class QMenu;
 class QToolBar;
 class QToolButton;
-class TCubeDocument;
-class TCubeToolButton;
 class TDockableFRM;
 class TDockPanel;
 class TDockSite;
-class TSavedReportView;
 class TSplitterBar;
 
 // The main window: the toolbar with the file and theme buttons and one
 // button per open document, a dock panel across the top and one down the
 // left side for the cube views, and the free client area where a browser
 // report, a print file or a saved report is shown. One document is open at
-// a time.
-class TMainFRM : public QMainWindow
+// a time, of whichever kind its opener made (see TDocumentOpeners).
+class TMainFRM : public QMainWindow, public TDocumentHost
 {
     Q_OBJECT
 public:
     explicit TMainFRM(QWidget *parent = nullptr);
     ~TMainFRM() override;
 
-    // Documents.
+    // Documents. OpenDocument asks the openers for the file's extension;
+    // a name that none takes beeps and says which files open, and the open
+    // document stays. Otherwise the open document is closed first, then the
+    // opener runs.
     void OpenDocument(const QString &FileName);
     void CloseDocument();
-    void OpenCube(const QString &FileName);
-    void OpenBrowserReport(const QString &FileName);
-    void OpenSavedReport(const QString &FileName);
-    void OpenPrintFile(const QString &FileName);
-    // Closes the saved report: its view at once; its close button at once
-    // when Sender is null, else (the button's own click) on the next turn
-    // of the event loop.
-    void CloseSavedReport(QObject *Sender);
-    // Embeds the print viewer for FileName in the client area.
-    void OpenPrintViewer(const QString &FileName);
+    // The open document; null when none is.
+    TDocument *document() const { return m_document; }
+    // The kinds of documents, one opener per extension.
+    TDocumentOpeners &documentOpeners() { return m_openers; }
     // The file menu's open command: the open dialog, the dispatch, then the
     // chosen file at the top of the recent entries whatever the outcome.
     void mnOpenClick();
@@ -49,14 +45,14 @@ public:
     // and the window stays.
     void openCommandLineFile(const QStringList &arguments);
 
-    TCubeDocument *CubeDocument() const;
-    // The toolbar button of a cube document; null when it has none.
-    TCubeToolButton *cubeButton(const TCubeDocument *document) const;
-    QWidget *BrowserWindow() const { return m_browserWindow; }
-    QWidget *PrintViewer() const { return m_printViewer; }
-    // The open saved report's view and its close button; null when none.
-    TSavedReportView *SavedReport() const;
-    QToolButton *ReportCloseButton() const;
+    // TDocumentHost
+    QToolBar *documentToolBar() const override { return m_toolBar; }
+    QWidget *documentWindow() override { return this; }
+    QWidget *clientArea() const override { return m_clientArea; }
+    void setClientWidget(QWidget *widget) override;
+    void setDocument(TDocument *document) override;
+    void documentViewsBuilt(
+        TDocument *document, TDockableFRM *top, const QList<TDockableFRM *> &left) override;
 
     // Recent entries: the file menu's items between "Άνοιγμα" and the
     // separator above "Έξοδος", newest first, with Ctrl+1... shortcuts.
@@ -77,6 +73,8 @@ public:
     void ApplyTheme();
     void mnGreenClick(QAction *item);
     void ppColorPopup();
+    // Themes the open document, as the active one when Index is its
+    // button's place on the toolbar; the number of documents themed.
     int ThemeCubeDocuments(int Index);
 
     // Dock panels.
@@ -86,9 +84,7 @@ public:
     int ClientWidth() const;
     int ClientHeight() const;
 
-    // The free client area and the document widget that fills it.
-    QWidget *clientArea() const { return m_clientArea; }
-    void setClientWidget(QWidget *widget);
+    // The document widget that fills the free client area.
     QWidget *clientWidget() const { return m_clientWidget; }
 
     // Controls, by their names.
@@ -124,20 +120,12 @@ private:
     void createMenus();
     void createPanels();
     void layoutClient();
-    // Frees the saved report's close button (WM_FREEREPORTBUTTON of old).
-    void freeReportButton();
     // A recent entry's menu item, not yet in the menu.
     QAction *makeRecentItem(const QString &fileName);
     void insertRecentItem(int index, QAction *item);
-    // After a cube opened: the desktop learns that we open cubes, unless
-    // some program already does.
-    void registerCubeType();
-    // After every build of a cube document: the documents' themes, and the
-    // first layout of its views when it is the only one and both panels
-    // are empty.
-    void cubeDocumentBuilt(TCubeDocument *document);
-    // Docks pivot on top, grid and chart on the left, and shows them.
-    void layOutCubeViews(TCubeDocument *document);
+    // Docks top into the top panel and left into the left panel, in order,
+    // and shows them.
+    void layOutViews(TDockableFRM *top, const QList<TDockableFRM *> &left);
     // The dock panel events.
     bool TopDockPanelGetSiteInfo(TDockPanel *panel, const QWidget *client) const;
     QRect TopDockPanelDockOver(TDockPanel *panel, TDockableFRM *client) const;
@@ -148,12 +136,8 @@ private:
     TDockableFRM *pivotWindowIn(TDockPanel *panel) const;
     int pivotPanelHeight(const TDockableFRM *pivot) const;
 
-    QPointer<TCubeDocument> m_cubeDocument;
-    QPointer<QWidget> m_browserWindow;
-    QPointer<QWidget> m_printViewer;
-    QPointer<TSavedReportView> m_savedReport;
-    QPointer<QToolButton> m_reportCloseButton;
-    QPointer<QAction> m_reportCloseAction; // the button's place on the toolbar
+    TDocumentOpeners m_openers;
+    QPointer<TDocument> m_document;
 
     QWidget *m_pnlToolbar = nullptr;
     QToolBar *m_toolBar = nullptr;

@@ -1,40 +1,8 @@
 #include "app/mainform.h"
 
-#include "app/application.h"
-#include "app/cubedocument.h"
-#include "app/cubetoolbutton.h"
-#include "app/fileassociation.h"
-#include "app/graphcubeform.h"
-#include "app/gridcubeform.h"
-#include "app/images.h"
-#include "app/pivotcubeform.h"
-#include "app/savedreportview.h"
-#include "app/settingsfile.h"
-#include "browser/ui/cxbrowserfrm.h"
-#include "platform/base/error.h"
-#include "platform/base/inifile.h"
 #include "platform/docking/dockable.h"
-#include "platform/docking/dockmanager.h"
 #include "platform/docking/dockpanel.h"
 #include "platform/docking/splitterbar.h"
-#include "platform/widgets/dialogs.h"
-#include "platform/widgets/theme.h"
-#include "printview/ui/prtviewerfrm.h"
-
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDir>
-#include <QDropEvent>
-#include <QFileInfo>
-#include <QMenu>
-#include <QMimeData>
-#include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
-
-#include <functional>
-#include <memory>
 
 // The main window's dock panels.
 

@@ -1,40 +1,11 @@
 #include "app/mainform.h"
 
-#include "app/application.h"
-#include "app/cubedocument.h"
-#include "app/cubetoolbutton.h"
-#include "app/fileassociation.h"
-#include "app/graphcubeform.h"
-#include "app/gridcubeform.h"
-#include "app/images.h"
-#include "app/pivotcubeform.h"
-#include "app/savedreportview.h"
-#include "app/settingsfile.h"
-#include "browser/ui/cxbrowserfrm.h"
-#include "platform/base/error.h"
-#include "platform/base/inifile.h"
-#include "platform/docking/dockable.h"
-#include "platform/docking/dockmanager.h"
 #include "platform/docking/dockpanel.h"
 #include "platform/docking/splitterbar.h"
-#include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
-#include "printview/ui/prtviewerfrm.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDir>
-#include <QDropEvent>
-#include <QFileInfo>
 #include <QMenu>
-#include <QMimeData>
-#include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
-
-#include <functional>
-#include <memory>
 
 // The main window's colour themes.
 
@@ -77,15 +48,9 @@ void TMainFRM::ApplyTheme()
     paintBackground(m_vSplitter, c.WindowColor);
     paintBackground(m_hSplitter, c.WindowColor);
 
-    if (auto *browser = qobject_cast<TCxBrowserFRM *>(m_browserWindow.data()))
-        browser->ApplyTheme();
-    if (auto *viewer = qobject_cast<TPrtViewerFRM *>(m_printViewer.data()))
-        viewer->SetThemeColors(c.WindowColor, c.AccentColor, c.ToolbarColor, c.InactiveAccentColor);
-
-    for (QAction *action : m_toolBar->actions())
-        if (auto *button = qobject_cast<TCubeToolButton *>(m_toolBar->widgetForAction(action)))
-            if (TCubeDocument *document = button->Document())
-                document->ApplyViewTheme(true);
+    // The open document, whatever its kind, as the active one.
+    if (m_document)
+        m_document->ApplyTheme(true);
 }
 
 void TMainFRM::mnGreenClick(QAction *item)
@@ -106,14 +71,11 @@ void TMainFRM::ppColorPopup()
 
 int TMainFRM::ThemeCubeDocuments(int Index)
 {
-    int found = 0;
-    const QList<QAction *> actions = m_toolBar->actions();
-    for (int i = 0; i < actions.size(); ++i) {
-        auto *button = qobject_cast<TCubeToolButton *>(m_toolBar->widgetForAction(actions[i]));
-        if (button && button->Document()) {
-            button->Document()->ApplyViewTheme(i == Index);
-            ++found;
-        }
-    }
-    return found;
+    // One document at a time: it is the active one when Index is its
+    // button's place.
+    if (!m_document)
+        return 0;
+    const TDocumentButton *button = m_document->DocumentButton();
+    m_document->ApplyTheme(button && button->toolBarIndex() == Index);
+    return 1;
 }

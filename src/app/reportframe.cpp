@@ -2,8 +2,8 @@
 
 #include "cube/unicube.h"
 #include "cubereport/cubereport.h"
-#include "platform/report/reportpreview.h"
 #include "platform/table/memtable.h"
+#include "reportui/reportpreview.h"
 
 void BuildAndPreview(TUniCube &Cube, const QString &FileName, const QFont *Font, const QString &Title,
     int Orientation, bool ShowFileName, QWidget *parent)

@@ -57,7 +57,7 @@ void TSavedReportView::Open(const QString &fileName)
     m_view->setDocument(m_document);
 }
 
-QString TSavedReportView::CloseCaption(const QString &fileName)
+QString TSavedReportView::closeCaption(const QString &fileName)
 {
     return tr("Κλείσιμο") + u" <"_s + QFileInfo(fileName).completeBaseName() + u">"_s;
 }

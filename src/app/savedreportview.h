@@ -21,12 +21,12 @@ public:
     void Open(const QString &fileName);
 
     const QString &FileName() const { return m_fileName; }
-    QPdfDocument *Document() const { return m_document; }
-    QPdfView *View() const { return m_view; }
+    QPdfDocument *pdfDocument() const { return m_document; }
+    QPdfView *pdfView() const { return m_view; }
 
     // The caption of the toolbar button that closes the report:
     // "Κλείσιμο <sales>" for .../sales.rps.
-    static QString CloseCaption(const QString &fileName);
+    static QString closeCaption(const QString &fileName);
 
 private:
     QPdfDocument *m_document;

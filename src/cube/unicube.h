@@ -48,10 +48,13 @@ public:
     TMemTable *DecisionDataset() const { return m_source; }
     // Attaches the cube to a source table: refreshes the fields' DataType,
     // follows the source's open state from now on, and builds when it is open.
+    // A setter that builds: it keeps the property's established name, as
+    // SetShowSummaries does; no other setter of the program builds a cube.
     void SetDecisionDataset(TMemTable *value);
 
     bool ShowSummaries() const { return m_showSummaries; }
-    // Rebuilds at once when the value changes and the source is open.
+    // Rebuilds at once when the value changes and the source is open (a
+    // setter that builds, under the property's established name).
     void SetShowSummaries(bool value);
 
     const QString &TotalString() const { return m_totalString; }
@@ -72,7 +75,9 @@ public:
     TBuildCubeEvent OnBuilding;
     TNotifyEvent OnAfterBuilding;
     // Called after a completed build, before built() and OnAfterBuilding,
-    // with no sender. Not streamed.
+    // with no sender. Not streamed. Kept under its established name for an
+    // owner that lays out a grid itself; no view of the program sets it any
+    // more (the grid lays out its columns on built()), only tests do.
     TNotifyEvent OnGridLayout;
 
     // Rebuilds the result table from the source (see cubebuilder.cpp).

@@ -113,9 +113,18 @@ void TCubeReport::BuildReport(const TUniCube &Cube, const QString &FileName, con
         titleFont.setBold(true);
         font.setBold(true);
         TReportElement t = label(u"lbTitle"_s, Title, titleFont, Qt::AlignLeft);
-        const int w = std::min(reportTextWidth(titleFont, Title), width);
-        const int h = reportTextHeight(titleFont);
-        t.Geometry = QRect((width - w) / 2, (TitleHeight - h) / 2, w, h);
+        // A title wider than the band wraps into centred lines and the band
+        // grows by them, rather than running off the page.
+        const int lines = int(reportWrapLines(titleFont, Title, width).size());
+        const int lineHeight = reportTextHeight(titleFont);
+        const int w = lines == 1 ? std::min(reportTextWidth(titleFont, Title), width) : width;
+        const int h = lineHeight * lines;
+        if (lines > 1) {
+            t.WordWrap = true;
+            t.Alignment = Qt::AlignHCenter;
+        }
+        titleBand.Height = TitleHeight + lineHeight * (lines - 1);
+        t.Geometry = QRect((width - w) / 2, (titleBand.Height - h) / 2, w, h);
         titleBand.Elements.push_back(t);
     }
 
@@ -136,13 +145,21 @@ void TCubeReport::BuildReport(const TUniCube &Cube, const QString &FileName, con
     m_baseStyle = fontStyles(font);
 
     // The path flush right above the header's line; only the line when the
-    // path is not wanted. The label keeps its own designed font.
+    // path is not wanted. The label keeps its own designed font and wraps
+    // at the band's width: a long path takes more lines, and the band grows
+    // by them, its line staying under the path.
     const QFont pathFont = DesignedFont();
     const QString path = ShowFileName ? FileName : QString();
     TReportElement fileName = label(u"lbFileName"_s, path, pathFont, Qt::AlignRight);
-    const int pathWidth = std::min(reportTextWidth(pathFont, path), width);
-    fileName.Geometry = QRect(width - pathWidth, FileNameTop, pathWidth, reportTextHeight(pathFont));
-    header.Elements.push_back(line(u"HShape"_s, HeaderLineTop, width));
+    fileName.WordWrap = true;
+    const QStringList pathLines = reportWrapLines(pathFont, path, width);
+    // One line: as wide as the text; more: the band's width they wrap at.
+    const int pathWidth = pathLines.size() == 1 ? std::min(reportTextWidth(pathFont, path), width) : width;
+    const int pathLineHeight = reportTextHeight(pathFont);
+    const int pathHeight = pathLineHeight * int(pathLines.size());
+    header.Height = PageHeaderHeight + pathLineHeight * int(pathLines.size() - 1);
+    fileName.Geometry = QRect(width - pathWidth, FileNameTop, pathWidth, pathHeight);
+    header.Elements.push_back(line(u"HShape"_s, header.Height - (PageHeaderHeight - HeaderLineTop), width));
     header.Elements.push_back(fileName);
 
     // The columns: the dimensions the grid shows (Active, Show and opened:
@@ -169,14 +186,29 @@ void TCubeReport::BuildReport(const TUniCube &Cube, const QString &FileName, con
     QFont captionFont = font;
     captionFont.setBold(true);
     const int captionHeight = reportTextHeight(captionFont);
-    int x = 0;
+    // A caption wider than its column wraps; the band grows for the
+    // tallest one and every caption stands centred in it.
+    std::vector<int> widths;
+    int captionLines = 1;
     for (const TCubeField *f : fields) {
         // A total size of 0 shares the width equally.
         const int w = int(total > 0 ? std::max(0, f->CubeFieldSize()) * available / total : available / n);
+        widths.push_back(w);
+        captionLines
+            = std::max(captionLines, int(reportWrapLines(captionFont, f->CubeFieldDisplay(), w).size()));
+    }
+    columns.Height = ColumnHeaderHeight + captionHeight * (captionLines - 1);
+
+    m_levels.clear();
+    int x = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TCubeField *f = fields[i];
+        const int w = widths[i];
         TReportElement caption
             = label(f->CubeFieldName(), f->CubeFieldDisplay(), captionFont, Qt::AlignHCenter);
-        caption.Clip = true;
-        caption.Geometry = QRect(x + ColumnGap, (ColumnHeaderHeight - captionHeight) / 2, w, captionHeight);
+        caption.WordWrap = true;
+        const int h = captionHeight * int(reportWrapLines(captionFont, f->CubeFieldDisplay(), w).size());
+        caption.Geometry = QRect(x + ColumnGap, (columns.Height - h) / 2, w, h);
         columns.Elements.push_back(caption);
 
         // A dimension's text starts at the caption's left and stays inside
@@ -194,9 +226,57 @@ void TCubeReport::BuildReport(const TUniCube &Cube, const QString &FileName, con
         value.Geometry = QRect(caption.Geometry.left(), (DetailHeight - textHeight) / 2, w, textHeight);
         if (m_summaryTypeField >= 0)
             value.OnPrint = [this](TReportElement &e, int record) { DetailTextPrint(e, record); };
+        if (!summary && value.Field >= 0) {
+            const size_t level = m_levels.size();
+            m_levels.push_back(value.Field);
+            value.PageStartText = [this, level](int record) { return GroupText(record, int(level)); };
+        }
         detail.Elements.push_back(value);
         x += w;
     }
+    m_scanRecord = 0;
+    m_lastTexts.assign(m_levels.size(), QString());
+}
+
+int TCubeReport::rowKind(int record) const
+{
+    return m_summaryTypeField < 0 ? 0 : int(m_data.FieldInteger(record, m_summaryTypeField) & 0xFF);
+}
+
+QString TCubeReport::GroupText(int record, int level) const
+{
+    if (level < 0 || size_t(level) >= m_levels.size() || record < 0 || record >= m_data.RecordCount())
+        return QString();
+    const int kind = rowKind(record);
+    if (kind != 0 && kind != 1)
+        return QString(); // the final total belongs to no group
+    // The row's blank cells before its first shown value repeat the rows
+    // above; a detail row's last level is never such a cell (a row equal
+    // to the one above in every level is merged into it), and a blank cell
+    // after a shown value is an empty value of its own.
+    int first = int(m_levels.size());
+    for (size_t j = 0; j < m_levels.size(); ++j)
+        if (!m_data.FieldText(record, m_levels[j]).isEmpty()) {
+            first = int(j);
+            break;
+        }
+    const int repeated = kind == 0 ? std::min(first, int(m_levels.size()) - 1) : first;
+    if (level >= repeated)
+        return QString();
+    // The last value each level showed on a detail row above. Pages are
+    // painted in order, so the rows are read once per printing.
+    if (record < m_scanRecord) {
+        m_scanRecord = 0;
+        std::fill(m_lastTexts.begin(), m_lastTexts.end(), QString());
+    }
+    for (; m_scanRecord < record; ++m_scanRecord) {
+        if (rowKind(m_scanRecord) != 0)
+            continue;
+        for (size_t j = 0; j < m_levels.size(); ++j)
+            if (QString text = m_data.FieldText(m_scanRecord, m_levels[j]); !text.isEmpty())
+                m_lastTexts[j] = std::move(text);
+    }
+    return m_lastTexts[size_t(level)];
 }
 
 void TCubeReport::DetailTextPrint(TReportElement &Sender, int record) const
@@ -204,7 +284,7 @@ void TCubeReport::DetailTextPrint(TReportElement &Sender, int record) const
     if (m_summaryTypeField < 0)
         return;
     // The row kind's low byte, as the field's value is read.
-    const int t = int(m_data.FieldInteger(record, m_summaryTypeField) & 0xFF);
+    const int t = rowKind(record);
     switch (t) {
     case 0:
         setFontStyles(Sender.Font, m_baseStyle);

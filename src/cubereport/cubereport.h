@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class TUniCube;
 
@@ -63,9 +64,25 @@ public:
     // subtotal rows bold on top of it, the final total bold and italic.
     void DetailTextPrint(TReportElement &Sender, int record) const;
 
+    // What a dimension's value prints on the first line of a page after the
+    // first (level: the dimension's place among the printed ones): the
+    // value of the group the row belongs to where the result table leaves
+    // the cell blank because it repeats the row above; empty otherwise (the
+    // cell prints its own text). The result table keeps its blank cells.
+    QString GroupText(int record, int level) const;
+
 private:
+    // The row kind's low byte; 0 without the row-kind field.
+    int rowKind(int record) const;
+
     TReport m_report;
     TMemTableReportData m_data;
     int m_baseStyle = 0;
     int m_summaryTypeField = -1;
+    // The printed dimensions' fields, in column order.
+    std::vector<int> m_levels;
+    // The last text each dimension showed on a detail row before
+    // m_scanRecord (GroupText reads forward as pages are painted).
+    mutable int m_scanRecord = 0;
+    mutable std::vector<QString> m_lastTexts;
 };

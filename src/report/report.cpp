@@ -7,6 +7,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -51,6 +52,28 @@ int reportTextWidth(const QFont &font, const QString &text)
 int reportTextHeight(const QFont &font)
 {
     return int(std::ceil(QFontMetricsF(reportFont(font)).height()));
+}
+
+QStringList reportWrapLines(const QFont &font, const QString &text, int width)
+{
+    QStringList lines;
+    QTextLayout layout(text, reportFont(font));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        QString part = text.mid(line.textStart(), line.textLength());
+        // The space a line breaks at belongs to no line.
+        while (part.size() > 1 && part.back().isSpace())
+            part.chop(1);
+        lines << part;
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
 }
 
 TReportElement *TReportBand::Find(const QString &name)
@@ -164,20 +187,24 @@ void TReport::Paint(QPainter &painter, QPagedPaintDevice &device) const
         elements[size_t(i)] = m_bands[size_t(i)].Elements;
 
     int page = 1;
+    int detailPage = 1; // the page of the last detail line painted
     for (const TBandPlacement &place : Placements()) {
         if (place.Page != page) {
             device.newPage();
             page = place.Page;
         }
+        const bool pageStart = place.Band == TBandKind::Detail && place.Page != detailPage;
+        if (place.Band == TBandKind::Detail)
+            detailPage = place.Page;
         painter.save();
         painter.scale(sx, sy);
-        paintBand(painter, place, elements[size_t(place.Band)]);
+        paintBand(painter, place, elements[size_t(place.Band)], pageStart);
         painter.restore();
     }
 }
 
-void TReport::paintBand(
-    QPainter &painter, const TBandPlacement &place, std::vector<TReportElement> &elements) const
+void TReport::paintBand(QPainter &painter, const TBandPlacement &place, std::vector<TReportElement> &elements,
+    bool pageStart) const
 {
     painter.translate(0, place.Top);
     for (TReportElement &element : elements) {
@@ -195,6 +222,9 @@ void TReport::paintBand(
         case TReportElementKind::Field:
             if (m_data && place.Record >= 0 && element.Field >= 0)
                 text = m_data->FieldText(place.Record, element.Field);
+            if (pageStart && element.PageStartText)
+                if (const QString repeated = element.PageStartText(place.Record); !repeated.isEmpty())
+                    text = repeated;
             break;
         case TReportElementKind::PageNumber:
             text = QString::number(place.Page);
@@ -204,6 +234,18 @@ void TReport::paintBand(
             continue;
         painter.setFont(reportFont(element.Font));
         painter.setPen(Qt::black);
+        if (element.WordWrap) {
+            const QStringList lines = reportWrapLines(element.Font, text, element.Geometry.width());
+            const double lineHeight = reportTextHeight(element.Font);
+            double y = box.top() + (box.height() - lineHeight * double(lines.size())) / 2;
+            const int lineFlags = int(element.Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter
+                | Qt::TextSingleLine | Qt::TextDontClip;
+            for (const QString &line : lines) {
+                painter.drawText(QRectF(box.left(), y, box.width(), lineHeight), lineFlags, line);
+                y += lineHeight;
+            }
+            continue;
+        }
         const int flags = int(element.Alignment) | Qt::AlignVCenter | Qt::TextSingleLine
             | (element.Clip ? 0 : int(Qt::TextDontClip));
         if (element.Clip) {

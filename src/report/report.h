@@ -4,6 +4,7 @@
 #include <QPageLayout>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -31,6 +32,11 @@ double reportFontPoints(const QFont &font);
 // Text measures in layout pixels, rounded up.
 int reportTextWidth(const QFont &font, const QString &text);
 int reportTextHeight(const QFont &font);
+// A text broken into lines no wider than width layout pixels: at spaces and
+// the other places where lines may break (after "/" in a path), and inside a
+// word that is wider than the whole width. Never empty: an empty text is one
+// empty line.
+QStringList reportWrapLines(const QFont &font, const QString &text, int width);
 
 // Where the detail lines come from: one record per line.
 class TReportDataSet
@@ -64,10 +70,17 @@ struct TReportElement {
     // Clipped texts stay inside Geometry; the others (auto-sized texts)
     // are anchored by their alignment and may run past it.
     bool Clip = false;
+    // The text is broken into lines of Geometry's width (reportWrapLines),
+    // each aligned by Alignment; the lines stand centred in Geometry's height.
+    bool WordWrap = false;
     // Runs before the element prints on a detail line, with that line's
     // record. What it changes (the font) stays for the following lines of
     // the same printing, as a control's print event does.
     std::function<void(TReportElement &element, int record)> OnPrint;
+    // A value on the first detail line of a page after the first prints
+    // this text in place of the record's own when it gives one, so that the
+    // page can be read alone. Pages are painted in order.
+    std::function<QString(int record)> PageStartText;
 };
 
 enum class TBandKind { PageHeader, Title, ColumnHeader, Detail, PageFooter };
@@ -133,8 +146,9 @@ public:
     QByteArray PdfDocument() const;
 
 private:
-    void paintBand(
-        QPainter &painter, const TBandPlacement &place, std::vector<TReportElement> &elements) const;
+    // pageStart: the band is the first detail line of its page, after the first.
+    void paintBand(QPainter &painter, const TBandPlacement &place, std::vector<TReportElement> &elements,
+        bool pageStart) const;
 
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     QString m_title;

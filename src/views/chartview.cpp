@@ -6,6 +6,7 @@
 #include "platform/base/error.h"
 #include "platform/chart/chartwidget.h"
 #include "platform/table/memtable.h"
+#include "platform/text/textcompare.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QAction>
@@ -328,7 +329,8 @@ void TChartView::buildTotalSeries(const QString &xName)
         const QString text = xColumn.text(row);
         if (text.isEmpty() || text == m_cube->TotalString() || text == m_cube->FinalTotalString())
             continue;
-        total->AddXY(++counter, 0, text);
+        // The zero-height point only names its group on the axis: no "0" mark.
+        total->SetPointMarkVisible(total->AddXY(++counter, 0, text), false);
     }
 }
 
@@ -421,6 +423,11 @@ TChartSeries *TChartView::createSeries(TGraphStyle style, const QString &name)
     if (style == gsBar)
         series->SetBarStyle(m_barStyle);
     series->SetMarksVisible(m_labels);
+    // Marks write values as the grid does, in the summary's display format.
+    // The chart may outlive the view: then its own format serves.
+    series->SetValueFormat([view = QPointer<TChartView>(this)](double value) {
+        return view ? view->summaryText(value) : formatChartValue(value);
+    });
     const QString key = QLocale().toUpper(name);
     if (!m_seriesByName.contains(key)) // the first of a name stays
         m_seriesByName.insert(key, m_chart->SeriesCount() - 1);
@@ -479,6 +486,7 @@ void TChartView::buildMenu()
     addStyle(m_styleMenu, u"Pie"_s, 4, gsPie);
 
     m_summaryMenu = m_menu->addMenu(tr("Πεδίο συνόλου"));
+    connect(m_summaryMenu, &QMenu::aboutToShow, this, &TChartView::tickSummary);
 
     if (OnChangeDimOrder) {
         QAction *order = m_menu->addAction(tr("Αλλαγή σειράς διαστάσεων"));
@@ -550,11 +558,27 @@ void TChartView::fillSummaryMenu()
         QAction *action = m_summaryMenu->addAction(s->CubeFieldDisplay());
         action->setData(i);
         const QString name = s->CubeFieldName();
+        action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, name] {
             command([this, name] {
                 SetYSummary(name);
                 Redraw();
             });
         });
+    }
+    tickSummary();
+}
+
+void TChartView::tickSummary()
+{
+    // The charted summary is ticked; YSummary may have been written since
+    // the menu was filled, so this runs again when the submenu opens.
+    if (!m_summaryMenu || !m_cube)
+        return;
+    const TCubeFields *summaries = m_cube->Summaries();
+    for (QAction *action : m_summaryMenu->actions()) {
+        const int i = action->data().toInt();
+        action->setChecked(i >= 0 && i < summaries->Count()
+            && sameCubeFieldName(summaries->Summary(i)->CubeFieldName(), m_ySummary));
     }
 }

@@ -50,7 +50,8 @@ public:
     void setFollowsCube(bool value) { m_followsCube = value; }
 
     bool Active() const { return m_active; }
-    // A change asks for a reload; True redraws.
+    // A change asks for a reload; True redraws. A reload builds the view's
+    // own working cube, never the cube it shows (SetDefSeriesStyle alike).
     void SetActive(bool value);
     bool ThreeDims() const { return m_threeDims; }
     void SetThreeDims(bool value) { m_threeDims = value; }
@@ -95,6 +96,7 @@ private:
     void followCube();
     void buildMenu();
     void fillSummaryMenu();
+    void tickSummary();
     // Rebuilds the working cube for the axes (cube/chartcube.h).
     void loadChartTable(const TChartAxes &axes, bool threeDims);
     void fillTwoDims(const QString &xName);

@@ -15,13 +15,21 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <cmath>
 
 namespace {
+
+// Where a cell's text goes: 3 pixels in from either side.
+QRect cellTextArea(const QRect &cell)
+{
+    return cell.adjusted(3, 0, -3, 0);
+}
 
 // Paints a data cell: the text in the cell's font (OnGetSummaryFont may
 // have changed it for the row's kind), clipped to the cell, and the column
@@ -45,16 +53,32 @@ public:
         const QString text = index.data(Qt::DisplayRole).toString();
         if (!text.isEmpty()) {
             const auto alignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
-            const QRect area = rect.adjusted(3, 0, -3, 0);
+            const QRect area = cellTextArea(rect);
             painter->setClipRect(area);
             painter->setFont(m_grid->cellFont(index.column(), index.row()));
             painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-            painter->drawText(area, int(alignment), text);
+            painter->drawText(area, int(alignment), m_grid->CellText(index));
             painter->setClipping(false);
         }
         painter->setPen(option.palette.color(QPalette::Mid));
         painter->drawLine(rect.topRight(), rect.bottomRight());
         painter->restore();
+    }
+
+    // The whole text of a cell whose text does not fit.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QAbstractItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty() && m_grid->CellText(index) != text) {
+            QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -429,6 +453,17 @@ QFont TCubeGrid::cellFont(int column, int row)
     if (OnGetSummaryFont && m_cube && m_cube->FirstDimensionField())
         OnGetSummaryFont(font, TRecordType(m_model->rowKind(row)));
     return font;
+}
+
+QString TCubeGrid::CellText(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return QString();
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int width = cellTextArea(QRect(0, 0, columnWidth(index.column()), 1)).width();
+    // A subtotal caption wider than its column ends in "…" rather than
+    // being cut; so does a number, which cut short would read as another.
+    return QFontMetrics(cellFont(index.column(), index.row())).elidedText(text, Qt::ElideRight, width);
 }
 
 void TCubeGrid::FixColWidths()

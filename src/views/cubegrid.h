@@ -145,6 +145,10 @@ public:
     // The font a data cell is painted with: the column's font after
     // OnGetSummaryFont had its say for the row's kind.
     QFont cellFont(int column, int row);
+    // A data cell's text as the cell shows it at its column's width: whole
+    // when it fits, else cut short with "…" (the whole text is the cell's
+    // tooltip). Empty for an invalid index.
+    QString CellText(const QModelIndex &index);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -63,7 +63,9 @@ public:
     void SetDecisionCube(TUniCube *value);
 
     // The grid beside the bar. The grid lays out its own columns from the
-    // cube; the bar only remembers it (and forgets it when it goes).
+    // cube; the bar only remembers it (and forgets it when it goes). Kept
+    // under its established name: the cube document still sets it, but no
+    // code of the program reads it any more, only tests do.
     TCubeGrid *DecisionGrid() const;
     void SetDecisionGrid(TCubeGrid *value);
 

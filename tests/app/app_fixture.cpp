@@ -1,5 +1,7 @@
 #include "app/app_fixture.h"
 
+#include "app/cubedocument.h"
+#include "app/cubetoolbutton.h"
 #include "cube/cubefilewriter.h"
 #include "cube/unicube.h"
 #include "platform/docking/dockmanager.h"
@@ -102,4 +104,14 @@ TPlainView *MainFormTest::floatingView(const QString &caption, const QSize &size
     view->show();
     settle();
     return view;
+}
+
+TCubeDocument *MainFormTest::cubeDocument() const
+{
+    return qobject_cast<TCubeDocument *>(form->document());
+}
+
+TCubeToolButton *cubeButton(const TCubeDocument *document)
+{
+    return document ? qobject_cast<TCubeToolButton *>(document->DocumentButton()) : nullptr;
 }

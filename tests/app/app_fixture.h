@@ -10,6 +10,9 @@
 
 #include <memory>
 
+class TCubeDocument;
+class TCubeToolButton;
+
 // A plain view window for the panels.
 class TPlainView : public TDockableFRM
 {
@@ -44,6 +47,9 @@ private:
 // Runs posted events and deferred deletes.
 void settle();
 
+// A cube document's toolbar button; null when it has none.
+TCubeToolButton *cubeButton(const TCubeDocument *document);
+
 // A main window of known size on the offscreen screen, with scripted
 // dialogs and a folder for files.
 class MainFormTest : public ::testing::Test
@@ -57,6 +63,8 @@ protected:
     QString junkFile(const QString &name);
     // A floating view owned by the window.
     TPlainView *floatingView(const QString &caption, const QSize &size = QSize(300, 200));
+    // The open document when it is a cube; null otherwise.
+    TCubeDocument *cubeDocument() const;
 
     std::unique_ptr<TScriptedDialogs> dialogs;
     std::unique_ptr<TMainFRM> form;

@@ -36,20 +36,20 @@ protected:
 TEST_F(CubeDocumentTest, ViewCommandsShowAViewWhereverItIsDocked)
 {
     form->OpenDocument(cubeFile(QStringLiteral("a.qmx")));
-    TCubeDocument *document = form->CubeDocument();
+    TCubeDocument *document = cubeDocument();
     ASSERT_NE(document, nullptr);
     TPlainView *pivot = floatingView(QStringLiteral("Pivot"));
     TPlainView *grid = floatingView(QStringLiteral("Grid"), QSize(500, 300));
     TPlainView *chart = floatingView(QStringLiteral("Chart"));
-    document->SetView(0, pivot);
-    document->SetView(1, grid);
-    document->SetView(2, chart);
+    document->setView(0, pivot);
+    document->setView(1, grid);
+    document->setView(2, chart);
 
     // The only window of a panel, closed: the command reopens the panel.
     dropOnto(left(), pivot);
     pivot->close();
     ASSERT_EQ(left()->width(), 0);
-    form->cubeButton(document)->DocumentMenu()->actions().at(0)->trigger();
+    document->documentMenu()->actions().at(0)->trigger();
     EXPECT_EQ(left()->width(), form->ClientWidth() / 3);
     EXPECT_FALSE(pivot->isHidden());
 
@@ -59,7 +59,7 @@ TEST_F(CubeDocumentTest, ViewCommandsShowAViewWhereverItIsDocked)
     auto *pages = dynamic_cast<TDockPageControl *>(chart->HostDockSite());
     ASSERT_NE(pages, nullptr);
     pages->host()->hide();
-    document->ShowView(2);
+    document->showView(2);
     EXPECT_TRUE(pages->host()->isVisible());
 
     // A hidden side-by-side host is shown with its caption rebuilt.
@@ -70,7 +70,7 @@ TEST_F(CubeDocumentTest, ViewCommandsShowAViewWhereverItIsDocked)
     ASSERT_NE(conjoin, nullptr);
     conjoin->hide();
     conjoin->setWindowTitle(QString());
-    document->ShowView(0);
+    document->showView(0);
     EXPECT_TRUE(conjoin->isVisible());
     EXPECT_EQ(conjoin->windowTitle(), QStringLiteral("Other Pivot "));
     EXPECT_TRUE(pivot->isVisible());
@@ -79,14 +79,14 @@ TEST_F(CubeDocumentTest, ViewCommandsShowAViewWhereverItIsDocked)
 TEST_F(CubeDocumentTest, ClosingTheDocumentFreesItsViewsAndCollapsesThePanels)
 {
     form->OpenDocument(cubeFile(QStringLiteral("a.qmx")));
-    TCubeDocument *document = form->CubeDocument();
+    TCubeDocument *document = cubeDocument();
     ASSERT_NE(document, nullptr);
     QPointer<TPlainView> pivot = new TPlainView(QStringLiteral("Pivot"), form.get());
     QPointer<TPlainView> grid = floatingView(QStringLiteral("Grid"));
     QPointer<TPlainView> chart = floatingView(QStringLiteral("Chart"));
-    document->SetView(0, pivot);
-    document->SetView(1, grid);
-    document->SetView(2, chart);
+    document->setView(0, pivot);
+    document->setView(1, grid);
+    document->setView(2, chart);
     dropOnto(top(), pivot);
     pivot->show();
     dropOnto(left(), grid);
@@ -94,13 +94,13 @@ TEST_F(CubeDocumentTest, ClosingTheDocumentFreesItsViewsAndCollapsesThePanels)
     ASSERT_GT(top()->height(), 0);
     ASSERT_GT(left()->width(), 0);
 
-    form->cubeButton(document)->DocumentMenu()->actions().last()->trigger(); // "Κλείσιμο"
+    document->documentMenu()->actions().last()->trigger(); // "Κλείσιμο"
     EXPECT_TRUE(pivot.isNull());
     EXPECT_TRUE(grid.isNull());
     EXPECT_TRUE(chart.isNull());
     expectCollapsed(top());
     expectCollapsed(left());
-    EXPECT_EQ(form->CubeDocument(), nullptr);
+    EXPECT_EQ(cubeDocument(), nullptr);
 }
 
 } // namespace

@@ -44,13 +44,13 @@ protected:
         const QString path = writeSalesCube(dir.filePath(u"Πωλήσεις.qmx"_s), tweak);
         form->OpenDocument(path);
         settle();
-        return form->CubeDocument();
+        return cubeDocument();
     }
     TDockPanel *top() const { return form->TopDockPanel(); }
     TDockPanel *left() const { return form->LeftDockPanel(); }
     QAction *menuItem(TCubeDocument *document, int position) const
     {
-        return form->cubeButton(document)->DocumentMenu()->actions().at(position);
+        return document->documentMenu()->actions().at(position);
     }
 };
 
@@ -60,8 +60,8 @@ TEST_F(CubeDocumentViewsTest, OpeningShowsTheViewsInThePanels)
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.value(0).text.toStdString();
     const QString path = dir.filePath(u"Πωλήσεις.qmx"_s);
-    EXPECT_EQ(form->cubeButton(document)->text(), u"Πωλήσεις"_s);
-    EXPECT_EQ(form->cubeButton(document)->toolTip(), path);
+    EXPECT_EQ(cubeButton(document)->text(), u"Πωλήσεις"_s);
+    EXPECT_EQ(cubeButton(document)->toolTip(), path);
 
     TPivotCubeFRM *pivot = document->PivotWindow();
     TGridCubeFRM *grid = document->GridWindow();
@@ -122,6 +122,34 @@ TEST_F(CubeDocumentViewsTest, SubtotalAndTotalRowsTakeThePrintedEmphasis)
     EXPECT_EQ(kinds, QSet<int>({ rtData, rtSubTotal, rtTotal }));
 }
 
+// The document announces a build once every view has followed it, whatever
+// order the views were bound in: a grid bound again after the document was
+// made (its listener now the last of the cube's) is laid out already.
+TEST_F(CubeDocumentViewsTest, TheBuildIsAnnouncedAfterEveryViewFollowedIt)
+{
+    TCubeDocument *document = open();
+    ASSERT_NE(document, nullptr);
+    TUniCube *cube = document->Cube();
+    TCubeGrid *grid = document->GridWindow()->CubeGrid();
+    grid->SetDecisionCube(nullptr);
+    grid->SetDecisionCube(cube);
+    const int region = grid->FindColumn(u"Region"_s);
+    ASSERT_GE(region, 0);
+    ASSERT_TRUE(grid->ColumnVisible(region));
+
+    std::optional<bool> regionShown;
+    int announced = 0;
+    QObject::connect(document, &TCubeDocument::built, document, [&] {
+        ++announced;
+        regionShown = grid->ColumnVisible(grid->FindColumn(u"Region"_s));
+    });
+    cube->FindDimension(u"Region"_s)->SetActive(false);
+    cube->BuildCube();
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(regionShown, std::optional(false)) << "the grid had not laid out the build yet";
+    EXPECT_EQ(grid->resultModel()->rowCount(), cube->DataSet()->recordCount());
+}
+
 TEST_F(CubeDocumentViewsTest, EveryBuildShowsTheWaitCursorUntilItEnds)
 {
     TCubeDocument *document = open();
@@ -169,7 +197,7 @@ TEST_F(CubeDocumentViewsTest, DocumentMenuCarriesItsCommands)
         { {}, -1, true },
         { u"Κλείσιμο"_s, -1, true },
     };
-    const QList<QAction *> items = form->cubeButton(document)->DocumentMenu()->actions();
+    const QList<QAction *> items = document->documentMenu()->actions();
     ASSERT_EQ(items.size(), qsizetype(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
@@ -344,9 +372,9 @@ TEST_F(CubeDocumentViewsTest, CloseRemovesTheButtonAndCollapsesThePanels)
     QPointer<QWidget> pivot = document->PivotWindow();
     QPointer<QWidget> grid = document->GridWindow();
     QPointer<QWidget> chart = document->ChartWindow();
-    QPointer<TCubeToolButton> button = form->cubeButton(document);
+    QPointer<TCubeToolButton> button = cubeButton(document);
     QPointer<TCubeDocument> alive = document;
-    document->PrintSettings.PrintFont = QFont();
+    document->printSettings().PrintFont = QFont();
     menuItem(document, 7)->trigger(); // "Κλείσιμο"
     settle();
     EXPECT_TRUE(pivot.isNull());
@@ -354,7 +382,7 @@ TEST_F(CubeDocumentViewsTest, CloseRemovesTheButtonAndCollapsesThePanels)
     EXPECT_TRUE(chart.isNull());
     EXPECT_TRUE(button.isNull());
     EXPECT_TRUE(alive.isNull()) << "the document goes once its menu has returned";
-    EXPECT_EQ(form->CubeDocument(), nullptr);
+    EXPECT_EQ(cubeDocument(), nullptr);
     EXPECT_EQ(top()->height(), 0);
     EXPECT_EQ(left()->width(), 0);
     EXPECT_TRUE(form->HSplitter()->isHidden());
@@ -428,7 +456,7 @@ TEST_F(CubeDocumentViewsTest, GridCommandsRebuildAndTheirErrorsAreShown)
     grid->TotalsItem()->trigger();
     ASSERT_EQ(dialogs->messages.size(), 1);
     EXPECT_TRUE(dialogs->messages[0].text.contains(u"Missing"_s));
-    EXPECT_EQ(form->CubeDocument(), document);
+    EXPECT_EQ(cubeDocument(), document);
 }
 
 TEST_F(CubeDocumentViewsTest, ChartWindowDrawsTheCubeAfterEveryBuild)

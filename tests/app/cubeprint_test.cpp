@@ -5,7 +5,7 @@
 #include "app/printpropform.h"
 #include "cubedoc_fixture.h"
 
-#include "platform/report/reportpreview.h"
+#include "reportui/reportpreview.h"
 #include "views/cubegrid.h"
 
 #include <QApplication>
@@ -41,11 +41,11 @@ protected:
     {
         form->OpenDocument(writeSalesCube(dir.filePath(u"Πωλήσεις.qmx"_s)));
         settle();
-        return form->CubeDocument();
+        return cubeDocument();
     }
     QAction *menuItem(TCubeDocument *document, int position) const
     {
-        return form->cubeButton(document)->DocumentMenu()->actions().at(position);
+        return document->documentMenu()->actions().at(position);
     }
     // On the next turn of the event loop: notes what a preview shows, if
     // one is up, and closes it.
@@ -99,10 +99,10 @@ TEST_F(CubePrintTest, TheSettingsWindowEditsTheDocumentsSettingsOrLeavesThemOnCa
     menuItem(document, 4)->trigger();
     ASSERT_TRUE(shown);
     EXPECT_EQ(fontText, u"Arial  Μέγεθος: 6"_s);
-    EXPECT_EQ(document->PrintSettings.PrintTitle, u"Πωλήσεις ανά περιοχή"_s);
-    EXPECT_EQ(document->PrintSettings.PrintOrientation, 1);
-    EXPECT_TRUE(document->PrintSettings.PrintFileName);
-    EXPECT_FALSE(document->PrintSettings.PrintFont.has_value());
+    EXPECT_EQ(document->printSettings().PrintTitle, u"Πωλήσεις ανά περιοχή"_s);
+    EXPECT_EQ(document->printSettings().PrintOrientation, 1);
+    EXPECT_TRUE(document->printSettings().PrintFileName);
+    EXPECT_FALSE(document->printSettings().PrintFont.has_value());
 
     // The window shows them again; Cancel after a chosen font keeps them all.
     QFont font(u"DejaVu Serif"_s);
@@ -117,8 +117,8 @@ TEST_F(CubePrintTest, TheSettingsWindowEditsTheDocumentsSettingsOrLeavesThemOnCa
         w.btnCancel()->click();
     });
     menuItem(document, 4)->trigger();
-    EXPECT_EQ(document->PrintSettings.PrintTitle, u"Πωλήσεις ανά περιοχή"_s);
-    EXPECT_FALSE(document->PrintSettings.PrintFont.has_value());
+    EXPECT_EQ(document->printSettings().PrintTitle, u"Πωλήσεις ανά περιοχή"_s);
+    EXPECT_FALSE(document->printSettings().PrintFont.has_value());
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }
 
@@ -145,7 +145,7 @@ TEST_F(CubePrintTest, EveryPrintCommandPreviewsTheCubeWithTheDocumentsSettings)
         EXPECT_GE(first.pages, 1);
         EXPECT_EQ(first.orientation, QPageLayout::Portrait);
 
-        document->PrintSettings.PrintOrientation = 1;
+        document->printSettings().PrintOrientation = 1;
         Previewed second;
         watchPreview(second);
         route.print(document);
@@ -171,7 +171,7 @@ TEST_F(CubePrintTest, TheSettingsWindowsPrintStoresTheSettingsAndThenPreviews)
     EXPECT_EQ(seen.opened, 1);
     EXPECT_TRUE(seen.settingsWindowGone);
     EXPECT_EQ(seen.orientation, QPageLayout::Landscape);
-    EXPECT_EQ(document->PrintSettings.PrintTitle, u"Τίτλος"_s);
+    EXPECT_EQ(document->printSettings().PrintTitle, u"Τίτλος"_s);
 
     // "Αποδοχή" stores without printing.
     Previewed none;
@@ -188,14 +188,14 @@ TEST_F(CubePrintTest, PrintSettingsGoWithTheDocument)
 {
     TCubeDocument *document = open();
     ASSERT_NE(document, nullptr);
-    document->PrintSettings.PrintTitle = u"Τίτλος"_s;
-    document->PrintSettings.PrintOrientation = 1;
+    document->printSettings().PrintTitle = u"Τίτλος"_s;
+    document->printSettings().PrintOrientation = 1;
     form->CloseDocument();
     settle();
     TCubeDocument *again = open();
     ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->PrintSettings.PrintTitle.isEmpty());
-    EXPECT_EQ(again->PrintSettings.PrintOrientation, 0);
+    EXPECT_TRUE(again->printSettings().PrintTitle.isEmpty());
+    EXPECT_EQ(again->printSettings().PrintOrientation, 0);
 }
 
 } // namespace

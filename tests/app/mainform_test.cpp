@@ -1,6 +1,8 @@
 #include "app/app_fixture.h"
+#include "app/browserdocument.h"
 #include "app/cubedocument.h"
 #include "app/cubetoolbutton.h"
+#include "app/printfiledocument.h"
 #include "platform/base/error.h"
 #include "platform/docking/dockmanager.h"
 #include "platform/docking/dockpanel.h"
@@ -40,15 +42,15 @@ Outcome dispatch(TMainFRM &form, TScriptedDialogs &dialogs, const QString &name)
         ADD_FAILURE() << "an error from no opener: " << e.what();
         return Outcome::Beep;
     }
-    if (form.BrowserWindow())
+    if (qobject_cast<TBrowserDocument *>(form.document()))
         return Outcome::Browser;
-    if (form.PrintViewer())
+    if (qobject_cast<TPrintFileDocument *>(form.document()))
         return Outcome::PrintFile;
     if (dialogs.beeps > beeps)
         return Outcome::Beep;
     if (dialogs.messages.size() > messages)
         return Outcome::CubeRefused;
-    return form.CubeDocument() ? Outcome::CubeOpened : Outcome::Beep;
+    return qobject_cast<TCubeDocument *>(form.document()) ? Outcome::CubeOpened : Outcome::Beep;
 }
 
 TEST_F(MainFormTest, DispatchGoesByTheLastFourCharactersWithoutCase)
@@ -79,18 +81,18 @@ TEST_F(MainFormTest, DispatchGoesByTheLastFourCharactersWithoutCase)
         const QString path = c.readable ? cubeFile(name) : junkFile(name);
         form->CloseDocument();
         EXPECT_EQ(dispatch(*form, *dialogs, path), c.outcome);
-        EXPECT_EQ(form->CubeDocument() != nullptr, c.outcome == Outcome::CubeOpened);
+        EXPECT_EQ(cubeDocument() != nullptr, c.outcome == Outcome::CubeOpened);
     }
 }
 
 TEST_F(MainFormTest, ABeepLeavesTheOpenDocumentOpen)
 {
     form->OpenDocument(cubeFile(QStringLiteral("a.qmx")));
-    TCubeDocument *document = form->CubeDocument();
+    TCubeDocument *document = cubeDocument();
     ASSERT_NE(document, nullptr);
     form->OpenDocument(dir.filePath(QStringLiteral("b.doc")));
     EXPECT_EQ(dialogs->beeps, 1);
-    EXPECT_EQ(form->CubeDocument(), document);
+    EXPECT_EQ(cubeDocument(), document);
     // It also says which files open.
     ASSERT_EQ(dialogs->messages.size(), 1);
     const QString text = dialogs->messages[0].text;
@@ -101,7 +103,7 @@ TEST_F(MainFormTest, ABeepLeavesTheOpenDocumentOpen)
 TEST_F(MainFormTest, AnUnreadableCubeGivesOneMessageAndLeavesNoDocument)
 {
     form->OpenDocument(cubeFile(QStringLiteral("good.qmx")));
-    ASSERT_NE(form->CubeDocument(), nullptr);
+    ASSERT_NE(cubeDocument(), nullptr);
     const int buttons = int(form->ToolBar()->actions().size());
 
     form->OpenDocument(junkFile(QStringLiteral("bad.qmx")));
@@ -110,7 +112,7 @@ TEST_F(MainFormTest, AnUnreadableCubeGivesOneMessageAndLeavesNoDocument)
     EXPECT_EQ(m.icon, QMessageBox::Critical);
     EXPECT_EQ(m.text, QStringLiteral("This is not a recognizable Korvan Cube Format!"));
     EXPECT_EQ(m.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    EXPECT_EQ(form->CubeDocument(), nullptr);
+    EXPECT_EQ(cubeDocument(), nullptr);
     // Neither the good document (closed first) nor the bad one is on the toolbar.
     EXPECT_EQ(int(form->ToolBar()->actions().size()), buttons - 1);
     settle();
@@ -124,7 +126,7 @@ TEST_F(MainFormTest, AMissingCubeFileIsRefusedLikeAnUnreadableOne)
     ASSERT_EQ(dialogs->messages.size(), 1);
     EXPECT_EQ(
         dialogs->messages.first().text, QStringLiteral("This is not a recognizable Korvan Cube Format!"));
-    EXPECT_EQ(form->CubeDocument(), nullptr);
+    EXPECT_EQ(cubeDocument(), nullptr);
 }
 
 TEST_F(MainFormTest, OneDocumentAtATimeEachWithItsToolbarButton)
@@ -134,11 +136,11 @@ TEST_F(MainFormTest, OneDocumentAtATimeEachWithItsToolbarButton)
     const int startButtons = int(form->ToolBar()->actions().size());
 
     form->OpenDocument(first);
-    QPointer<TCubeDocument> aDocument = form->CubeDocument();
+    QPointer<TCubeDocument> aDocument = cubeDocument();
     ASSERT_TRUE(aDocument);
-    QPointer<TCubeToolButton> a = form->cubeButton(aDocument);
+    QPointer<TCubeToolButton> a = cubeButton(aDocument);
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->Document(), aDocument);
+    EXPECT_EQ(aDocument->DocumentButton(), a);
     EXPECT_EQ(a->text(), QStringLiteral("sales 2023"));
     EXPECT_EQ(a->toolTip(), first);
     EXPECT_EQ(a->toolBarIndex(), startButtons);
@@ -148,7 +150,7 @@ TEST_F(MainFormTest, OneDocumentAtATimeEachWithItsToolbarButton)
     EXPECT_EQ(a->popupMode(), QToolButton::InstantPopup);
 
     form->OpenDocument(second);
-    TCubeToolButton *b = form->cubeButton(form->CubeDocument());
+    TCubeToolButton *b = cubeButton(cubeDocument());
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->text(), QStringLiteral("stock.v2"));
     EXPECT_EQ(b->toolBarIndex(), startButtons) << "the first one left the toolbar";
@@ -158,16 +160,16 @@ TEST_F(MainFormTest, OneDocumentAtATimeEachWithItsToolbarButton)
     EXPECT_TRUE(aDocument.isNull());
 
     form->CloseDocument();
-    EXPECT_EQ(form->CubeDocument(), nullptr);
+    EXPECT_EQ(cubeDocument(), nullptr);
     EXPECT_EQ(int(form->ToolBar()->actions().size()), startButtons);
 }
 
 TEST_F(MainFormTest, DocumentMenuClosesTheDocument)
 {
     form->OpenDocument(cubeFile(QStringLiteral("a.qmx")));
-    TCubeDocument *document = form->CubeDocument();
+    TCubeDocument *document = cubeDocument();
     ASSERT_NE(document, nullptr);
-    const QList<QAction *> items = form->cubeButton(document)->DocumentMenu()->actions();
+    const QList<QAction *> items = document->documentMenu()->actions();
     ASSERT_EQ(items.size(), 8);
     const QStringList captions
         = { QStringLiteral("Διαμόρφωση διαστάσεων"), QStringLiteral("Διαμόρφωση αριθμιτικών"),
@@ -183,7 +185,7 @@ TEST_F(MainFormTest, DocumentMenuClosesTheDocument)
         }
     }
     items.last()->trigger();
-    EXPECT_EQ(form->CubeDocument(), nullptr);
+    EXPECT_EQ(cubeDocument(), nullptr);
     settle();
     for (QAction *action : form->ToolBar()->actions())
         EXPECT_EQ(qobject_cast<TCubeToolButton *>(form->ToolBar()->widgetForAction(action)), nullptr);
@@ -257,9 +259,9 @@ TEST_F(MainFormTest, OpenDialogAsksWithItsTitleAndFilterAndOpensOnlyExistingFile
         EXPECT_EQ(dialogs->fileDialogFilters.first(),
             QStringLiteral("Korvan Advanced Cube (*.qmx);;Browser reports (*.pbw);;Browser print files "
                            "(*.rps);;Print files (*.prt);;Ολα τα αρχεία (*.*)"));
-        EXPECT_EQ(form->CubeDocument() != nullptr, c.opened);
+        EXPECT_EQ(cubeDocument() != nullptr, c.opened);
         if (c.opened) {
-            EXPECT_EQ(form->cubeButton(form->CubeDocument())->toolTip(), cube);
+            EXPECT_EQ(cubeButton(cubeDocument())->toolTip(), cube);
         }
         EXPECT_EQ(dialogs->beeps, 0);
         EXPECT_TRUE(dialogs->messages.isEmpty());
@@ -269,14 +271,14 @@ TEST_F(MainFormTest, OpenDialogAsksWithItsTitleAndFilterAndOpensOnlyExistingFile
 TEST_F(MainFormTest, OpenersWithoutAViewerReportTheirErrorThroughTheMenu)
 {
     form->OpenDocument(cubeFile(QStringLiteral("first.qmx")));
-    ASSERT_NE(form->CubeDocument(), nullptr);
+    ASSERT_NE(cubeDocument(), nullptr);
     const QString report = cubeFile(QStringLiteral("list.pbw"));
     dialogs->fileNames = { report };
     form->mnOpen()->trigger();
     ASSERT_EQ(dialogs->messages.size(), 1);
     EXPECT_EQ(dialogs->messages.first().icon, QMessageBox::Critical);
     EXPECT_TRUE(dialogs->messages.first().text.contains(report));
-    EXPECT_EQ(form->CubeDocument(), nullptr) << "the opener closed the open document first";
+    EXPECT_EQ(cubeDocument(), nullptr) << "the opener closed the open document first";
 }
 
 struct ThemeCase {
@@ -376,14 +378,14 @@ TEST_F(MainFormTest, AHoveredToolbarButtonKeepsItsCaptionReadable)
 TEST_F(MainFormTest, ThemeCubeDocumentsMarksTheDocumentAtTheIndexActive)
 {
     form->OpenDocument(cubeFile(QStringLiteral("a.qmx")));
-    TCubeDocument *document = form->CubeDocument();
+    TCubeDocument *document = cubeDocument();
     ASSERT_NE(document, nullptr);
     auto *pivot = new TPlainView(QStringLiteral("P"));
     auto *grid = new TPlainView(QStringLiteral("G"));
-    document->SetView(0, pivot);
-    document->SetView(1, grid);
+    document->setView(0, pivot);
+    document->setView(1, grid);
 
-    EXPECT_EQ(form->ThemeCubeDocuments(form->cubeButton(document)->toolBarIndex()), 1);
+    EXPECT_EQ(form->ThemeCubeDocuments(cubeButton(document)->toolBarIndex()), 1);
     EXPECT_EQ(pivot->themed, QList<bool> { true });
     EXPECT_EQ(form->ThemeCubeDocuments(0), 1);
     EXPECT_EQ(grid->themed, (QList<bool> { true, false }));
@@ -445,7 +447,7 @@ TEST_F(MainFormTest, TheFirstArgumentOpensWhenItNamesAnExistingFile)
         form->CloseDocument();
         dialogs->messages.clear();
         form->openCommandLineFile(c.arguments);
-        EXPECT_EQ(form->CubeDocument() != nullptr, c.opened);
+        EXPECT_EQ(cubeDocument() != nullptr, c.opened);
         EXPECT_EQ(int(dialogs->messages.size()), c.messages);
         if (c.messages == 1 && !c.opened && c.arguments.at(1) != report) {
             EXPECT_TRUE(dialogs->messages[0].text.contains(QStringLiteral("δεν υπάρχει")))

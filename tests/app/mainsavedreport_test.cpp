@@ -1,12 +1,13 @@
 #include "app/app_fixture.h"
 #include "app/cubedocument.h"
 #include "app/printpropform.h"
+#include "app/savedreportdocument.h"
 #include "app/savedreportview.h"
 #include "cubedoc_fixture.h"
 
 #include "platform/base/savefile.h"
-#include "platform/report/reportpreview.h"
 #include "report/report.h"
+#include "reportui/reportpreview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,7 +50,18 @@ protected:
         writeFileAtomically(path, report.PdfDocument());
         return path;
     }
+    TSavedReportDocument *document() const { return qobject_cast<TSavedReportDocument *>(form->document()); }
+    // The open saved report's view and its close button; null when none.
+    TSavedReportView *shownReport() const { return document() ? document()->view() : nullptr; }
+    QToolButton *reportCloseButton() const { return document() ? document()->DocumentButton() : nullptr; }
     int toolbarItems() const { return int(form->ToolBar()->actions().size()); }
+    bool onToolbar(QWidget *widget) const
+    {
+        for (QAction *action : form->ToolBar()->actions())
+            if (form->ToolBar()->widgetForAction(action) == widget)
+                return true;
+        return false;
+    }
     QWidget *lastToolbarWidget() const
     {
         return form->ToolBar()->widgetForAction(form->ToolBar()->actions().constLast());
@@ -61,18 +73,18 @@ TEST_F(MainSavedReportTest, ASavedReportFillsTheClientAreaWithACloseButtonAfterT
     const int before = toolbarItems();
     const QString file = savedReport(u"sales.rps"_s);
     form->OpenDocument(file);
-    TSavedReportView *view = form->SavedReport();
+    TSavedReportView *view = shownReport();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(form->clientWidget(), view);
     EXPECT_EQ(view->parentWidget(), form->clientArea());
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->FileName(), file);
-    EXPECT_EQ(view->Document()->pageCount(), 2);
+    EXPECT_EQ(view->pdfDocument()->pageCount(), 2);
     settle();
     EXPECT_EQ(view->geometry(), form->clientArea()->rect()) << "it fills the client area";
 
     ASSERT_EQ(toolbarItems(), before + 1);
-    QToolButton *button = form->ReportCloseButton();
+    QToolButton *button = reportCloseButton();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(lastToolbarWidget(), button);
     EXPECT_EQ(button->text(), u"Κλείσιμο <sales>"_s);
@@ -85,16 +97,17 @@ TEST_F(MainSavedReportTest, ItsButtonRemovesTheReportAtOnceAndItselfRightAfter)
 {
     const int before = toolbarItems();
     form->OpenDocument(savedReport(u"sales.rps"_s));
-    QPointer<TSavedReportView> view = form->SavedReport();
-    QPointer<QToolButton> button = form->ReportCloseButton();
+    QPointer<TSavedReportView> view = shownReport();
+    QPointer<QToolButton> button = reportCloseButton();
     ASSERT_TRUE(view && button);
     button->click();
     EXPECT_TRUE(view.isNull());
     EXPECT_EQ(form->clientWidget(), nullptr);
+    EXPECT_FALSE(onToolbar(button)) << "it leaves the toolbar at once";
     EXPECT_FALSE(button.isNull()) << "the clicked button outlives its own click";
     settle();
     EXPECT_TRUE(button.isNull());
-    EXPECT_EQ(form->ReportCloseButton(), nullptr);
+    EXPECT_EQ(reportCloseButton(), nullptr);
     EXPECT_EQ(toolbarItems(), before);
 }
 
@@ -116,19 +129,21 @@ TEST_F(MainSavedReportTest, CloseDocumentAndTheNextDocumentRemoveItBeforeTheyRet
         settle();
         const int before = toolbarItems();
         form->OpenDocument(savedReport(u"sales.rps"_s));
-        QPointer<TSavedReportView> view = form->SavedReport();
-        QPointer<QToolButton> button = form->ReportCloseButton();
+        QPointer<TSavedReportView> view = shownReport();
+        QPointer<QToolButton> button = reportCloseButton();
         ASSERT_TRUE(view && button);
         c.next();
-        // No turn of the event loop: both are gone already.
+        // No turn of the event loop: the report is gone and its button off
+        // the toolbar already; the button is freed on the next turn.
         EXPECT_TRUE(view.isNull());
-        EXPECT_TRUE(button.isNull());
-        EXPECT_EQ(form->CubeDocument() != nullptr, c.cubeOpen);
+        EXPECT_TRUE(button.isNull() || (button->isHidden() && !onToolbar(button)));
+        EXPECT_EQ(cubeDocument() != nullptr, c.cubeOpen);
         settle();
-        const bool other = form->SavedReport() != nullptr;
+        EXPECT_TRUE(button.isNull());
+        const bool other = shownReport() != nullptr;
         EXPECT_EQ(toolbarItems(), before + (c.cubeOpen || other ? 1 : 0));
         if (other) {
-            EXPECT_EQ(form->ReportCloseButton()->text(), u"Κλείσιμο <other>"_s);
+            EXPECT_EQ(reportCloseButton()->text(), u"Κλείσιμο <other>"_s);
         }
     }
 }
@@ -136,7 +151,7 @@ TEST_F(MainSavedReportTest, CloseDocumentAndTheNextDocumentRemoveItBeforeTheyRet
 TEST_F(MainSavedReportTest, AFileThatIsNotAReadablePdfGoesToTheErrorBoxAndLeavesNoButton)
 {
     form->OpenDocument(cubedoc::writeSalesCube(dir.filePath(u"c.qmx"_s)));
-    ASSERT_NE(form->CubeDocument(), nullptr);
+    ASSERT_NE(cubeDocument(), nullptr);
     settle();
     const int withCube = toolbarItems();
     const QString junk = junkFile(u"broken.rps"_s);
@@ -146,10 +161,10 @@ TEST_F(MainSavedReportTest, AFileThatIsNotAReadablePdfGoesToTheErrorBoxAndLeaves
     EXPECT_EQ(dialogs->messages.first().icon, QMessageBox::Critical);
     EXPECT_TRUE(dialogs->messages.first().text.contains(junk))
         << dialogs->messages.first().text.toStdString();
-    EXPECT_EQ(form->SavedReport(), nullptr);
-    EXPECT_EQ(form->ReportCloseButton(), nullptr);
+    EXPECT_EQ(shownReport(), nullptr);
+    EXPECT_EQ(reportCloseButton(), nullptr);
     EXPECT_EQ(form->clientWidget(), nullptr);
-    EXPECT_EQ(form->CubeDocument(), nullptr) << "the cube was closed before the file was read";
+    EXPECT_EQ(cubeDocument(), nullptr) << "the cube was closed before the file was read";
     settle();
     EXPECT_EQ(toolbarItems(), withCube - 1);
 }
@@ -159,7 +174,7 @@ TEST_F(MainSavedReportTest, AFileThatIsNotAReadablePdfGoesToTheErrorBoxAndLeaves
 TEST_F(MainSavedReportTest, APrintedCubeSavedFromThePreviewOpensAgainAsASavedReport)
 {
     form->OpenDocument(cubedoc::writeSalesCube(dir.filePath(u"sales.qmx"_s)));
-    TCubeDocument *document = form->CubeDocument();
+    TCubeDocument *document = cubeDocument();
     ASSERT_NE(document, nullptr);
     const QString saved = dir.filePath(u"sales.rps"_s);
     dialogs->fileNames = { saved };
@@ -183,10 +198,10 @@ TEST_F(MainSavedReportTest, APrintedCubeSavedFromThePreviewOpensAgainAsASavedRep
     ASSERT_TRUE(dialogs->messages.isEmpty()) << dialogs->messages.value(0).text.toStdString();
 
     form->OpenDocument(saved);
-    TSavedReportView *view = form->SavedReport();
+    TSavedReportView *view = shownReport();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(form->CubeDocument(), nullptr);
-    QPdfDocument *pdf = view->Document();
+    EXPECT_EQ(cubeDocument(), nullptr);
+    QPdfDocument *pdf = view->pdfDocument();
     ASSERT_GE(pdf->pageCount(), 1);
     const QSizeF page = pdf->pagePointSize(0);
     EXPECT_GT(page.width(), page.height()) << "landscape";
@@ -194,10 +209,10 @@ TEST_F(MainSavedReportTest, APrintedCubeSavedFromThePreviewOpensAgainAsASavedRep
     EXPECT_TRUE(text.contains(u"Πωλήσεις ανά περιοχή"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Σελίδα:"_s)) << text.toStdString();
 
-    form->ReportCloseButton()->click();
+    reportCloseButton()->click();
     settle();
-    EXPECT_EQ(form->SavedReport(), nullptr);
-    EXPECT_EQ(form->ReportCloseButton(), nullptr);
+    EXPECT_EQ(shownReport(), nullptr);
+    EXPECT_EQ(reportCloseButton(), nullptr);
 }
 
 } // namespace

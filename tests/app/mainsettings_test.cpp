@@ -148,15 +148,15 @@ TEST_F(MainSettingsTest, AnEntryOpensItsFileAndStaysWhereItIs)
     // Ctrl+2 with the menu shut.
     form->activateWindow();
     QTest::keyClick(form.get(), Qt::Key_2, Qt::ControlModifier);
-    ASSERT_NE(form->CubeDocument(), nullptr);
-    EXPECT_EQ(form->CubeDocument()->FileName(), a);
+    ASSERT_NE(cubeDocument(), nullptr);
+    EXPECT_EQ(cubeDocument()->FileName(), a);
     EXPECT_EQ(form->recentEntries(), (QStringList { b, a })) << "not moved";
 
     // A deleted file's entry does nothing and stays.
     form->CloseDocument();
     QFile::remove(b);
     form->recentItems().first()->trigger();
-    EXPECT_EQ(form->CubeDocument(), nullptr);
+    EXPECT_EQ(cubeDocument(), nullptr);
     EXPECT_TRUE(dialogs->messages.isEmpty());
     EXPECT_EQ(form->recentEntries(), (QStringList { b, a }));
 }
@@ -272,10 +272,10 @@ TEST_F(MainSettingsTest, ADropOpensTheFirstLocalFileAfterItHasReturned)
     files.setUrls({ QUrl(u"https://example.org/remote.qmx"_s), QUrl::fromLocalFile(first),
         QUrl::fromLocalFile(file(u"second.qmx"_s)), QUrl::fromLocalFile(file(u"third.qmx"_s)) });
     drop(form.get(), &files);
-    EXPECT_EQ(form->CubeDocument(), nullptr) << "not inside the drop";
+    EXPECT_EQ(cubeDocument(), nullptr) << "not inside the drop";
     settle();
-    ASSERT_NE(form->CubeDocument(), nullptr);
-    EXPECT_EQ(form->CubeDocument()->FileName(), first);
+    ASSERT_NE(cubeDocument(), nullptr);
+    EXPECT_EQ(cubeDocument()->FileName(), first);
     EXPECT_TRUE(form->recentEntries().isEmpty()) << "a dropped file is no recent entry";
 
     // Text, or only remote files: nothing.
@@ -287,7 +287,7 @@ TEST_F(MainSettingsTest, ADropOpensTheFirstLocalFileAfterItHasReturned)
     remote.setUrls({ QUrl(u"https://example.org/remote.qmx"_s) });
     drop(form.get(), &remote);
     settle();
-    EXPECT_EQ(form->CubeDocument(), nullptr);
+    EXPECT_EQ(cubeDocument(), nullptr);
     EXPECT_EQ(dialogs->beeps, 0);
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }
@@ -297,7 +297,7 @@ TEST_F(MainSettingsTest, TheCubeTypeIsRegisteredOnceAndThenLeftAlone)
     const QString desktop = dir.filePath(u"data/applications/zyr.desktop"_s);
     const QString list = dir.filePath(u"config/mimeapps.list"_s);
     form->OpenDocument(file(u"a.qmx"_s));
-    ASSERT_NE(form->CubeDocument(), nullptr);
+    ASSERT_NE(cubeDocument(), nullptr);
     EXPECT_EQ(GetOpenCommand(u".QMX"_s), QCoreApplication::applicationFilePath());
     ASSERT_TRUE(QFileInfo::exists(desktop));
 
@@ -310,7 +310,7 @@ TEST_F(MainSettingsTest, TheCubeTypeIsRegisteredOnceAndThenLeftAlone)
     }
     const QByteArray marked = readAll(desktop);
     form->OpenDocument(file(u"b.qmx"_s));
-    ASSERT_NE(form->CubeDocument(), nullptr);
+    ASSERT_NE(cubeDocument(), nullptr);
     EXPECT_EQ(readAll(desktop), marked);
     EXPECT_FALSE(QFileInfo::exists(list));
 
@@ -327,7 +327,7 @@ TEST_F(MainSettingsTest, AFailedRegistrationNeverTouchesTheOpenCube)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     form->OpenDocument(file(u"a.qmx"_s));
-    EXPECT_NE(form->CubeDocument(), nullptr);
+    EXPECT_NE(cubeDocument(), nullptr);
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }
 

@@ -2,8 +2,8 @@
 #include "cube/cubefields.h"
 #include "cube/unicube.h"
 #include "cubereport/cubereport.h"
-#include "platform/report/reportpreview.h"
 #include "platform/table/memtable.h"
+#include "reportui/reportpreview.h"
 
 #include <gtest/gtest.h>
 

@@ -40,10 +40,10 @@ TEST(SavedReportView, ShowsEveryPageOfASavedReportReadOnly)
     TSavedReportView view;
     view.Open(file);
     EXPECT_EQ(view.FileName(), file);
-    EXPECT_EQ(view.Document()->pageCount(), 3);
-    EXPECT_EQ(view.View()->document(), view.Document());
-    EXPECT_EQ(view.View()->pageMode(), QPdfView::PageMode::MultiPage);
-    EXPECT_EQ(TSavedReportView::CloseCaption(file), u"Κλείσιμο <sales>"_s);
+    EXPECT_EQ(view.pdfDocument()->pageCount(), 3);
+    EXPECT_EQ(view.pdfView()->document(), view.pdfDocument());
+    EXPECT_EQ(view.pdfView()->pageMode(), QPdfView::PageMode::MultiPage);
+    EXPECT_EQ(TSavedReportView::closeCaption(file), u"Κλείσιμο <sales>"_s);
 }
 
 TEST(SavedReportView, AFileThatIsNotAReadablePdfIsAClearError)
@@ -75,7 +75,7 @@ TEST(SavedReportView, AFileThatIsNotAReadablePdfIsAClearError)
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.why))) << e.message().toStdString();
         }
         EXPECT_TRUE(view.FileName().isEmpty());
-        EXPECT_EQ(view.View()->document(), nullptr);
+        EXPECT_EQ(view.pdfView()->document(), nullptr);
     }
 }
 

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QLocale>
+#include <QPdfDocument>
+#include <QPdfSelection>
 
+#include <array>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -287,6 +291,279 @@ TEST(CubeReportRows, ValuesPrintAsTheGridShowsThem)
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(data.FieldText(0, amount), u"1,254.50"_s);
     QLocale::setDefault(greek);
+}
+
+// PDF text of a report, page by page.
+struct PrintedReport {
+    QBuffer buffer;
+    QPdfDocument pdf;
+    explicit PrintedReport(const TReport &report)
+    {
+        buffer.setData(report.PdfDocument());
+        buffer.open(QIODevice::ReadOnly);
+        pdf.load(&buffer);
+    }
+    QString page(int i) { return pdf.getAllText(i).text(); }
+};
+
+// A long path wraps inside the band, flush right, and the header band grows
+// by its extra lines with its line kept under the text.
+TEST(CubeReportLayout, ALongPathWrapsAndTheHeaderGrows)
+{
+    const QString longPath
+        = (u"/αρχεία/πολύ μεγάλος φάκελος αναφορών/υποφάκελος_"_s + u"x"_s.repeated(36)).repeated(3)
+        + u"/πωλήσεις.qmx"_s; // 268 characters
+    ASSERT_EQ(longPath.size(), 268);
+    struct Case {
+        const char *name;
+        QString path;
+        bool show;
+        int orientation;
+        bool wraps;
+    };
+    const Case cases[] = {
+        { "short path", u"/data/sales.qmx"_s, true, 0, false },
+        { "long path, portrait", longPath, true, 0, true },
+        { "long path, landscape", longPath, true, 1, true },
+        { "long path not printed", longPath, false, 0, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCube t({ { u"Region"_s, 10 } }, { { u"Amount"_s, 10 } });
+        TCubeReport r;
+        r.BuildReport(t.cube, c.path, nullptr, QString(), c.orientation, c.show);
+        const TReportBand &header = band(r, TBandKind::PageHeader);
+        const TReportElement *path = header.Find(u"lbFileName"_s);
+        const TReportElement *rule = header.Find(u"HShape"_s);
+        ASSERT_TRUE(path && rule);
+        const int width = r.Report().BandWidth();
+        const QStringList lines = reportWrapLines(path->Font, path->Caption, width);
+        EXPECT_EQ(lines.size() > 1, c.wraps);
+        EXPECT_TRUE(path->WordWrap);
+        EXPECT_GE(path->Geometry.left(), 0);
+        EXPECT_EQ(path->Geometry.right(), width - 1); // flush right
+        EXPECT_EQ(path->Geometry.height(), reportTextHeight(path->Font) * int(lines.size()));
+        EXPECT_EQ(header.Height,
+            TCubeReport::PageHeaderHeight + reportTextHeight(path->Font) * int(lines.size() - 1));
+        EXPECT_GT(rule->Geometry.top(), path->Geometry.bottom());
+        EXPECT_LT(rule->Geometry.bottom(), header.Height);
+        for (const QString &line : lines)
+            EXPECT_LE(reportTextWidth(path->Font, line), width);
+    }
+
+    // On paper: every piece of the path inside the page's margins, the
+    // header's line under it, the column captions under that.
+    TestCube t({ { u"Region"_s, 10 } }, { { u"Amount"_s, 10 } });
+    TCubeReport r;
+    r.BuildReport(t.cube, longPath, nullptr, QString(), 0, true);
+    PrintedReport printed(r.Report());
+    ASSERT_EQ(printed.pdf.status(), QPdfDocument::Status::Ready);
+    const QString text = printed.page(0);
+    const double marginPt = 10 / 25.4 * 72;
+    const double pageWidth = printed.pdf.pagePointSize(0).width();
+    QString found;
+    for (const QString &line : reportWrapLines(TCubeReport::DesignedFont(), longPath, 718)) {
+        const qsizetype at = text.indexOf(line);
+        ASSERT_GE(at, 0) << line.toStdString() << "\nin: " << text.toStdString();
+        const QRectF box = printed.pdf.getSelectionAtIndex(0, int(at), int(line.size())).boundingRectangle();
+        EXPECT_GE(box.left(), marginPt - 0.5) << line.toStdString();
+        EXPECT_LE(box.right(), pageWidth - marginPt + 0.5) << line.toStdString();
+        found += line;
+    }
+    EXPECT_EQ(found.remove(u' '), QString(longPath).remove(u' '));
+    const qsizetype caption = text.indexOf(u"Τίτλος Region"_s);
+    ASSERT_GE(caption, 0);
+    const QRectF captionBox = printed.pdf.getSelectionAtIndex(0, int(caption), 13).boundingRectangle();
+    const qsizetype last = text.indexOf(u"πωλήσεις.qmx"_s);
+    EXPECT_GT(
+        captionBox.top(), printed.pdf.getSelectionAtIndex(0, int(last), 12).boundingRectangle().bottom());
+}
+
+// A title wider than the band wraps into centred lines inside it.
+TEST(CubeReportLayout, ALongTitleWrapsInsideTheBand)
+{
+    TestCube t({ { u"Region"_s, 10 } }, { { u"Amount"_s, 10 } });
+    const QString title = u"Πωλήσεις ανά περιοχή, κατηγορία προϊόντος και μήνα "_s.repeated(3);
+    TCubeReport r;
+    r.BuildReport(t.cube, u"f.qmx"_s, nullptr, title, 0, false);
+    const TReportBand &titleBand = band(r, TBandKind::Title);
+    const TReportElement *lb = titleBand.Find(u"lbTitle"_s);
+    ASSERT_NE(lb, nullptr);
+    const int width = r.Report().BandWidth();
+    const QStringList lines = reportWrapLines(lb->Font, title, width);
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_TRUE(lb->WordWrap);
+    EXPECT_EQ(lb->Geometry.left(), 0);
+    EXPECT_EQ(lb->Geometry.width(), width);
+    EXPECT_EQ(
+        titleBand.Height, TCubeReport::TitleHeight + reportTextHeight(lb->Font) * int(lines.size() - 1));
+    EXPECT_GE(lb->Geometry.top(), 0);
+    EXPECT_LE(lb->Geometry.bottom(), titleBand.Height);
+    PrintedReport printed(r.Report());
+    QString text = printed.page(0);
+    text.remove(u'\n').remove(u'\r').remove(u' ');
+    EXPECT_TRUE(text.contains(QString(title).remove(u' ')));
+}
+
+// A caption wider than its column wraps, never cut; the column header band
+// grows for all columns and every caption stands centred in it.
+TEST(CubeReportLayout, WideColumnTitlesWrapAndTheBandGrowsForAll)
+{
+    const QString unitPrice = u"Μέση τιμή μονάδας (€)"_s;
+    struct Case {
+        const char *name;
+        int regionSize;
+        int amountSize;
+        bool grows;
+    };
+    const Case cases[] = {
+        { "wide columns keep one line", 10, 10, false },
+        { "a narrow summary column wraps its title", 60, 4, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCube t({ { u"Region"_s, c.regionSize } }, { { u"Amount"_s, c.amountSize } });
+        t.cube.FindSummary(u"Amount"_s)->SetCubeFieldDisplay(unitPrice);
+        TCubeReport r;
+        r.BuildReport(t.cube, u"f.qmx"_s, nullptr, QString(), 0, false);
+        const TReportBand &columns = band(r, TBandKind::ColumnHeader);
+        ASSERT_EQ(columns.Elements.size(), 2u);
+        const TReportElement &amount = columns.Elements[1];
+        const QStringList lines = reportWrapLines(amount.Font, unitPrice, amount.Geometry.width());
+        EXPECT_EQ(lines.size() > 1, c.grows) << lines.join(u'|').toStdString();
+        const int h = reportTextHeight(amount.Font);
+        EXPECT_EQ(columns.Height, TCubeReport::ColumnHeaderHeight + h * int(lines.size() - 1));
+        for (const TReportElement &e : columns.Elements) {
+            EXPECT_TRUE(e.WordWrap);
+            EXPECT_EQ(e.Geometry.top(), (columns.Height - e.Geometry.height()) / 2) << e.Name.toStdString();
+        }
+        for (const QString &line : lines)
+            EXPECT_LE(reportTextWidth(amount.Font, line), amount.Geometry.width()) << line.toStdString();
+
+        // On paper the whole title is there, first character to last.
+        PrintedReport printed(r.Report());
+        QString text = printed.page(0);
+        text.remove(u'\n').remove(u'\r').remove(u' ');
+        EXPECT_TRUE(text.contains(QString(unitPrice).remove(u' '))) << text.toStdString();
+    }
+}
+
+// Pages after the first start with their group's dimension values where
+// the result table leaves them blank; the table itself keeps its blanks.
+TEST(CubeReportRows, EveryPageAfterTheFirstStartsWithItsGroupsValues)
+{
+    TMemTable source;
+    source.addField(u"Region"_s, ftString, 20);
+    source.addField(u"City"_s, ftString, 20);
+    source.addField(u"Year"_s, ftInteger);
+    source.addField(u"Amount"_s, ftFloat);
+    source.createDataSet();
+    // Two regions of two cities, 30 years each: groups span pages.
+    const QString regions[] = { u"Ήπειρος"_s, u"Θεσσαλία"_s };
+    const QString cities[2][2] = { { u"Άρτα"_s, u"Ιωάννινα"_s }, { u"Βόλος"_s, u"Λάρισα"_s } };
+    const int first = source.beginBulk(2 * 2 * 30);
+    int row = first;
+    for (int g = 0; g < 2; ++g)
+        for (int c = 0; c < 2; ++c)
+            for (int y = 0; y < 30; ++y, ++row) {
+                source.setString(0, row, regions[g]);
+                source.setString(1, row, cities[g][c]);
+                source.setInteger(2, row, 1990 + y);
+                source.setReal(3, row, y + 0.5);
+            }
+    source.endBulk();
+    TUniCube cube;
+    cube.SetShowSummaries(true);
+    cube.SetTotalString(u"Σύνολο"_s);
+    cube.SetFinalTotalString(u"Γενικό Σύνολο"_s);
+    for (const QString &name : { u"Region"_s, u"City"_s, u"Year"_s }) {
+        TCubeField *d = cube.Dimensions()->Add();
+        d->SetCubeFieldName(name);
+        d->SetCubeFieldDisplay(name);
+        d->SetCubeFieldSize(10);
+        d->SetActive(true);
+        static_cast<TDimensionField *>(d)->SetSubTotal(true);
+    }
+    TCubeField *amount = cube.Summaries()->Add();
+    amount->SetCubeFieldName(u"Amount"_s);
+    amount->SetCubeFieldDisplay(u"Amount"_s);
+    amount->SetCubeFieldSize(10);
+    amount->SetActive(true);
+    cube.SetDecisionDataset(&source);
+
+    TCubeReport r;
+    r.BuildReport(cube, u"f.qmx"_s, nullptr, QString(), 0, false);
+    const TReportDataSet &data = *r.Report().DataSet();
+    const TMemTable &result = *cube.DataSet();
+    const int regionField = result.fieldIndex(u"Region"_s), cityField = result.fieldIndex(u"City"_s),
+              yearField = result.fieldIndex(u"Year"_s);
+    const int kindField = result.fieldIndex(u"UniInternalSummaryType"_s);
+
+    // What each record's group is, read from the top as a reader would.
+    std::vector<std::array<QString, 2>> group(size_t(data.RecordCount()));
+    std::array<QString, 2> current;
+    for (int rec = 0; rec < data.RecordCount(); ++rec) {
+        if (data.FieldInteger(rec, kindField) == 0) {
+            if (!data.FieldText(rec, regionField).isEmpty())
+                current[0] = data.FieldText(rec, regionField);
+            if (!data.FieldText(rec, cityField).isEmpty())
+                current[1] = data.FieldText(rec, cityField);
+        }
+        group[size_t(rec)] = current;
+    }
+
+    // Every page start after the first, and some rows that are no page start.
+    std::vector<int> starts;
+    int lastPage = 1;
+    for (const TBandPlacement &p : r.Report().Placements())
+        if (p.Band == TBandKind::Detail && p.Page != lastPage) {
+            starts.push_back(p.Record);
+            lastPage = p.Page;
+        }
+    ASSERT_GE(starts.size(), 3u);
+    int checkedBlank = 0, checkedSubtotal = 0;
+    for (int rec = 0; rec < data.RecordCount(); ++rec) {
+        SCOPED_TRACE(rec);
+        const int kind = int(data.FieldInteger(rec, kindField));
+        const QString region = data.FieldText(rec, regionField), city = data.FieldText(rec, cityField);
+        if (kind == 2) {
+            EXPECT_TRUE(r.GroupText(rec, 0).isEmpty());
+            EXPECT_TRUE(r.GroupText(rec, 1).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(r.GroupText(rec, 0), region.isEmpty() ? group[size_t(rec)][0] : QString());
+        if (kind == 0) {
+            EXPECT_EQ(r.GroupText(rec, 1), city.isEmpty() ? group[size_t(rec)][1] : QString());
+            checkedBlank += region.isEmpty() && city.isEmpty();
+        } else {
+            // A city subtotal repeats its region; its own caption stays.
+            EXPECT_TRUE(r.GroupText(rec, 1).isEmpty());
+            checkedSubtotal += region.isEmpty() && !city.isEmpty();
+        }
+        EXPECT_TRUE(r.GroupText(rec, 2).isEmpty()); // the year is always shown
+    }
+    EXPECT_GT(checkedBlank, 0);
+    EXPECT_GT(checkedSubtotal, 0);
+    // The result table keeps its blank cells.
+    EXPECT_TRUE(result.column(regionField).displayText(result.physicalRow(1)).isEmpty());
+
+    // On paper: each later page's first line names its region and city.
+    PrintedReport printed(r.Report());
+    ASSERT_EQ(printed.pdf.pageCount(), int(starts.size()) + 1);
+    for (size_t i = 0; i < starts.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "page " << i + 2 << " record " << starts[i]);
+        const QString page = printed.page(int(i) + 1);
+        const int rec = starts[i];
+        if (data.FieldInteger(rec, kindField) == 2)
+            continue;
+        const QString region = group[size_t(rec)][0];
+        EXPECT_TRUE(page.contains(region)) << page.left(300).toStdString();
+        // The year (or subtotal caption) of the first line follows the names.
+        const QString own = data.FieldInteger(rec, kindField) == 0 ? data.FieldText(rec, yearField)
+                                                                   : data.FieldText(rec, cityField);
+        EXPECT_LT(page.indexOf(region), page.indexOf(own));
+    }
+    EXPECT_FALSE(printed.page(1).isEmpty());
 }
 
 } // namespace

@@ -217,4 +217,105 @@ TEST(ReportFonts, PointsBecomeLayoutPixels)
     EXPECT_GE(reportTextHeight(six), 8);
 }
 
+TEST(ReportFonts, TextsWrapToTheirWidthAndNeverLoseACharacter)
+{
+    QFont font(u"Arial"_s);
+    font.setPixelSize(8);
+    const QString path = u"/home/χρήστης/Έγγραφα/αναφορές/2024/Πωλήσεις ανά περιοχή και μήνα/"_s.repeated(4)
+        + u"πολύ_μεγάλο_όνομα_αρχείου_χωρίς_κενά_που_δεν_χωράει_σε_μία_γραμμή.qmx"_s;
+    struct Case {
+        const char *name;
+        QString text;
+        int width;
+        int lines; // 0: more than one, not counted exactly
+    };
+    const Case cases[] = {
+        { "fits on one line", u"Μέση τιμή"_s, 200, 1 },
+        { "empty text is one empty line", QString(), 50, 1 },
+        { "breaks at the blank", u"Μέση τιμή μονάδας (€)"_s,
+            reportTextWidth(font, u"Μέση τιμή μονάδας"_s) + 1, 2 },
+        { "a word wider than the width is broken inside", u"Αποθεματικό"_s, reportTextWidth(font, u"Αποθ"_s),
+            0 },
+        { "a long path", path, 718, 0 },
+        { "a one-pixel width still keeps every character", u"αβγ"_s, 1, 3 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines = reportWrapLines(font, c.text, c.width);
+        if (c.lines > 0) {
+            EXPECT_EQ(lines.size(), c.lines) << lines.join(u'|').toStdString();
+        } else {
+            EXPECT_GT(lines.size(), 1) << lines.join(u'|').toStdString();
+        }
+        // Nothing lost but the blanks the lines break at.
+        QString joined = lines.join(QString());
+        QString expected = c.text;
+        joined.remove(u' ');
+        expected.remove(u' ');
+        EXPECT_EQ(joined, expected);
+        if (c.width > 1) {
+            for (const QString &line : lines)
+                EXPECT_LE(reportTextWidth(font, line), c.width) << line.toStdString();
+        }
+    }
+}
+
+TEST(ReportPaint, WrappedLabelsPrintEveryLineInsideTheirBox)
+{
+    TBandedReport r(0);
+    const QString text = u"αλφα βήτα γάμμα δέλτα έψιλον ζήτα ήτα θήτα"_s;
+    TReportElement label = labelAt(text, QRect(96, 0, 96, 60));
+    label.WordWrap = true;
+    label.Alignment = Qt::AlignRight;
+    r.report.Band(TBandKind::PageHeader).Elements.push_back(label);
+    const QStringList lines = reportWrapLines(label.Font, text, 96);
+    ASSERT_GT(lines.size(), 2);
+
+    QBuffer buffer;
+    QPdfDocument pdf;
+    loadPdf(r.report.PdfDocument(), buffer, pdf);
+    ASSERT_EQ(pdf.status(), QPdfDocument::Status::Ready);
+    const QString all = pdf.getAllText(0).text();
+    const double marginPt = 10 / 25.4 * 72;
+    double lastTop = -1;
+    for (const QString &line : lines) {
+        const qsizetype at = all.indexOf(line);
+        ASSERT_GE(at, 0) << line.toStdString() << " in " << all.toStdString();
+        const QRectF box = pdf.getSelectionAtIndex(0, int(at), int(line.size())).boundingRectangle();
+        // Inside 1 to 2 inches from the margin, each line below the one before.
+        EXPECT_GE(box.left(), marginPt + 72 - 1) << line.toStdString();
+        EXPECT_LE(box.right(), marginPt + 144 + 1) << line.toStdString();
+        EXPECT_GT(box.top(), lastTop);
+        lastTop = box.top();
+    }
+}
+
+TEST(ReportPaint, PageStartTextReplacesTheValueOnlyOnTheFirstLineOfLaterPages)
+{
+    // 6 lines on the first page, 7 on each later one (see above).
+    TBandedReport r(20);
+    std::vector<int> asked;
+    TReportElement value = labelAt(QString(), QRect(0, 0, 200, 20));
+    value.Kind = TReportElementKind::Field;
+    value.Field = 0;
+    value.PageStartText = [&](int record) {
+        asked.push_back(record);
+        return record == 13 ? QString() : u"ΟΜΑΔΑ%1"_s.arg(record);
+    };
+    r.report.Band(TBandKind::Detail).Elements.push_back(value);
+    QBuffer buffer;
+    QPdfDocument pdf;
+    loadPdf(r.report.PdfDocument(), buffer, pdf);
+    ASSERT_EQ(pdf.pageCount(), 3);
+    EXPECT_EQ(asked, (std::vector<int> { 6, 13 }));
+    const QString second = pdf.getAllText(1).text();
+    const QString third = pdf.getAllText(2).text();
+    EXPECT_TRUE(second.contains(u"ΟΜΑΔΑ6"_s)) << second.toStdString();
+    EXPECT_FALSE(second.contains(u"r6"_s)) << second.toStdString();
+    EXPECT_TRUE(second.contains(u"r7"_s));
+    // An empty answer keeps the record's own text.
+    EXPECT_TRUE(third.contains(u"r13"_s)) << third.toStdString();
+    EXPECT_FALSE(pdf.getAllText(0).text().contains(u"ΟΜΑΔΑ"_s));
+}
+
 } // namespace

@@ -395,6 +395,82 @@ TEST(ChartView, ChartAndCubeAgreeOnWhichFieldANameMeans)
     expectPoints(chart.Series(2), { { 1, 10, u"Λάδι"_s }, { 2, 1.5, u"Λάδι"_s }, { 3, 7, u"Λάδι"_s } });
 }
 
+// In three dimensions the marks write values in the summary's display
+// format, as the grid does; a group's zero-height total point names its
+// group on the axis and carries no "0" mark; no mark covers another.
+TEST(ChartView, ThreeDimsMarksUseTheDisplayFormatAndNeverOverlap)
+{
+    Fixture f({ { u"Αθήνα"_s, u"Λάδι"_s, 279379.8, 1 }, { u"Αθήνα"_s, u"Κρασί"_s, 633111.05, 2 },
+        { u"Βόλος"_s, u"Κρασί"_s, 5, 3 }, { u"Βόλος"_s, u"Λάδι"_s, 1.5, 4 },
+        { u"Πάτρα"_s, u"Λάδι"_s, 0, 5 } });
+    f.view.SetThreeDims(true);
+    f.view.SetDefSeriesStyle(gsBar);
+    f.view.SetActive(true);
+    trigger(f.view, u"Ετικέτες"_s);
+    ASSERT_EQ(f.chart.SeriesCount(), 3);
+    for (int i = 0; i < f.chart.SeriesCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(f.chart.Series(i)->MarksVisible());
+        EXPECT_EQ(f.chart.Series(i)->ValueText(279379.8), u"279.379,80"_s);
+        EXPECT_EQ(f.chart.Series(i)->ValueText(912490.85), u"912.490,85"_s);
+    }
+    // The total series: three zero-height points that only name their
+    // groups, then the groups' sums, which keep their marks.
+    const TChartSeries *total = f.chart.Series(0);
+    ASSERT_EQ(total->Count(), 6);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(total->YValue(i), 0);
+        EXPECT_FALSE(total->Point(i).mark) << i;
+        EXPECT_TRUE(total->Point(i + 3).mark) << i;
+    }
+
+    f.chart.resize(700, 450);
+    QImage image(f.chart.size(), QImage::Format_ARGB32);
+    f.chart.render(&image);
+    const auto &marks = f.chart.LastLayout().Marks();
+    QStringList texts;
+    for (const auto &m : marks)
+        texts << m.text;
+    EXPECT_TRUE(texts.contains(u"279.379,80"_s)) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(u"912.490,85"_s)) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(u"0"_s)) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(u"279379,8"_s));
+    for (size_t a = 0; a < marks.size(); ++a)
+        for (size_t b = a + 1; b < marks.size(); ++b)
+            EXPECT_FALSE(marks[a].rect.intersects(marks[b].rect))
+                << marks[a].text.toStdString() << " / " << marks[b].text.toStdString();
+}
+
+// "Πεδίο συνόλου" ticks the summary the chart shows.
+TEST(ChartView, SummaryMenuTicksTheChartedSummary)
+{
+    Fixture f(fourRegions(), false);
+    f.view.SetDefSeriesStyle(gsBar);
+    f.view.SetActive(true);
+    QAction *amount = findAction(f.view.PopupMenu(), u"Ποσό"_s);
+    QAction *qty = findAction(f.view.PopupMenu(), u"Τεμάχια"_s);
+    ASSERT_TRUE(amount && qty);
+    auto ticked = [&] {
+        QStringList names;
+        for (const QAction *a : { amount, qty })
+            if (a->isChecked())
+                names << a->text();
+        return names.join(u',');
+    };
+    EXPECT_TRUE(amount->isCheckable());
+    EXPECT_EQ(ticked(), u"Ποσό"_s);
+    trigger(f.view, u"Τεμάχια"_s);
+    amount = findAction(f.view.PopupMenu(), u"Ποσό"_s);
+    qty = findAction(f.view.PopupMenu(), u"Τεμάχια"_s);
+    EXPECT_EQ(ticked(), u"Τεμάχια"_s);
+    // Written without a redraw: the tick follows when the submenu opens.
+    f.view.SetYSummary(u"amount"_s);
+    QAction *submenu = findAction(f.view.PopupMenu(), u"Πεδίο συνόλου"_s);
+    ASSERT_TRUE(submenu && submenu->menu());
+    emit submenu->menu()->aboutToShow();
+    EXPECT_EQ(ticked(), u"Ποσό"_s);
+}
+
 TEST(ChartView, ZValueOutsideSavedListCountsInTotalOnly)
 {
     Fixture f(regionsByProduct());

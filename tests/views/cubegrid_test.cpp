@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -650,6 +652,66 @@ TEST(CubeGridPaint, SummaryFontIsAskedPerRowKind)
     grid.cellFont(4, 0);
     grid.grab();
     EXPECT_TRUE(kinds.isEmpty());
+}
+
+// A subtotal caption wider than its column ends in "…" rather than being
+// cut, and the cell's tooltip holds the whole text; a text that fits is
+// shown whole and has no tooltip.
+TEST(CubeGridPaint, TextsWiderThanTheirColumnEndInAnEllipsisWithATooltip)
+{
+    SalesCube sales;
+    sales.cube->SetShowSummaries(true);
+    sales.attach();
+    TCubeGrid grid;
+    grid.resize(900, 400);
+    grid.SetDecisionCube(sales.cube.get());
+    grid.show();
+    TCubeResultModel *model = grid.resultModel();
+    int subtotal = -1;
+    for (int row = 0; row < model->rowCount() && subtotal < 0; ++row)
+        if (model->rowKind(row) == 1 && !model->index(row, 0).data().toString().isEmpty())
+            subtotal = row;
+    ASSERT_GE(subtotal, 0);
+    const QModelIndex caption = model->index(subtotal, 0);
+    const QString full = caption.data().toString();
+    const QFontMetrics metrics(grid.cellFont(0, subtotal));
+    auto tooltipAt = [&](const QModelIndex &index) {
+        QToolTip::hideText();
+        const QPoint at = grid.visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+
+    struct Case {
+        const char *name;
+        int width;
+        bool whole;
+    };
+    const Case cases[] = {
+        { "wide enough", metrics.horizontalAdvance(full) + 10, true },
+        { "half as wide", metrics.horizontalAdvance(full) / 2, false },
+        { "room for a few letters", metrics.horizontalAdvance(u"Σύν…"_s) + 7, false },
+        { "hardly any room", 8, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.SetColumnWidth(0, c.width);
+        const QString shown = grid.CellText(caption);
+        if (c.whole) {
+            EXPECT_EQ(shown, full);
+            EXPECT_TRUE(tooltipAt(caption).isEmpty());
+        } else {
+            // Where not even "…" fits, nothing is drawn; never a cut text.
+            if (!shown.isEmpty()) {
+                ASSERT_TRUE(shown.endsWith(u'…')) << shown.toStdString();
+                EXPECT_TRUE(full.startsWith(shown.chopped(1))) << shown.toStdString();
+                EXPECT_LE(metrics.horizontalAdvance(shown), c.width - 6);
+            }
+            EXPECT_EQ(tooltipAt(caption), full);
+        }
+    }
+    EXPECT_TRUE(grid.CellText(QModelIndex()).isEmpty());
 }
 
 TEST(CubeGridRows, EveryBuildShowsTheFirstRowAsCurrent)

@@ -117,7 +117,8 @@ QString TBrGridModel::filterExpression(int level, const QStringList &texts) cons
         const QString text = texts[i];
         if (text.isEmpty())
             continue;
-        const QString field = u'[' + l.Columns()[i].fieldName + u']';
+        // A "]" in the name is doubled, as the filter language wants it.
+        const QString field = u'[' + QString(l.Columns()[i].fieldName).replace(u"]"_s, u"]]"_s) + u']';
         const TMemColumn &column = l.DataSet().column(l.Columns()[i].fieldIndex());
         const bool wild = text.contains(u'*') || text.contains(u'?');
         if (column.kind() == TColumnKind::String)

@@ -27,7 +27,7 @@ QColor styleText(const TBrStyle &style, const QColor &fallbackBackground)
 {
     if (style.TextColor.isValid())
         return style.TextColor;
-    return readableTextColor(style.Color.isValid() ? style.Color : fallbackBackground, QColor(Qt::black));
+    return ContrastTextColor(style.Color.isValid() ? style.Color : fallbackBackground);
 }
 
 // Level 0's cells: the row's odd or even colours, the selected cell
@@ -93,6 +93,34 @@ std::pair<QColor, QColor> TBrGridView::rowColors(int line) const
     const TBrStyle &s = (*m_styles)[line % 2 == 0 ? bsContentOdd : bsContentEven];
     const QColor background = s.Color.isValid() ? s.Color : palette().base().color();
     return { background, s.TextColor.isValid() ? s.TextColor : palette().text().color() };
+}
+
+void TBrGridView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
+{
+    const TBrStyle &content = (*m_styles)[bsContent];
+    const QColor gutter = content.Color.isValid() ? content.Color : palette().base().color();
+    painter->fillRect(rect, gutter);
+    if (!m_model->hasChildren(index))
+        return;
+    // The arrow sits in the last step of the indentation, right before the
+    // row's own cells: pointing right while shut, down while open.
+    const int step = indentation();
+    const QRectF cell(rect.right() + 1 - step, rect.top(), step, rect.height());
+    const double half = std::max(3.0, std::min(step, rect.height()) * 0.26);
+    const QPointF c = cell.center();
+    QPolygonF arrow;
+    if (isExpanded(index))
+        arrow << QPointF(c.x() - half, c.y() - half / 2) << QPointF(c.x() + half, c.y() - half / 2)
+              << QPointF(c.x(), c.y() + half * 0.8);
+    else
+        arrow << QPointF(c.x() - half / 2, c.y() - half) << QPointF(c.x() - half / 2, c.y() + half)
+              << QPointF(c.x() + half * 0.8, c.y());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(styleText(content, gutter));
+    painter->drawPolygon(arrow);
+    painter->restore();
 }
 
 int TBrGridView::lineLeft(const QModelIndex &index) const
@@ -194,7 +222,7 @@ void TBrGridView::drawSpannedLine(QPainter *painter, const QStyleOptionViewItem 
             header.palette.setColor(QPalette::ButtonText, m_header->palette().color(QPalette::ButtonText));
             if (st[bsHeader].TextColor.isValid())
                 header.palette.setColor(QPalette::ButtonText,
-                    readableTextColor(palette().button().color(), st[bsHeader].TextColor));
+                    headerTextColor(palette().button().color(), st[bsHeader].TextColor));
             style()->drawControl(QStyle::CE_Header, &header, painter, this);
         }
         break;

@@ -1,5 +1,7 @@
 #include "browser/ui/brstyles.h"
 
+#include "platform/widgets/theme.h"
+
 #include <algorithm>
 
 int Lightness(const QColor &color)
@@ -12,7 +14,17 @@ int Lightness(const QColor &color)
 
 QColor ContrastTextColor(const QColor &color)
 {
-    return Lightness(color) > 130 ? QColor(Qt::black) : QColor(Qt::white);
+    // Lightness alone misjudges saturated colours: white on (154, 154, 78)
+    // has lightness 116 but reads at 2.96:1, black at 7.11:1.
+    const QColor black(Qt::black), white(Qt::white);
+    return contrastRatio(color, black) >= contrastRatio(color, white) ? black : white;
+}
+
+QColor headerTextColor(const QColor &headerBackground, const QColor &wanted)
+{
+    if (contrastRatio(headerBackground, wanted) >= MinimumTextContrast)
+        return wanted;
+    return ContrastTextColor(headerBackground);
 }
 
 void setThemeStyles(TBrStyles &styles, const QColor &windowColor, const QColor &accentColor,
@@ -21,14 +33,14 @@ void setThemeStyles(TBrStyles &styles, const QColor &windowColor, const QColor &
     styles[bsHeader].TextColor = QColor(Qt::white);
     styles[bsContent].Color = toolbarColor;
     styles[bsContentOdd].Color = windowColor;
-    styles[bsContentOdd].TextColor = ContrastTextColor(windowColor);
     styles[bsContentEven].Color = inactiveAccentColor;
-    styles[bsContentEven].TextColor = ContrastTextColor(inactiveAccentColor);
-    for (int i : { bsFooter, bsSpare, bsGroupBox })
+    for (int i : { bsFooter, bsSpare, bsGroupBox, bsGroup })
         styles[size_t(i)].Color = accentColor;
-    styles[bsGroupBox].TextColor
-        = Lightness(styles[bsGroupBox].Color) > 128 ? QColor(128, 128, 128) : QColor(192, 192, 192);
-    styles[bsGroup].Color = accentColor;
+    // The grouping box's hint was grey or silver by lightness, which reads at
+    // 1.4:1 to 3:1 on the themes' accents: it now takes black or white too.
+    for (TBrStyle &style : styles)
+        if (style.Color.isValid())
+            style.TextColor = ContrastTextColor(style.Color);
 }
 
 QString FormatFilterValue(const QString &value)

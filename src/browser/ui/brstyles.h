@@ -10,7 +10,8 @@
 // ((largest + smallest) * 255 + 255) div 510 of the colour's red, green and
 // blue: 0 to 255.
 int Lightness(const QColor &color);
-// Black on a colour lighter than 130, white otherwise.
+// Black or white, whichever contrasts more with the colour (WCAG 2
+// relative luminance); on every colour one of them reaches at least 4.58:1.
 QColor ContrastTextColor(const QColor &color);
 
 // One style: a background and a text colour, each possibly unset (then the
@@ -35,9 +36,15 @@ enum TBrStyleIndex {
 using TBrStyles = std::array<TBrStyle, 8>;
 
 // Fills the styles from the theme's four colours, in the order the
-// colours are handed around.
+// colours are handed around. Every style with a colour gets the text colour
+// that reads best on it; the header's text is white, for the header's own
+// look to make readable (headerTextColor).
 void setThemeStyles(TBrStyles &styles, const QColor &windowColor, const QColor &accentColor,
     const QColor &toolbarColor, const QColor &inactiveAccentColor);
+
+// The header's white captions on the header's own background: white where
+// it reaches 4.5:1 there, else the better of black and white.
+QColor headerTextColor(const QColor &headerBackground, const QColor &wanted);
 
 // The user's filter-row wildcards "*" and "?" as the table's LIKE wants
 // them: "%" and "_".

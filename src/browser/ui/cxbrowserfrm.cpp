@@ -3,15 +3,9 @@
 #include "browser/ui/ubasebrgrid.h"
 #include "platform/widgets/theme.h"
 
-#include <QFileInfo>
 #include <QMenu>
 #include <QMetaMethod>
-#include <QStyle>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -32,29 +26,15 @@ TCxBrowserFRM::TCxBrowserFRM(QWidget *parent)
     ApplyTheme();
 }
 
-TCxBrowserFRM::~TCxBrowserFRM()
-{
-    // The report's button leaves the toolbar with the window.
-    delete m_buttonPlace.data();
-    delete m_documentButton.data();
-}
+TCxBrowserFRM::~TCxBrowserFRM() = default;
 
-TCxBrowserFRM *TCxBrowserFRM::Open(const QString &fileName, QToolBar *toolBar, QWidget *parent)
+std::unique_ptr<TCxBrowserFRM> TCxBrowserFRM::Open(const QString &fileName, QWidget *parent)
 {
     auto window = std::make_unique<TCxBrowserFRM>(parent);
     window->hide();
     window->LoadBrowserFile(fileName);
-    auto *button = new QToolButton(toolBar);
-    button->setText(QFileInfo(fileName).completeBaseName());
-    button->setToolTip(fileName);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setIcon(button->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setAutoRaise(true);
-    QAction *place = toolBar->addWidget(button);
-    window->SetDocumentButton(button, place);
     window->BuildButtonMenu();
-    return window.release();
+    return window;
 }
 
 void TCxBrowserFRM::LoadBrowserFile(const QString &fileName)
@@ -77,19 +57,10 @@ void TCxBrowserFRM::ApplyTheme()
     m_grid->SetThemeColors(c.WindowColor, c.AccentColor, c.ToolbarColor, c.InactiveAccentColor);
 }
 
-void TCxBrowserFRM::SetDocumentButton(QToolButton *button, QAction *place)
-{
-    m_documentButton = button;
-    m_buttonPlace = place;
-}
-
 void TCxBrowserFRM::BuildButtonMenu()
 {
-    if (!m_documentButton)
-        return;
     delete m_buttonMenu;
     m_buttonMenu = new QMenu(this);
-    m_documentButton->setMenu(m_buttonMenu);
     for (QAction *source : m_grid->PopupMenu()->actions()) {
         QAction *item
             = source->isSeparator() ? m_buttonMenu->addSeparator() : m_buttonMenu->addAction(source->text());

@@ -2,19 +2,16 @@
 
 #include "browser/model/browserfile.h"
 
-#include <QAction>
-#include <QPointer>
-#include <QToolButton>
 #include <QWidget>
 
+#include <memory>
+
 class QMenu;
-class QToolBar;
 class TUBaseBrGrid;
 
 // The browser report window: one report shown in the grid "BrCxPrt",
-// which fills it. It owns the report, and the report's button on the main
-// toolbar (DocumentButton) with its drop-down menu: the grid's commands,
-// "-" and "Κλείσιμο".
+// which fills it. It owns the report and the menu its document's toolbar
+// button drops (ButtonMenu): the grid's commands, "-" and "Κλείσιμο".
 class TCxBrowserFRM : public QWidget
 {
     Q_OBJECT
@@ -22,10 +19,10 @@ public:
     explicit TCxBrowserFRM(QWidget *parent = nullptr);
     ~TCxBrowserFRM() override;
 
-    // Makes the window for a file, loaded, with its button at the end of
-    // toolBar and the button's menu. Throws EZyrError when the file cannot
-    // be read; nothing is left behind then.
-    static TCxBrowserFRM *Open(const QString &fileName, QToolBar *toolBar, QWidget *parent);
+    // Makes the window for a file, loaded and hidden, with its button menu.
+    // Throws EZyrError when the file cannot be read; nothing is left behind
+    // then.
+    static std::unique_ptr<TCxBrowserFRM> Open(const QString &fileName, QWidget *parent);
 
     // Reads the file and shows it; the caption becomes the report's title.
     // Throws EZyrError (the signature message for a file that is not a
@@ -40,11 +37,10 @@ public:
     TUBaseBrGrid *Grid() const { return m_grid; }
     QWidget *PnlBot() const { return m_pnlBot; }
 
-    // The button on the main toolbar; the window frees it with itself.
-    QToolButton *DocumentButton() const { return m_documentButton; }
-    void SetDocumentButton(QToolButton *button, QAction *place);
+    // The menu of the report's toolbar button (the window's own): the
+    // grid's commands, "-" and "Κλείσιμο"; made anew by BuildButtonMenu.
     void BuildButtonMenu();
-    QMenu *ButtonMenu() const { return m_buttonMenu; }
+    QMenu *buttonMenu() const { return m_buttonMenu; }
 
     // Asks to be closed: the owner frees the window on the next turn of the
     // event loop (the request may come from the button's own menu); with
@@ -59,7 +55,5 @@ private:
     QString m_fileName;
     TUBaseBrGrid *m_grid;
     QWidget *m_pnlBot;
-    QPointer<QToolButton> m_documentButton;
-    QPointer<QAction> m_buttonPlace;
     QMenu *m_buttonMenu = nullptr;
 };

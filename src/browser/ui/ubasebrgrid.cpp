@@ -9,18 +9,19 @@
 #include "browser/ui/brgroupbox.h"
 #include "browser/ui/saveasfrm.h"
 #include "platform/base/error.h"
-#include "platform/report/reportpreview.h"
+#include "platform/widgets/desktopopen.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
+#include "reportui/reportpreview.h"
 
 #include <QApplication>
 #include <QCollator>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <set>
@@ -69,6 +70,13 @@ TUBaseBrGrid::TUBaseBrGrid(QWidget *parent)
     layout->addWidget(m_view, 1);
     layout->addWidget(m_footer);
     m_footer->hide();
+    // The status line: where the last export went.
+    m_status = new QLabel(this);
+    m_status->setObjectName(u"StatusLine"_s);
+    m_status->setContentsMargins(6, 2, 6, 2);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_status);
+    m_status->hide();
 
     TBrGridHeader *header = m_view->gridHeader();
     connect(
@@ -157,10 +165,16 @@ void TUBaseBrGrid::applyStyles()
     // The header keeps the desktop's look; its white captions become dark
     // where white would not read on that look.
     const QColor headerText = m_styles[bsHeader].TextColor.isValid()
-        ? readableTextColor(m_view->gridHeader()->palette().button().color(), m_styles[bsHeader].TextColor)
+        ? headerTextColor(m_view->gridHeader()->palette().button().color(), m_styles[bsHeader].TextColor)
         : QColor();
     m_view->gridHeader()->setCaptionColor(headerText);
     m_groupBox->setColors(m_styles[bsGroupBox].Color, m_styles[bsGroupBox].TextColor);
+    if (m_styles[bsFooter].Color.isValid()) {
+        paintBackground(m_status, m_styles[bsFooter].Color);
+        QPalette p = m_status->palette();
+        p.setColor(QPalette::WindowText, m_styles[bsFooter].TextColor);
+        m_status->setPalette(p);
+    }
     m_view->viewport()->update();
     m_footer->update();
 }
@@ -314,6 +328,7 @@ void TUBaseBrGrid::ExportGrid(TBrExportKind kind)
     const bool sheet = kind == TBrExportKind::Spreadsheet;
     saveAs.setWindowTitle(sheet ? tr("Export σε EXCEL") : tr("Export σε TEXT"));
     saveAs.SetFilter(sheet ? tr("Αρχεία XLSX|*.xlsx") : tr("Αρχεία TXT|*.txt"));
+    saveAs.SetDefaultName(m_title);
     const bool ok = OnRunSaveAs ? OnRunSaveAs(saveAs) : saveAs.exec() == QDialog::Accepted;
     if (!ok)
         return;
@@ -351,10 +366,30 @@ void TUBaseBrGrid::ExportGrid(TBrExportKind kind)
     progress.close();
     if (!done)
         return;
+    const QString shown = QDir::toNativeSeparators(fileName);
+    SetStatusText(tr("Η εξαγωγή γράφτηκε στο «%1».").arg(shown));
+    // Only a graphical program of the desktop opens it: a generic opener may
+    // fall back to a text-mode program, which would take over the console.
     if (OnOpenFile)
         OnOpenFile(fileName);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); // its result is not checked
+    else if (!openWithDesktopProgram(fileName))
+        TDialogs::current().message(this, QMessageBox::Information, saveAs.windowTitle(),
+            tr("Η εξαγωγή γράφτηκε στο «%1».\nΗ επιφάνεια εργασίας δεν έχει πρόγραμμα γραφικών για να το "
+               "ανοίξει.")
+                .arg(shown),
+            QMessageBox::Ok);
+}
+
+QString TUBaseBrGrid::StatusText() const
+{
+    return m_status->text();
+}
+
+void TUBaseBrGrid::SetStatusText(const QString &text)
+{
+    m_status->setText(text);
+    m_status->setToolTip(text);
+    m_status->setVisible(!text.isEmpty());
 }
 
 void TUBaseBrGrid::PrintPreview()

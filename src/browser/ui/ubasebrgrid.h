@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class QLabel;
 class QMenu;
 class TBrFooter;
 class TBrGridModel;
@@ -70,7 +71,13 @@ public:
     void ExecuteCommand(int code);
 
     void ToggleCellMerging();
+    // Exports through the file window; the status line then says where the
+    // file went, and the desktop's graphical program for its type opens it
+    // (without one, a message says where the file is).
     void ExportGrid(TBrExportKind kind);
+    // The status line under the grid; hidden while empty.
+    QString StatusText() const;
+    void SetStatusText(const QString &text);
     void PrintPreview();
     void ExpandAll();
     void CollapseAll();
@@ -98,6 +105,7 @@ private:
     TBrGroupBox *m_groupBox;
     TBrGridView *m_view;
     TBrFooter *m_footer;
+    QLabel *m_status = nullptr;
     QMenu *m_popup = nullptr;
     TBrStyles m_styles;
     bool m_mergeCells = false;

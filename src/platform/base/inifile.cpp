@@ -26,6 +26,7 @@ bool isComment(QStringView trimmed)
 
 TIniFile TIniFile::parse(const QByteArray &bytes, const QString &origin)
 {
+    // The decoder takes away one leading byte order mark (and only one).
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -38,9 +39,9 @@ TIniFile TIniFile::parse(const QByteArray &bytes, const QString &origin)
         lines.removeLast();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QStringView line = lines[i];
-        if (i == 0 && line.startsWith(QChar(0xFEFF)))
-            line = line.mid(1);
-        if (line.endsWith(u'\r'))
+        // "\r\n", and the "\r\r\n" of a file converted twice, all end the
+        // line: a value never ends with "\r", which could not be written back.
+        while (line.endsWith(u'\r'))
             line.chop(1);
         const QStringView trimmed = line.trimmed();
         auto fail = [&](const QString &why) {
@@ -90,6 +91,10 @@ QByteArray TIniFile::toBytes() const
         for (const TLine &line : section.lines)
             text += (line.key.isEmpty() ? line.value : line.key + u'=' + line.value) + u'\n';
     }
+    // A first line that begins with U+FEFF of its own keeps it behind a byte
+    // order mark, which the reader's decoder takes away.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.prepend(QChar(0xFEFF));
     return text.toUtf8();
 }
 

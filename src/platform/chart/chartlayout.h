@@ -25,6 +25,11 @@ public:
         double x = 0;
         QString label;
     };
+    // A mark as it was drawn: its box and its text.
+    struct TMarkBox {
+        QRectF rect;
+        QString text;
+    };
 
     bool PieMode() const { return m_pieMode; }
     QRectF PlotRect() const { return m_plot; } // the front plane of the plot
@@ -35,6 +40,8 @@ public:
     const TLabelLayout &BottomLabels() const { return m_labelLayout; }
     int BottomLabelsDrawn() const { return m_labelsDrawn; }
     QRectF LegendRect() const { return m_legendRect; }
+    // The marks drawn, none of them over another or over the legend.
+    const std::vector<TMarkBox> &Marks() const { return m_markBoxes; }
     // In 3D the series sit in lanes one behind the other, 0 at the front:
     // the bars share the front lane, the other kinds stand behind them.
     const std::vector<int> &Lanes() const { return m_lane; }
@@ -81,4 +88,5 @@ private:
     int m_barLaneCount = 1;
     std::vector<TLegendEntry> m_legend;
     QRectF m_legendRect;
+    std::vector<TMarkBox> m_markBoxes;
 };

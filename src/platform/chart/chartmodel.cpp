@@ -114,6 +114,26 @@ void TChartSeries::SetMarksStyle(TMarksStyle style)
     changed();
 }
 
+void TChartSeries::SetPointMarkVisible(int index, bool visible)
+{
+    checkIndex(index);
+    m_points[size_t(index)].mark = visible;
+    changed();
+}
+
+void TChartSeries::SetValueFormat(std::function<QString(double value)> format)
+{
+    m_valueFormat = std::move(format);
+    changed();
+}
+
+QString TChartSeries::ValueText(double value) const
+{
+    if (m_valueFormat && std::isfinite(value))
+        return m_valueFormat(value);
+    return formatChartValue(value);
+}
+
 void TChartSeries::SetSeriesColor(const QColor &color)
 {
     m_color = color;
@@ -128,7 +148,7 @@ void TChartSeries::SetColorEachPoint(bool each)
 
 int TChartSeries::AddXY(double x, double y, const QString &label, const QColor &color)
 {
-    m_points.push_back(TChartPoint { x, y, label, color });
+    m_points.push_back(TChartPoint { x, y, label, color, true });
     changed();
     return Count() - 1;
 }

@@ -45,6 +45,7 @@ struct TChartPoint {
     double y = 0;
     QString label;
     QColor color; // invalid: the automatic colour
+    bool mark = true; // shows its mark while the series shows marks
 };
 
 class TChartModel;
@@ -74,6 +75,14 @@ public:
     void SetMarksVisible(bool visible);
     TMarksStyle MarksStyle() const { return m_marksStyle; }
     void SetMarksStyle(TMarksStyle style);
+    // A point whose mark is off shows none (a point that only carries a
+    // label for the axis).
+    void SetPointMarkVisible(int index, bool visible);
+    // How the marks write a value; formatChartValue when none is set.
+    std::function<QString(double value)> ValueFormat() const { return m_valueFormat; }
+    void SetValueFormat(std::function<QString(double value)> format);
+    // A value as this series' marks write it.
+    QString ValueText(double value) const;
 
     // Invalid until the series joins a chart, which gives it a free palette
     // colour, unless one was set.
@@ -124,6 +133,7 @@ private:
     TBarStyle m_barStyle = bsRectangle;
     bool m_marksVisible = false;
     TMarksStyle m_marksStyle = msValue;
+    std::function<QString(double value)> m_valueFormat;
     QColor m_color;
     bool m_colorEachPoint = false;
     std::vector<TChartPoint> m_points;

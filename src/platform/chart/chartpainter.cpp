@@ -49,6 +49,7 @@ double TChartPainter::markerRadius() const
 void TChartPainter::Paint(QPainter *painter, const QRectF &rect)
 {
     m_marks.clear();
+    m_layout.m_markBoxes.clear();
     m_layout.m_legend.clear();
     m_layout.m_legendRect = QRectF();
     m_layout.m_labelsDrawn = 0;

@@ -227,7 +227,9 @@ void TChartPainter::paintPoints(const TChartSeries &series, int lane)
 QString TChartPainter::markText(const TChartSeries &series, int index) const
 {
     const TChartPoint &p = series.Points()[size_t(index)];
-    const QString value = formatChartValue(p.y);
+    if (!p.mark)
+        return QString();
+    const QString value = series.ValueText(p.y);
     auto percent = [&] {
         const double total = series.YAbsTotal();
         const double share = total > 0 ? std::abs(p.y) / total * 100 : 0;
@@ -253,8 +255,10 @@ void TChartPainter::collectMark(const TChartSeries &series, int index, const QPo
     m_marks.push_back({ anchor, &series, index, below });
 }
 
-// Marks go above their point (below a negative bar), inside the chart, and
-// a mark that would cover one already placed is left out.
+// Marks go above their point (below a negative bar), inside the chart. A
+// mark that would cover one already placed (or the legend) is moved up (down
+// under a negative bar) by a mark's height, once or twice; where that does
+// not help it is left out.
 void TChartPainter::paintMarks()
 {
     if (m_marks.empty())
@@ -264,33 +268,47 @@ void TChartPainter::paintMarks()
     const double padY = 1.5 * m_unit;
     const double lift = 4 * m_unit;
     const double maxWidth = std::max(fm.averageCharWidth() * 6, m_rect.width() * 0.3);
+    const double h = fm.height() + 2 * padY;
+    constexpr int Places = 3; // where it belongs, then one or two marks further out
     std::vector<QRectF> placed;
+    if (m_model.LegendVisible() && !m_layout.m_legendRect.isEmpty())
+        placed.push_back(m_layout.m_legendRect);
     m_painter->save();
     m_painter->setFont(m_markFont);
     auto taken = [&](const QRectF &box) {
         const QRectF room = box.adjusted(-m_unit, -m_unit, m_unit, m_unit);
         return std::any_of(placed.begin(), placed.end(), [&](const QRectF &r) { return r.intersects(room); });
     };
+    // The box of a mark of width w at its n-th place, kept inside the chart.
+    auto boxAt = [&](const TMark &mark, double w, int n) {
+        const double shift = n * (h + 2 * m_unit);
+        QRectF box(mark.anchor.x() - w / 2,
+            mark.below ? mark.anchor.y() + lift + shift : mark.anchor.y() - lift - h - shift, w, h);
+        box.moveLeft(std::clamp(box.left(), m_rect.left(), std::max(m_rect.left(), m_rect.right() - w)));
+        box.moveTop(std::clamp(box.top(), m_rect.top(), std::max(m_rect.top(), m_rect.bottom() - h)));
+        return box;
+    };
     const double smallest = 2 * padX + fm.averageCharWidth();
     for (const TMark &mark : m_marks) {
         // Dense points: most marks have no room, found before making their text.
-        const double h0 = fm.height() + 2 * padY;
-        if (taken(QRectF(mark.anchor.x() - smallest / 2,
-                mark.below ? mark.anchor.y() + lift : mark.anchor.y() - lift - h0, smallest, h0)))
+        bool room = false;
+        for (int n = 0; n < Places && !room; ++n)
+            room = !taken(boxAt(mark, smallest, n));
+        if (!room)
             continue;
         const QString full = markText(*mark.series, mark.index);
         if (full.isEmpty())
             continue;
         const QString text = fm.elidedText(full, Qt::ElideRight, maxWidth);
         const double w = fm.horizontalAdvance(text) + 2 * padX;
-        const double h = fm.height() + 2 * padY;
-        QRectF box(
-            mark.anchor.x() - w / 2, mark.below ? mark.anchor.y() + lift : mark.anchor.y() - lift - h, w, h);
-        box.moveLeft(std::clamp(box.left(), m_rect.left(), std::max(m_rect.left(), m_rect.right() - w)));
-        box.moveTop(std::clamp(box.top(), m_rect.top(), std::max(m_rect.top(), m_rect.bottom() - h)));
-        if (taken(box))
+        QRectF box;
+        for (int n = 0; n < Places && box.isNull(); ++n)
+            if (const QRectF candidate = boxAt(mark, w, n); !taken(candidate))
+                box = candidate;
+        if (box.isNull())
             continue;
         placed.push_back(box);
+        m_layout.m_markBoxes.push_back({ box, text });
         m_painter->setPen(QPen(QColor(0, 0, 0, 55), 0.8 * m_unit));
         m_painter->setBrush(QColor(255, 255, 255, 228));
         m_painter->drawRoundedRect(box, 3 * m_unit, 3 * m_unit);

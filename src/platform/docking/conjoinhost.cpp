@@ -135,6 +135,16 @@ void TConjoinDockHost::clientCaptionChanged(TDockableFRM *)
     UpdateCaption(nullptr);
 }
 
+void TConjoinDockHost::showClient(TDockableFRM *client)
+{
+    // A hidden host comes back with its caption made anew.
+    if (isHidden()) {
+        show();
+        UpdateCaption(nullptr);
+    }
+    TDockHost::showClient(client);
+}
+
 void TConjoinDockHost::closeEvent(QCloseEvent *event)
 {
     event->accept();

@@ -41,6 +41,7 @@ public:
     void releaseClient(TDockableFRM *client) override;
     void clientShown(TDockableFRM *client) override;
     void clientCaptionChanged(TDockableFRM *client) override;
+    void showClient(TDockableFRM *client) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

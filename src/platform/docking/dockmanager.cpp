@@ -154,6 +154,18 @@ QRect TDockManager::keptOnScreen(const QRect &globalRect)
     return r;
 }
 
+void TDockManager::showClient(TDockableFRM *client)
+{
+    if (!client)
+        return;
+    if (TDockHost *host = client->HostDockSite()) {
+        host->showClient(client);
+        return;
+    }
+    client->show();
+    client->window()->raise();
+}
+
 void TDockManager::floatClient(TDockableFRM *client, const QRect &globalRect)
 {
     const bool hidden = client->isHidden();

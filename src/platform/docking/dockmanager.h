@@ -74,6 +74,11 @@ public:
     // Where the client would float if released at globalPos.
     QRect floatRectAt(const QPoint &globalPos) const;
 
+    // Brings `client` into sight wherever it stands: its whole tab host,
+    // its hidden side-by-side host, its collapsed panel reopened (the
+    // panel's owner decides), or the floating window itself.
+    void showClient(TDockableFRM *client);
+
     // Hosts made by drops; the owner frees those still alive at the end.
     void hostCreated(QWidget *host);
     QList<QWidget *> hosts() const;

@@ -102,3 +102,13 @@ void TDockPanel::releaseClient(TDockableFRM *client)
     if (OnRelease)
         OnRelease(this, client);
 }
+
+void TDockPanel::showClient(TDockableFRM *client)
+{
+    // A collapsed panel opens again through its owner, which knows its size.
+    if ((width() == 0 || height() == 0) && OnShowCollapsed) {
+        OnShowCollapsed(this, client);
+        return;
+    }
+    TDockHost::showClient(client);
+}

@@ -33,6 +33,9 @@ public:
     std::function<void(TDockPanel *panel, TDockableFRM *client, TDockSite *newTarget)> OnUnDock;
     // A docked window was closed or is going away.
     std::function<void(TDockPanel *panel, TDockableFRM *client)> OnRelease;
+    // A docked window is to be shown while the panel is collapsed: the
+    // owner opens the panel with the window in it.
+    std::function<void(TDockPanel *panel, TDockableFRM *client)> OnShowCollapsed;
 
     // Screen rectangle a window docked with `align` would take.
     QRect previewFor(TDockAlign align) const;
@@ -55,6 +58,7 @@ public:
     void unDock(TDockableFRM *client, TDockSite *newTarget) override;
     void dockDropped(TDockableFRM *client) override;
     void releaseClient(TDockableFRM *client) override;
+    void showClient(TDockableFRM *client) override;
 
 private:
     Qt::Edge m_edge;

@@ -43,6 +43,12 @@ void TDockHost::releaseClient(TDockableFRM *) { }
 void TDockHost::clientShown(TDockableFRM *) { }
 void TDockHost::clientCaptionChanged(TDockableFRM *) { }
 
+void TDockHost::showClient(TDockableFRM *client)
+{
+    client->show();
+    client->window()->raise();
+}
+
 void TDockHost::clientDestroyed(TDockableFRM *client)
 {
     removeClient(client);

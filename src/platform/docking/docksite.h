@@ -74,6 +74,9 @@ public:
     // A docked window was shown, or its caption changed.
     virtual void clientShown(TDockableFRM *client);
     virtual void clientCaptionChanged(TDockableFRM *client);
+    // Brings a docked window into sight as this host shows its windows: by
+    // default the window itself, shown and its top-level window raised.
+    virtual void showClient(TDockableFRM *client);
 
 protected:
     // Tells every docked window that this host is going away.

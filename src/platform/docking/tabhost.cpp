@@ -117,6 +117,12 @@ void TDockPageControl::clientCaptionChanged(TDockableFRM *client)
     }
 }
 
+void TDockPageControl::showClient(TDockableFRM *)
+{
+    m_host->show();
+    m_host->window()->raise();
+}
+
 bool TDockPageControl::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != tabBar())

@@ -30,6 +30,8 @@ public:
     void unDock(TDockableFRM *client, TDockSite *newTarget) override;
     void clientDestroyed(TDockableFRM *client) override;
     void clientCaptionChanged(TDockableFRM *client) override;
+    // A page: the whole tab host comes forward.
+    void showClient(TDockableFRM *client) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -8,20 +8,28 @@ using namespace tablevalues;
 
 namespace {
 
-// % any run, _ one character; iterative with one backtrack point, so no
-// pattern can make it slower than length(value) * length(pattern).
+// % any run, _ one character (a surrogate pair is one); iterative with one
+// backtrack point, so no pattern can make it slower than length(value) *
+// length(pattern). A "%" or "_" of the pattern is always a wildcard, also
+// where the value holds the same character.
 bool wildcardMatch(QStringView value, QStringView pattern)
 {
+    const auto nextCharacter = [&value](qsizetype v) {
+        const bool pair = value[v].isHighSurrogate() && v + 1 < value.size() && value[v + 1].isLowSurrogate();
+        return v + (pair ? 2 : 1);
+    };
     qsizetype v = 0, p = 0, starP = -1, starV = 0;
     while (v < value.size()) {
-        if (p < pattern.size() && (pattern[p] == u'_' || pattern[p] == value[v])) {
-            ++v, ++p;
-        } else if (p < pattern.size() && pattern[p] == u'%') {
+        if (p < pattern.size() && pattern[p] == u'%') {
             starP = p++;
             starV = v;
+        } else if (p < pattern.size() && pattern[p] == u'_') {
+            v = nextCharacter(v), ++p;
+        } else if (p < pattern.size() && pattern[p] == value[v]) {
+            ++v, ++p;
         } else if (starP >= 0) {
             p = starP + 1;
-            v = ++starV;
+            v = starV = nextCharacter(starV);
         } else {
             return false;
         }

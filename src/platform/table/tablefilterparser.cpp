@@ -87,11 +87,18 @@ public:
                 const QChar close = c == u'[' ? QChar(u']') : QChar(u'"');
                 t.kind = Token::Name;
                 ++i;
-                while (i < n && m_text[i] != close)
+                // The closing character doubled stands for itself: [a]]b]
+                // and "a""b" name a]b and a"b.
+                while (true) {
+                    while (i < n && m_text[i] != close)
+                        t.text += m_text[i++];
+                    if (i >= n)
+                        filterError(m_text, t.position, QStringLiteral("unterminated field name"));
+                    ++i;
+                    if (i >= n || m_text[i] != close)
+                        break;
                     t.text += m_text[i++];
-                if (i >= n)
-                    filterError(m_text, t.position, QStringLiteral("unterminated field name"));
-                ++i;
+                }
                 if (t.text.trimmed().isEmpty())
                     filterError(m_text, t.position, QStringLiteral("empty field name"));
             } else if (c.isDigit()

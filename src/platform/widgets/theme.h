@@ -52,6 +52,8 @@ TThemeColors currentThemeColors();
 void paintBackground(QWidget *widget, const QColor &color);
 // The contrast ratio of two colours (WCAG 2: 1 to 21).
 double contrastRatio(const QColor &a, const QColor &b);
+// The contrast that body text must reach on its background (WCAG 2, AA).
+inline constexpr double MinimumTextContrast = 4.5;
 // Colour for text drawn on a background: the wanted one when it reads well
 // there, otherwise black or white, whichever contrasts more.
 QColor readableTextColor(const QColor &background, const QColor &wanted);

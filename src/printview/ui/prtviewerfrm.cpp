@@ -153,7 +153,10 @@ void TPrtViewerFRM::createControls()
     // Bottom bar: code page, page buttons, whole page, close.
     m_rPanel2 = new QFrame(this);
     m_rPanel2->setObjectName(u"RPanel2"_s);
-    m_rPanel2->setFixedHeight(36);
+    // 36 pixels as designed, or what the stacked code page choice and the
+    // buttons need with today's fonts, whichever is more.
+    m_rPanel2->setMinimumHeight(36);
+    m_rPanel2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *bottom = new QHBoxLayout(m_rPanel2);
     bottom->setContentsMargins(4, 2, 4, 2);
     bottom->setSpacing(4);

@@ -9,9 +9,13 @@
 #include "browser/ui/ubasebrgrid.h"
 #include "platform/base/error.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/theme.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -20,7 +24,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
-#include <QToolBar>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -77,14 +81,23 @@ protected:
 
 TEST(BrowserStyles, LightnessAndContrast)
 {
+    // Lightness stays the designed formula; the text colour follows the
+    // contrast, which lightness misjudges on saturated colours.
     const struct {
         QColor color;
         int lightness;
         QColor text;
     } cases[] = {
-        { QColor(255, 255, 255), 255, Qt::black }, { QColor(130, 130, 130), 130, Qt::white },
-        { QColor(131, 131, 131), 131, Qt::black }, { QColor(255, 0, 0), 128, Qt::white },
-        { QColor(0, 0, 0), 0, Qt::white }, { QColor(200, 100, 1), 101, Qt::white }, // (200 + 1 + 1) div 2
+        { QColor(255, 255, 255), 255, Qt::black },
+        { QColor(0, 0, 0), 0, Qt::white },
+        { QColor(130, 130, 130), 130, Qt::black }, // 5.46:1 black, 3.85:1 white
+        { QColor(255, 0, 0), 128, Qt::black },
+        { QColor(200, 100, 1), 101, Qt::black }, // (200 + 1 + 1) div 2
+        { QColor(154, 154, 78), 116, Qt::black }, // the Green theme's even rows: white was 2.96:1
+        { QColor(0, 117, 117), 59, Qt::white }, // the Green theme's group rows: black was 3.8:1
+        { QColor(164, 96, 153), 130, Qt::black }, // 4.71:1 black, 4.46:1 white
+        { QColor(0, 63, 125), 63, Qt::white },
+        { QColor(90, 90, 90), 90, Qt::white },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Lightness(c.color), c.lightness) << c.color.name().toStdString();
@@ -95,19 +108,69 @@ TEST(BrowserStyles, LightnessAndContrast)
 TEST(BrowserStyles, ThemeColorsFillTheStyles)
 {
     TBrStyles styles;
-    const QColor window(255, 255, 255), light(200, 200, 200), toolbar(1, 2, 3), inactive(130, 130, 130);
+    const QColor window(255, 255, 255), light(200, 200, 200), toolbar(1, 2, 3), inactive(80, 80, 80);
     setThemeStyles(styles, window, light, toolbar, inactive);
     EXPECT_EQ(styles[bsHeader].TextColor, QColor(Qt::white));
     EXPECT_FALSE(styles[bsHeader].Color.isValid());
     EXPECT_EQ(styles[bsContent].Color, toolbar);
+    EXPECT_EQ(styles[bsContent].TextColor, QColor(Qt::white));
+    EXPECT_EQ(styles[bsContentOdd].Color, window);
     EXPECT_EQ(styles[bsContentOdd].TextColor, QColor(Qt::black));
+    EXPECT_EQ(styles[bsContentEven].Color, inactive);
     EXPECT_EQ(styles[bsContentEven].TextColor, QColor(Qt::white));
-    for (int i : { bsFooter, bsSpare, bsGroupBox, bsGroup })
+    for (int i : { bsFooter, bsSpare, bsGroupBox, bsGroup }) {
         EXPECT_EQ(styles[size_t(i)].Color, light);
-    EXPECT_EQ(styles[bsGroupBox].TextColor, QColor(128, 128, 128)); // light accent: grey
+        EXPECT_EQ(styles[size_t(i)].TextColor, QColor(Qt::black));
+    }
     setThemeStyles(styles, window, QColor(20, 40, 60), toolbar, inactive);
-    EXPECT_EQ(styles[bsGroupBox].TextColor, QColor(192, 192, 192)); // dark accent: silver
-    EXPECT_FALSE(styles[bsFooter].TextColor.isValid());
+    for (int i : { bsFooter, bsSpare, bsGroupBox, bsGroup })
+        EXPECT_EQ(styles[size_t(i)].TextColor, QColor(Qt::white));
+}
+
+// Every style of the grid in every theme: the text colour is black or
+// white, the better of the two on the style's background, and reaches
+// 4.5:1 (in these four themes one of them always does).
+TEST(BrowserStyles, EveryStyleReadsAtLeastFourAndAHalfToOneInEveryTheme)
+{
+    const char *styleNames[]
+        = { "header", "content", "odd rows", "even rows", "footer", "spare", "grouping box", "group rows" };
+    const QColor black(Qt::black), white(Qt::white);
+    for (int theme = 1; theme <= ThemeCount; ++theme) {
+        const TThemeColors c = themeColors(theme);
+        TBrStyles styles;
+        setThemeStyles(styles, c.WindowColor, c.AccentColor, c.ToolbarColor, c.InactiveAccentColor);
+        for (size_t i = 0; i < styles.size(); ++i) {
+            SCOPED_TRACE(std::string("theme ") + std::to_string(theme) + ", " + styleNames[i]);
+            const TBrStyle &style = styles[i];
+            ASSERT_TRUE(style.TextColor.isValid());
+            if (!style.Color.isValid())
+                continue; // the header: measured on the header's own look below
+            const double ratio = contrastRatio(style.Color, style.TextColor);
+            EXPECT_TRUE(style.TextColor == black || style.TextColor == white);
+            EXPECT_GE(ratio, 4.5) << style.Color.name().toStdString() << " "
+                                  << style.TextColor.name().toStdString();
+            EXPECT_GE(ratio, std::max(contrastRatio(style.Color, black), contrastRatio(style.Color, white)));
+        }
+    }
+    // The header's white captions on the header's look: kept where white
+    // reads, else black or white by contrast.
+    const struct {
+        QColor background;
+        QColor text;
+    } headers[] = {
+        { QColor(239, 239, 239), black }, // a light desktop's button face
+        { QColor(53, 53, 53), white }, // a dark desktop's
+        { QColor(0, 117, 117), white }, // 5.52:1 keeps white
+        { QColor(0, 176, 176), black }, // white 2.68:1
+        { QColor(4, 102, 200), white }, // 5.62:1
+        { QColor(118, 118, 118), white }, // 4.54:1 keeps white
+        { QColor(130, 130, 130), black }, // white 3.85:1 was kept by the old 3:1 floor
+    };
+    for (const auto &h : headers) {
+        const QColor text = headerTextColor(h.background, white);
+        EXPECT_EQ(text, h.text) << h.background.name().toStdString();
+        EXPECT_GE(contrastRatio(h.background, text), 4.5) << h.background.name().toStdString();
+    }
 }
 
 TEST(BrowserStyles, FormatFilterValue)
@@ -194,6 +257,31 @@ TEST_F(BrowserGrid, MasterRowsShowTheirDetailLines)
     const QModelIndex again = model->index(0, 0);
     ASSERT_EQ(model->rowCount(again), 2);
     EXPECT_EQ(model->lineAt(model->index(1, 0, again)).kind, TBrLineKind::Empty);
+}
+
+// The expand arrow on the teal gutter of the Green theme: drawn in the
+// colour that reads there, only on rows that have lines under them.
+TEST_F(BrowserGrid, ExpandArrowStandsOutOnTheGutter)
+{
+    const TThemeColors green = themeColors(1);
+    grid->SetThemeColors(green.WindowColor, green.AccentColor, green.ToolbarColor, green.InactiveAccentColor);
+    window->resize(700, 400);
+    window->show();
+    TBrGridView *view = grid->View();
+    auto arrowPixels = [&](int row) {
+        const QImage image = view->viewport()->grab().toImage();
+        const QRect line = view->visualRect(model->index(row, 0));
+        int count = 0;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = 0; x < view->indentation(); ++x)
+                if (contrastRatio(image.pixelColor(x, y), green.ToolbarColor) >= 4.5)
+                    ++count;
+        return count;
+    };
+    EXPECT_GE(arrowPixels(0), 12); // customer 1 has invoices
+    EXPECT_EQ(arrowPixels(1), 0); // customer 2 has none
+    view->expand(model->index(0, 0));
+    EXPECT_GE(arrowPixels(0), 12);
 }
 
 TEST_F(BrowserGrid, MenuStatesFollowGroupingAndTheBox)
@@ -305,6 +393,113 @@ TEST(SaveAsWindow, FileNameRulesAndWildcardsRefused)
     EXPECT_EQ(window.Mask(), u"*.txt"_s);
 }
 
+// Typed names and paths: relative ones below the shown folder, absolute
+// ones (and "~/") as they are, blanks around them dropped once, and names
+// that cannot be written refused with the window kept open.
+TEST(SaveAsWindow, TypedPathsAbsoluteRelativeAndRefused)
+{
+    TScriptedDialogs dialogs;
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(u"out/deep"_s));
+    ASSERT_TRUE(QDir(root.path()).mkpath(u"elsewhere"_s));
+    const QString out = root.filePath(u"out"_s);
+    TSaveAsFRM window;
+    window.SetFilter(u"Αρχεία XLSX|*.xlsx"_s);
+    window.SetDirectory(out);
+    struct Case {
+        const char *name;
+        QString typed;
+        QString fileName; // what FileName() gives
+        bool accepted;
+        QString shown; // the name edit after OK
+        QString message; // part of the refusal, empty when accepted
+    };
+    const Case cases[] = {
+        { "a plain name", u"inv"_s, out + u"/inv.xlsx"_s, true, u"inv"_s, {} },
+        { "blanks around it", u"  inv  "_s, out + u"/inv.xlsx"_s, true, u"inv"_s, {} },
+        { "an extension of its own", u"inv.b"_s, out + u"/inv.b"_s, true, u"inv.b"_s, {} },
+        { "an absolute path is not joined", root.filePath(u"elsewhere/inv"_s),
+            root.filePath(u"elsewhere/inv.xlsx"_s), true, root.filePath(u"elsewhere/inv"_s), {} },
+        { "a relative path into a subfolder", u"deep/inv"_s, out + u"/deep/inv.xlsx"_s, true, u"deep/inv"_s,
+            {} },
+        { "a relative path up", u"../inv"_s, root.filePath(u"inv.xlsx"_s), true, u"../inv"_s, {} },
+        { "a dot in a folder's name only", u"../out/deep/x"_s, out + u"/deep/x.xlsx"_s, true,
+            u"../out/deep/x"_s, {} },
+        { "the home folder", u"~/inv"_s, QDir::homePath() + u"/inv.xlsx"_s,
+            QFileInfo(QDir::homePath()).isDir(), u"~/inv"_s, {} },
+        { "a folder that does not exist", u"missing/inv"_s, out + u"/missing/inv.xlsx"_s, false,
+            u"missing/inv"_s, u"missing"_s },
+        { "a folder without a name", u"deep/"_s, out + u"/deep/.xlsx"_s, false, u"deep/"_s, u"όνομα"_s },
+        { "a mask", u" *.xlsx "_s, out + u"/*.xlsx"_s, false, u"*.xlsx"_s, u"όνομα"_s },
+        { "only blanks", u"   "_s, out + u"/.xlsx"_s, false, QString(), u"όνομα"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        window.setResult(QDialog::Rejected);
+        window.EdFName()->setText(c.typed);
+        window.RColorButton5Click();
+        EXPECT_EQ(window.result(), int(c.accepted ? QDialog::Accepted : QDialog::Rejected));
+        EXPECT_EQ(window.EdFName()->text(), c.shown);
+        EXPECT_EQ(window.FileName(), QDir::cleanPath(c.fileName));
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(dialogs.messages.isEmpty());
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages[0].text.contains(c.message))
+                << dialogs.messages[0].text.toStdString();
+        }
+    }
+}
+
+// The window starts with the report's name and the type's extension, the
+// extension follows the type, and the tree shows and selects the folder.
+TEST(SaveAsWindow, StartsWithTheReportsNameAndSelectsTheFolder)
+{
+    TSaveAsFRM window;
+    window.SetFilter(u"Αρχεία XLSX|*.xlsx"_s);
+    EXPECT_EQ(window.EdFName()->text(), u"*.xlsx"_s); // not "*.asc" while the type is a workbook
+    EXPECT_EQ(window.DefaultExtension(), u".xlsx"_s);
+    const struct {
+        QString report;
+        QString name;
+    } names[] = {
+        { u"Πελάτες"_s, u"Πελάτες.xlsx"_s },
+        { u" Πωλήσεις 2024 "_s, u"Πωλήσεις 2024.xlsx"_s },
+        { u"Α/Β*Γ?"_s, u"Α_Β_Γ_.xlsx"_s },
+        { QString(), u"*.xlsx"_s },
+    };
+    for (const auto &n : names) {
+        window.SetDefaultName(n.report);
+        EXPECT_EQ(window.EdFName()->text(), n.name) << n.report.toStdString();
+    }
+    window.SetDefaultName(u"Πελάτες"_s);
+    window.SetFilter(u"Αρχεία TXT|*.txt|Ολα τα αρχεία (*.*)|*.*"_s);
+    EXPECT_EQ(window.EdFName()->text(), u"Πελάτες.txt"_s);
+    window.FilterComboBox1()->setCurrentIndex(1); // "*.*" names no extension
+    EXPECT_EQ(window.DefaultExtension(), u".asc"_s);
+    window.EdFName()->setText(u"άλλο.txt"_s);
+    window.FilterComboBox1()->setCurrentIndex(0);
+    EXPECT_EQ(window.EdFName()->text(), u"άλλο.txt"_s);
+
+    QTemporaryDir root;
+    const QString deep = root.filePath(u"α/β/γ"_s);
+    ASSERT_TRUE(QDir().mkpath(deep));
+    window.SetDirectory(deep);
+    const auto *model = static_cast<const QFileSystemModel *>(window.DirListBox()->model());
+    const QModelIndex current = window.DirListBox()->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(model->filePath(current), deep);
+    EXPECT_TRUE(window.DirListBox()->selectionModel()->isSelected(current));
+    for (QModelIndex up = current.parent(); up.isValid(); up = up.parent())
+        EXPECT_TRUE(window.DirListBox()->isExpanded(up)) << model->filePath(up).toStdString();
+    EXPECT_EQ(window.LabPath()->text(), QDir::toNativeSeparators(deep));
+    // The place list names the place the folder lies in.
+    const QString place = window.DriveComboBox1()->currentData().toString();
+    EXPECT_TRUE(deep == place || deep.startsWith(place.endsWith(u'/') ? place : place + u'/'))
+        << place.toStdString();
+}
+
 TEST_F(BrowserGrid, TextExportHoldsWhatTheGridShows)
 {
     TScriptedDialogs dialogs;
@@ -313,6 +508,7 @@ TEST_F(BrowserGrid, TextExportHoldsWhatTheGridShows)
     grid->OnRunSaveAs = [&](TSaveAsFRM &w) {
         EXPECT_EQ(w.windowTitle(), u"Export σε TEXT"_s);
         EXPECT_EQ(w.Filter(), u"Αρχεία TXT|*.txt"_s);
+        EXPECT_EQ(w.EdFName()->text(), u"Πελάτες.txt"_s); // the report's name
         w.SetDirectory(out.path());
         w.EdFName()->setText(u"report"_s);
         return true;
@@ -320,9 +516,11 @@ TEST_F(BrowserGrid, TextExportHoldsWhatTheGridShows)
     grid->OnOpenFile = [&](const QString &name) { opened = name; };
     ASSERT_TRUE(model->setFilterText(0, 1, u"Αθ"_s));
     model->setColumnHidden(0, 1, true);
+    EXPECT_TRUE(grid->StatusText().isEmpty());
     grid->ExportGrid(TBrExportKind::Text);
     const QString path = out.filePath(u"report.txt"_s);
     EXPECT_EQ(opened, path);
+    EXPECT_EQ(grid->StatusText(), u"Η εξαγωγή γράφτηκε στο «%1»."_s.arg(path));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
@@ -353,6 +551,7 @@ TEST_F(BrowserGrid, WorkbookExportIsARealWorkbookOfGroups)
     QTemporaryDir out;
     grid->OnRunSaveAs = [&](TSaveAsFRM &w) {
         EXPECT_EQ(w.Filter(), u"Αρχεία XLSX|*.xlsx"_s);
+        EXPECT_EQ(w.EdFName()->text(), u"Πελάτες.xlsx"_s);
         w.SetDirectory(out.path());
         w.EdFName()->setText(u"a.b.c"_s);
         return true;
@@ -396,15 +595,12 @@ TEST(BrowserWindow, ButtonMenuRepeatsTheGridMenuAndClosesQueued)
 {
     auto file = writeSmallReport();
     QWidget host;
-    QToolBar toolBar;
-    const qsizetype before = toolBar.actions().size();
-    QPointer<TCxBrowserFRM> window = TCxBrowserFRM::Open(file->path, &toolBar, &host);
+    QPointer<TCxBrowserFRM> window = TCxBrowserFRM::Open(file->path, &host).release();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), u"Πελάτες"_s);
-    EXPECT_EQ(toolBar.actions().size(), before + 1);
-    QPointer<QToolButton> button = window->DocumentButton();
-    EXPECT_EQ(button->text(), u"small"_s);
-    QMenu *menu = window->ButtonMenu();
+    EXPECT_TRUE(window->isHidden()) << "shown by whoever embeds it";
+    QMenu *menu = window->buttonMenu();
+    ASSERT_NE(menu, nullptr);
     QStringList expected = captions(window->Grid()->PopupMenu());
     expected << u"-"_s << u"Κλείσιμο"_s;
     EXPECT_EQ(captions(menu), expected);
@@ -416,13 +612,12 @@ TEST(BrowserWindow, ButtonMenuRepeatsTheGridMenuAndClosesQueued)
     EXPECT_TRUE(item(menu, cmExpandAll)->isEnabled());
     EXPECT_EQ(item(menu, cmGroupingBox)->isChecked(),
         item(window->Grid()->PopupMenu(), cmGroupingBox)->isChecked());
-    // "Κλείσιμο": the window goes on the next turn of the loop, and its button with it.
+    // "Κλείσιμο" with nobody listening: the window goes on the next turn of
+    // the loop.
     menu->actions().last()->trigger();
     EXPECT_TRUE(window);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
-    EXPECT_FALSE(button);
-    EXPECT_EQ(toolBar.actions().size(), before);
 }
 
 TEST(BrowserWindow, AFileThatIsNotAReportLeavesNothing)
@@ -434,14 +629,11 @@ TEST(BrowserWindow, AFileThatIsNotAReportLeavesNothing)
     f.write(QByteArray(300, 'x'));
     f.close();
     QWidget host;
-    QToolBar toolBar;
-    const qsizetype before = toolBar.actions().size();
     try {
-        TCxBrowserFRM::Open(path, &toolBar, &host);
+        TCxBrowserFRM::Open(path, &host);
         FAIL() << "no error";
     } catch (const EZyrError &e) {
         EXPECT_EQ(e.message(), u"Το '%1' δεν είναι αρχείο browser"_s.arg(path));
     }
-    EXPECT_EQ(toolBar.actions().size(), before);
     EXPECT_TRUE(host.findChildren<TCxBrowserFRM *>().isEmpty());
 }

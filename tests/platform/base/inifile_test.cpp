@@ -99,6 +99,33 @@ TEST(IniFile, WritesBackLineForLineWithNamesAsGiven)
                    "THEME=2\n"));
 }
 
+// What is read is written back so that it reads the same: stray carriage
+// returns end the line, a U+FEFF that begins the text after a byte order
+// mark stays.
+TEST(IniFile, WhatIsReadWritesBackToTheSame)
+{
+    struct Case {
+        const char *name;
+        QByteArray text;
+        QList<TKeyValue> values; // of section A
+    };
+    const Case cases[] = {
+        { "CR CR LF", "[A]\r\r\nX=1\r\r\r\nY= 2 \r\n", { { u"X"_s, u"1"_s }, { u"Y"_s, u" 2 "_s } } },
+        { "CR inside a value", "[A]\nX=a\rb\n", { { u"X"_s, u"a\rb"_s } } },
+        { "two byte order marks", "\xEF\xBB\xBF\xEF\xBB\xBFK=v\n[A]\nX=1\n", { { u"X"_s, u"1"_s } } },
+        { "U+FEFF inside the first key", "  \xEF\xBB\xBFK=v\n[A]\n", {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TIniFile ini = TIniFile::parse(c.text, u"m"_s);
+        EXPECT_EQ(ini.sectionValues(u"A"_s), c.values);
+        const QByteArray once = ini.toBytes();
+        const TIniFile again = TIniFile::parse(once, u"m"_s);
+        EXPECT_EQ(again.sectionValues(u"A"_s), c.values);
+        EXPECT_EQ(again.toBytes(), once);
+    }
+}
+
 TEST(IniFile, ASectionIsReplacedOrErasedWhole)
 {
     TIniFile ini = TIniFile::parse(Settings, u"ZYR.QDS"_s);

@@ -93,6 +93,50 @@ TEST(MemTableFilter, Language)
     }
 }
 
+// "_" takes one character, also one made of a surrogate pair; "%" and "_"
+// in the pattern are wildcards, also where the value holds them.
+TEST(MemTableFilter, LikeWildcardsTakeWholeCharacters)
+{
+    const std::vector<FilterCase> cases = {
+        { u"name LIKE '__'"_s, {}, { 1, 2 } },
+        { u"name LIKE '_x'"_s, {}, { 1 } },
+        { u"name LIKE '😀_'"_s, {}, { 1 } },
+        { u"name LIKE '%'"_s, {}, { 1, 2, 3 } },
+        { u"name LIKE '%_'"_s, {}, { 1, 2, 3 } },
+        { u"name LIKE '%%a'"_s, {}, { 2 } },
+        { u"name LIKE '_%c'"_s, {}, { 3 } },
+        { u"name LIKE '___'"_s, {}, { 3 } },
+    };
+    for (const FilterCase &c : cases) {
+        auto t = makeTable({ { u"id"_s, ftInteger }, { u"name"_s, ftString, 20 } },
+            { { 1, u"😀x"_s }, { 2, u"%a"_s }, { 3, u"abc"_s } });
+        t->setFilter(c.filter);
+        t->setFiltered(true);
+        EXPECT_EQ(visibleIds(*t), c.expected) << c.filter.toStdString();
+    }
+}
+
+// A field name holds any character: "]" doubled between brackets, '"'
+// doubled between quotes.
+TEST(MemTableFilter, FieldNamesWithTheirClosingCharacterDoubled)
+{
+    auto t = makeTable({ { u"id"_s, ftInteger }, { u"a]b"_s, ftInteger }, { u"c\"d"_s, ftInteger } },
+        { { 1, 10, 30 }, { 2, 20, 40 } });
+    const std::vector<FilterCase> cases = {
+        { u"[a]]b] = 20"_s, {}, { 2 } },
+        { u"\"a]b\" = 10"_s, {}, { 1 } },
+        { u"\"c\"\"d\" = 40"_s, {}, { 2 } },
+        { u"[c\"d] = 30 OR [a]]b]=20"_s, {}, { 1, 2 } },
+    };
+    for (const FilterCase &c : cases) {
+        t->setFilter(c.filter);
+        t->setFiltered(true);
+        EXPECT_EQ(visibleIds(*t), c.expected) << c.filter.toStdString();
+    }
+    EXPECT_THROW(t->setFilter(u"[a]]b = 1"_s), EZyrError);
+    EXPECT_THROW(t->setFilter(u"[a]b] = 1"_s), EZyrError);
+}
+
 struct BadFilter {
     QString filter;
     QString messagePart;

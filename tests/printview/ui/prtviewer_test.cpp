@@ -455,6 +455,40 @@ TEST_F(PrtViewer, ThemeColoursPaintBothBars)
     }
 }
 
+// The bottom bar gives every button and the stacked 437/928 choice the room
+// its text needs, at the designed size and wider.
+TEST_F(PrtViewer, BottomBarControlsGetTheRoomTheirTextsNeed)
+{
+    for (const QSize size : { QSize(688, 574), QSize(1200, 700) }) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        auto viewer = shownViewer(QByteArray(), size);
+        const QWidget *bar = viewer->findChild<QWidget *>(u"RPanel2"_s);
+        const QWidget *box = viewer->findChild<QWidget *>(u"GrpRd"_s);
+        ASSERT_TRUE(bar && box);
+        EXPECT_GE(bar->height(), 36);
+        EXPECT_TRUE(bar->rect().contains(box->geometry()))
+            << box->geometry().height() << " in " << bar->height();
+        EXPECT_GE(box->height(), box->sizeHint().height());
+        for (const char *name : { "Rd437", "Rd928" }) {
+            const auto *radio = viewer->findChild<QRadioButton *>(QString::fromLatin1(name));
+            ASSERT_TRUE(radio);
+            EXPECT_TRUE(box->rect().contains(radio->geometry())) << name;
+            EXPECT_GE(radio->width(), radio->sizeHint().width()) << name;
+            EXPECT_GE(radio->height(), radio->minimumSizeHint().height()) << name;
+        }
+        for (const char *name : { "RColorButton2", "RColorButton3", "RColorButton4", "RColorButton5",
+                 "RColorButton7", "RColorButton1" }) {
+            const auto *button = viewer->findChild<QPushButton *>(QString::fromLatin1(name));
+            ASSERT_TRUE(button);
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+            EXPECT_GE(
+                button->width(), button->fontMetrics().horizontalAdvance(button->text().remove(u'&')) + 8)
+                << name;
+            EXPECT_TRUE(bar->rect().contains(button->geometry())) << name;
+        }
+    }
+}
+
 TEST_F(PrtViewer, CloseAsksTheOwnerOrFreesItself)
 {
     auto owned = shownViewer("A");

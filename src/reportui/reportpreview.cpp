@@ -1,4 +1,4 @@
-#include "platform/report/reportpreview.h"
+#include "reportui/reportpreview.h"
 
 #include "platform/base/error.h"
 #include "platform/base/savefile.h"

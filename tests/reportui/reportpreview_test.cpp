@@ -1,6 +1,6 @@
-#include "platform/report/reportpreview.h"
 #include "platform/widgets/dialogs.h"
 #include "report/report.h"
+#include "reportui/reportpreview.h"
 
 #include <gtest/gtest.h>
 
