@@ -3,9 +3,8 @@
 #include "platform/base/error.h"
 #include "platform/table/tablefilterplan.h"
 #include "platform/table/tablevalues.h"
+#include "platform/text/textcompare.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <QLocale>
 
 #include <algorithm>
@@ -16,44 +15,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The two rules the sort keys come from, each one call.
-// A double as an unsigned key that orders like the double.
-quint64 numberSortBits(double value)
-{
-    const auto bits = std::bit_cast<quint64>(value);
-    return (bits & (quint64(1) << 63)) ? ~bits : bits | (quint64(1) << 63);
-}
-
-// Case-insensitive collation ranks of a text column's distinct values: the
-// texts are case-folded first, so that no locale's collator can tell
-// "a" from "A".
-QCollator textCollator()
-{
-    QCollator collator { QLocale() };
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
+// A text column's sort keys: case-insensitive collation ranks of its
+// distinct values, by the program's one rule for comparing texts.
 std::vector<quint32> foldedRanks(const TMemColumn &column)
 {
-    const QCollator collator = textCollator();
     const TStringDictionary &dictionary = column.dictionary();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(dictionary.size()));
-    for (qsizetype i = 0; i < dictionary.size(); ++i)
-        keys.push_back(collator.sortKey(dictionary.view(i).toString().toCaseFolded()));
-    std::vector<quint32> sorted(keys.size());
-    std::iota(sorted.begin(), sorted.end(), 0u);
-    std::sort(
-        sorted.begin(), sorted.end(), [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
-    std::vector<quint32> ranks(keys.size(), 0);
-    quint32 rank = 0;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        if (i > 0 && keys[sorted[i - 1]].compare(keys[sorted[i]]) != 0)
-            ++rank;
-        ranks[sorted[i]] = rank;
-    }
-    return ranks;
+    return collationRanks(
+        dictionary.size(), [&](qsizetype i) { return dictionary.view(i).toString(); }, Qt::CaseInsensitive);
 }
 
 // A detail container starts with its level's captions and filter row.
@@ -333,7 +301,7 @@ const std::vector<quint64> &TBrowserView::sortKeys(int level, int column) const
     } else {
         for (int r = 0; r < c.rowCount(); ++r)
             if (!c.isNull(r))
-                keys[size_t(r)] = std::max<quint64>(1, numberSortBits(c.number(r)));
+                keys[size_t(r)] = std::max<quint64>(1, realSortBits(c.number(r)));
     }
     return m_keys.emplace(id, std::move(keys)).first->second;
 }
