@@ -12,8 +12,8 @@
 #include "fuzz_support.h"
 
 #include "browser/model/browserfile.h"
-#include "browser/model/browserwriter.h"
 #include "browser/model/browserview.h"
+#include "browser/model/browserwriter.h"
 #include "platform/base/error.h"
 
 #include <QDate>

@@ -4,13 +4,12 @@
 #include "browserreport/browserreport.h"
 #include "platform/base/error.h"
 #include "platform/base/savefile.h"
-#include "tool/outputfile.h"
 #include "tool/argumentcursor.h"
+#include "tool/outputfile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-
 
 using namespace Qt::StringLiterals;
 
