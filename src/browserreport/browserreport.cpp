@@ -71,7 +71,7 @@ private:
             return false;
         if (!m_view.hasDetails(level, physicalRow))
             return true;
-        const std::vector<int> details = m_view.detailRows(level, physicalRow);
+        const std::vector<int> details = m_view.shownDetailRows(level, physicalRow);
         add(TBrLineKind::Captions, level + 1, -1);
         for (int d : details)
             if (!row(level + 1, d))
@@ -136,7 +136,7 @@ QStringList TBrGridReport::LineTexts(int record) const
         else if (line.ref < 0)
             all = m_view.topFooterTexts();
         else
-            all = m_view.summaryTexts(level, m_view.detailRows(level - 1, line.ref));
+            all = m_view.summaryTexts(level, m_view.shownDetailRows(level - 1, line.ref));
         for (int c : m_shown[size_t(level)])
             texts << all.value(c);
         break;

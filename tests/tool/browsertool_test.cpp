@@ -134,7 +134,7 @@ TEST_F(BrowserToolTest, MakeDumpAndRemakeGiveTheSameFile)
 
     TBrowserReport report;
     report.LoadBrowserFile(path(u"again.pbw"_s));
-    EXPECT_EQ(report.DetailRows(0, 0).size(), 2u);
+    EXPECT_EQ(report.detailRows(0, 0).size(), 2u);
 }
 
 TEST_F(BrowserToolTest, MakeBrowserRefusesWithTheKeyNamed)

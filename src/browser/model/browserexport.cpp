@@ -58,7 +58,7 @@ private:
             data(level, row);
             if (++m_done % 4096 == 0 && m_progress && !m_progress(m_done, m_total))
                 return false;
-            const std::span<const int> details = m_report.DetailRows(level, row);
+            const std::span<const int> details = m_report.detailRows(level, row);
             if (!details.empty()) {
                 captions(level + 1);
                 stack.push_back({ level + 1, details, 0 }); // f is not used after this
@@ -196,7 +196,7 @@ private:
             return false;
         if (!m_view.hasDetails(level, physicalRow))
             return true;
-        const std::vector<int> details = m_view.detailRows(level, physicalRow);
+        const std::vector<int> details = m_view.shownDetailRows(level, physicalRow);
         captions(level + 1);
         for (int d : details)
             if (!row(level + 1, d))

@@ -258,7 +258,7 @@ void TBrowserReport::ClearLevels()
         m_levels.pop_back();
 }
 
-std::span<const int> TBrowserReport::DetailRows(int k, int masterRow) const
+std::span<const int> TBrowserReport::detailRows(int k, int masterRow) const
 {
     if (k < 0 || size_t(k) >= m_details.size())
         return {};

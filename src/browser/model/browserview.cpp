@@ -411,13 +411,13 @@ std::span<const int> TBrowserView::groupRows(const TBrNode *group) const
     return std::span<const int>(m_topRows.data() + group->begin, m_topRows.data() + group->end);
 }
 
-std::vector<int> TBrowserView::detailRows(int level, int masterRow) const
+std::vector<int> TBrowserView::shownDetailRows(int level, int masterRow) const
 {
     std::vector<int> rows;
     if (!m_report || level + 1 >= levelCount())
         return rows;
     const std::vector<int> &position = state(level + 1).positionOf;
-    for (int row : m_report->DetailRows(level, masterRow))
+    for (int row : m_report->detailRows(level, masterRow))
         if (position[size_t(row)] >= 0)
             rows.push_back(row);
     std::sort(rows.begin(), rows.end(),
@@ -427,7 +427,7 @@ std::vector<int> TBrowserView::detailRows(int level, int masterRow) const
 
 bool TBrowserView::hasDetails(int level, int masterRow) const
 {
-    return m_report && level + 1 < levelCount() && m_report->HasDetails(level, masterRow);
+    return m_report && level + 1 < levelCount() && m_report->hasDetails(level, masterRow);
 }
 
 int TBrowserView::lineCount(const TBrNode *node) const
@@ -513,7 +513,7 @@ const TBrNode *TBrowserView::childNode(const TBrNode *node, int line) const
     detail->rowInParent = line;
     detail->depth = node->depth + 1;
     detail->level = l.level + 1;
-    detail->rows = detailRows(l.level, l.row);
+    detail->rows = shownDetailRows(l.level, l.row);
     return details.emplace(line, std::move(detail)).first->second.get();
 }
 

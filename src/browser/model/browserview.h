@@ -152,7 +152,7 @@ public:
     // The rows of a group (physical rows of level 0).
     std::span<const int> groupRows(const TBrNode *group) const;
     // The detail rows of level + 1 shown under a master row of level.
-    std::vector<int> detailRows(int level, int masterRow) const;
+    std::vector<int> shownDetailRows(int level, int masterRow) const;
     bool hasDetails(int level, int masterRow) const;
     // Summary texts per column of a level over some of its rows; an empty
     // text where the column has no summary.
