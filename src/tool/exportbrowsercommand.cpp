@@ -32,27 +32,7 @@ QString TExportBrowserCommand::usage() const
 
 int TExportBrowserCommand::run(const QStringList &arguments, QTextStream &out, QTextStream &)
 {
-    QString file;
-    QString output;
-    TArgumentCursor cursor(arguments);
-    while (cursor.next()) {
-        const QString &a = cursor.option();
-        if (a == u"-o" || a == u"--output") {
-            if (!output.isEmpty())
-                throw EUsageError(u"only one output file"_s);
-            output = cursor.value(u"a file name"_s);
-        } else if (cursor.isOption()) {
-            throw EUsageError(u"unknown option %1"_s.arg(cursor.argument()));
-        } else if (file.isEmpty()) {
-            file = a;
-        } else {
-            throw EUsageError(u"expected one browser file"_s);
-        }
-    }
-    if (file.isEmpty())
-        throw EUsageError(u"expected a browser file"_s);
-    if (output.isEmpty())
-        throw EUsageError(u"expected -o OUT.txt or -o OUT.xlsx"_s);
+    const auto [file, output] = readFileAndOutput(arguments, u"browser file"_s, u"OUT.txt or -o OUT.xlsx"_s);
     checkToolOutput(output, { file }, { u".txt"_s, u".xlsx"_s });
     // A device or a pipe named without either ending gets text.
     TExportFormat format = TExportFormat::Text;
