@@ -7,8 +7,8 @@
 // browser_load_bench --write-wide WIDE.pbw.
 #include "benchsupport.h"
 
+#include "browser/model/browserexport.h"
 #include "browser/model/exportwriter.h"
-#include "browser/ui/brexportwalk.h"
 #include "browser/ui/brgridmodel.h"
 #include "browser/ui/brgridview.h"
 #include "browser/ui/cxbrowserfrm.h"
@@ -80,23 +80,23 @@ int main(int argc, char **argv)
     }
     TUBaseBrGrid *grid = window->Grid();
     TBrGridModel *model = grid->Model();
-    std::printf("level 0: %zu rows\n", model->topRows().size());
+    std::printf("level 0: %zu rows\n", model->view().topRows().size());
     for (int i = 0; i < repeats; ++i) {
         timeMs(filter, [&] {
-            model->setFilterText(0, 0, u"Περιφέρεια 1*"_s);
+            model->view().setFilterText(0, 0, u"Περιφέρεια 1*"_s);
             settle();
         });
-        model->setFilterText(0, 0, QString());
+        model->view().setFilterText(0, 0, QString());
         timeMs(sort, [&] {
-            model->setSort(0, 3, i % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+            model->view().setSort(0, 3, i % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
             settle();
         });
         timeMs(group, [&] {
-            model->groupBy(0);
+            model->view().groupBy(0);
             settle();
         });
         timeMs(ungroup, [&] {
-            model->ungroup(0);
+            model->view().ungroup(0);
             settle();
         });
         timeMs(scroll, [&] {
@@ -131,13 +131,13 @@ int main(int argc, char **argv)
                  std::tuple { TExportFormat::Xlsx, &xlsx, u"out.xlsx"_s } }) {
             timeMs(*timing, [&] {
                 auto writer = openExportWriter(format, dir.filePath(name));
-                exportGridView(*window->Grid()->Model(), *writer, progress);
+                exportBrowserView(window->Grid()->Model()->view(), *writer, progress);
                 writer->finish();
             });
         }
     }
     std::printf("export file: %s, %zu rows at level 0, %lld progress calls\n", qPrintable(wide),
-        window->Grid()->Model()->topRows().size(), (long long)calls);
+        window->Grid()->Model()->view().topRows().size(), (long long)calls);
     print("export as text", text);
     print("export as workbook", xlsx);
     return 0;

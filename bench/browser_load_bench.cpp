@@ -231,7 +231,7 @@ int main(int argc, char **argv)
             found = 0;
             for (int k = 0; k < 2; ++k)
                 for (int row = 0; row < report.Level(k).DataSet().rowCount(); ++row)
-                    for (int detail : report.DetailRows(k, row))
+                    for (int detail : report.detailRows(k, row))
                         found += detail >= 0;
         });
     print("details of every master row", walk);

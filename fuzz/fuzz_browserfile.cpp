@@ -58,7 +58,7 @@ void walk(const TBrowserReport &report)
             continue;
         const int detailRows = report.Level(k + 1).DataSet().rowCount();
         for (int row = 0; row < rows; ++row)
-            for (int detail : report.DetailRows(k, row))
+            for (int detail : report.detailRows(k, row))
                 fuzzsupport::require(detail >= 0 && detail < detailRows, "a detail row outside its table");
     }
 }

@@ -1,5 +1,5 @@
 // The browser grid's filter row: what the user types in a column's cell
-// becomes part of the level's filter expression (the model's
+// becomes part of the level's filter expression (the browser view's
 // filterExpression: "*" and "?" as "%" and "_", a text column matched from
 // its start, quotes doubled). The input's lines are the name of the text
 // column, then the texts typed into the text, integer, real and date
@@ -12,8 +12,8 @@
 #include "fuzz_support.h"
 
 #include "browser/model/browserfile.h"
+#include "browser/model/browserview.h"
 #include "browser/model/browserwriter.h"
-#include "browser/ui/brgridmodel.h"
 #include "platform/base/error.h"
 
 #include <QDate>
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TBrowserReport report;
     if (!reportOf(lines.takeFirst(), report))
         return 0;
-    TBrGridModel model;
+    TBrowserView model;
     model.setReport(&report);
 
     for (int column = 0; column < lines.size(); ++column) {

@@ -5,7 +5,6 @@
 #include "app/cubedocument.h"
 #include "app/cubetoolbutton.h"
 #include "app/document.h"
-#include "app/fileassociation.h"
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
 #include "app/pivotcubeform.h"
@@ -16,6 +15,7 @@
 #include "document/cubedocumentcore.h"
 #include "platform/widgets/dialogs.h"
 #include "printview/ui/prtviewerfrm.h"
+#include "settings/fileassociation.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/document.h"
+#include "settings/recentfiles.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -79,6 +80,8 @@ public:
     // The recent entries' paths, top first, and their menu items.
     QStringList recentEntries() const;
     const QList<QAction *> &recentItems() const { return m_recentItems; }
+    // The list the menu shows.
+    TRecentFiles &recentFiles() { return m_recent; }
 
     // Settings: the theme and the recent entries, read when the window is
     // made and written when it closes (see settingsfile.h for where).
@@ -138,9 +141,8 @@ private:
     void createMenus();
     void createPanels();
     void layoutClient();
-    // A recent entry's menu item, not yet in the menu.
-    QAction *makeRecentItem(const QString &fileName);
-    void insertRecentItem(int index, QAction *item);
+    // Makes the menu's recent entries again from the list.
+    void showRecentFiles();
     // Docks top into the top panel and left into the left panel, in order,
     // and shows them.
     void layOutViews(TDockableFRM *top, const QList<TDockableFRM *> &left);
@@ -170,6 +172,7 @@ private:
     QAction *m_mnExit = nullptr;
     QAction *m_recentSep = nullptr; // above the recent entries, while there are any
     QList<QAction *> m_recentItems;
+    TRecentFiles m_recent;
     QString m_settingsPath;
     TSplitterBar *m_hSplitter = nullptr;
     TDockPanel *m_topDockPanel = nullptr;

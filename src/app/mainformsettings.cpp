@@ -3,13 +3,11 @@
 #include "app/application.h"
 #include "app/cubedocument.h"
 #include "app/cubetoolbutton.h"
-#include "app/fileassociation.h"
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
 #include "app/images.h"
 #include "app/pivotcubeform.h"
 #include "app/savedreportview.h"
-#include "app/settingsfile.h"
 #include "browser/ui/cxbrowserfrm.h"
 #include "platform/base/error.h"
 #include "platform/base/inifile.h"
@@ -20,6 +18,8 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
 #include "printview/ui/prtviewerfrm.h"
+#include "settings/fileassociation.h"
+#include "settings/settingsfile.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -43,11 +43,8 @@ namespace {
 // The settings file's sections and keys.
 const QString GeneralSection = QStringLiteral("GENERAL");
 const QString ThemeKey = QStringLiteral("THEME");
-const QString RecentSection = QStringLiteral("LASTCHOICES");
 // The sources of the last new cubes: files and connections, never a password.
 const QString NewCubeSection = QStringLiteral("NEWCUBESOURCES");
-// Entries chosen in the open dialog push out the oldest beyond this many.
-constexpr int MaxChosenRecent = 5;
 // Shortcuts go to Ctrl+9; entries further down have none.
 constexpr int MaxRecentShortcut = 9;
 
@@ -55,35 +52,42 @@ constexpr int MaxRecentShortcut = 9;
 
 // ---- Recent entries and settings ----------------------------------------
 
-QAction *TMainFRM::makeRecentItem(const QString &fileName)
+void TMainFRM::showRecentFiles()
 {
-    auto *item = new QAction(m_ppMenu);
-    // The path is the item's data; its caption shows "&" as it stands.
-    item->setData(fileName);
-    item->setText(QString(fileName).replace(u'&', QStringLiteral("&&")));
-    connect(item, &QAction::triggered, this, [this, item] { OpenRecentClick(item); });
-    // The window holds it too, so that its shortcut works with the menu shut.
-    addAction(item);
-    return item;
-}
-
-void TMainFRM::insertRecentItem(int index, QAction *item)
-{
-    if (m_recentItems.isEmpty())
+    // Deleted later: the list may change from within an entry's own click.
+    for (QAction *item : std::as_const(m_recentItems)) {
+        m_ppMenu->removeAction(item);
+        removeAction(item);
+        item->deleteLater();
+    }
+    m_recentItems.clear();
+    const QStringList &files = m_recent.files();
+    if (files.isEmpty()) {
+        delete m_recentSep;
+        m_recentSep = nullptr;
+        return;
+    }
+    if (!m_recentSep)
         m_recentSep = m_ppMenu->insertSeparator(m_mnSep);
-    QAction *before = index < m_recentItems.size() ? m_recentItems.at(index) : m_mnSep;
-    m_ppMenu->insertAction(before, item);
-    m_recentItems.insert(index, item);
+    for (const QString &fileName : files) {
+        auto *item = new QAction(m_ppMenu);
+        // The path is the item's data; its caption shows "&" as it stands.
+        item->setData(fileName);
+        item->setText(QString(fileName).replace(u'&', QStringLiteral("&&")));
+        connect(item, &QAction::triggered, this, [this, item] { OpenRecentClick(item); });
+        m_ppMenu->insertAction(m_mnSep, item);
+        // The window holds it too, so that its shortcut works with the menu shut.
+        addAction(item);
+        m_recentItems.append(item);
+    }
+    RenumberRecentShortcuts();
 }
 
 void TMainFRM::AddRecentEntry(const QString &FileName)
 {
-    insertRecentItem(0, makeRecentItem(FileName));
     // The sixth entry, the oldest one chosen here, goes; a longer list read
     // from the settings loses one entry per choice.
-    if (m_recentItems.size() > MaxChosenRecent)
-        delete m_recentItems.takeAt(MaxChosenRecent);
-    RenumberRecentShortcuts();
+    m_recent.add(FileName);
 }
 
 void TMainFRM::RenumberRecentShortcuts()
@@ -95,10 +99,7 @@ void TMainFRM::RenumberRecentShortcuts()
 
 QStringList TMainFRM::recentEntries() const
 {
-    QStringList entries;
-    for (const QAction *item : m_recentItems)
-        entries.append(item->data().toString());
-    return entries;
+    return m_recent.files();
 }
 
 void TMainFRM::OpenRecentClick(QAction *Sender)
@@ -111,26 +112,24 @@ void TMainFRM::OpenRecentClick(QAction *Sender)
 
 void TMainFRM::LoadSettings()
 {
+    connect(&m_recent, &TRecentFiles::changed, this, &TMainFRM::showRecentFiles, Qt::UniqueConnection);
     m_settingsPath = settingsFilePath();
     if (!QFileInfo::exists(m_settingsPath))
         return;
-    TIniFile settings;
+    TSettingsFile settings;
     try {
-        settings = TIniFile::load(m_settingsPath);
+        // Damaged lines are skipped with a warning; what is read counts.
+        settings = TSettingsFile::load(m_settingsPath);
     } catch (const EZyrError &error) {
         // The defaults, and the file stays as it is until a normal close.
         qWarning("%s", error.what());
         return;
     }
     // A theme outside 1 to 4 falls back to 1.
-    SetCurrentTheme(settings.readInteger(GeneralSection, ThemeKey, 1));
-    // Every entry in file order, also beyond five; the keys stay in the
-    // file until the whole section is written again at exit.
-    for (const TIniFile::TKeyValue &entry : settings.sectionValues(RecentSection))
-        if (!entry.second.isEmpty())
-            insertRecentItem(int(m_recentItems.size()), makeRecentItem(entry.second));
-    RenumberRecentShortcuts();
-    for (const TIniFile::TKeyValue &entry : settings.sectionValues(NewCubeSection))
+    SetCurrentTheme(settings.ini().readInteger(GeneralSection, ThemeKey, 1));
+    // Every entry in file order, also beyond five.
+    m_recent.load(settings.ini());
+    for (const TIniFile::TKeyValue &entry : settings.ini().sectionValues(NewCubeSection))
         if (!entry.second.isEmpty())
             m_newCubeSources << entry.second;
 }
@@ -139,36 +138,22 @@ void TMainFRM::SaveSettings()
 {
     if (m_settingsPath.isEmpty())
         m_settingsPath = settingsFilePath();
-    // Other sections and keys of the file stay; one that cannot be read is
-    // replaced now that the program closes normally.
-    TIniFile settings;
-    try {
-        if (QFileInfo::exists(m_settingsPath))
-            settings = TIniFile::load(m_settingsPath);
-    } catch (const EZyrError &) {
-        settings = TIniFile();
-    }
-    settings.writeString(GeneralSection, ThemeKey, QString::number(CurrentTheme()));
-    QList<TIniFile::TKeyValue> items;
-    for (const QString &entry : recentEntries()) {
-        // A name with a line break cannot stand in the file.
-        if (entry.contains(u'\n') || entry.contains(u'\r'))
-            continue;
-        items.append({ QStringLiteral("ITEM%1").arg(items.size() + 1), entry });
-    }
-    if (items.isEmpty())
-        settings.eraseSection(RecentSection);
-    else
-        settings.replaceSection(RecentSection, items);
+    // Read again, so that what another copy of the program or the user
+    // wrote since stays; sections and keys we do not use are kept, and a
+    // file not read whole is kept as a backup first. Its warning was given
+    // at the start.
+    TSettingsFile settings = TSettingsFile::load(m_settingsPath, false);
+    settings.ini().writeString(GeneralSection, ThemeKey, QString::number(CurrentTheme()));
+    m_recent.save(settings.ini());
     QList<TIniFile::TKeyValue> sources;
     for (const QString &source : std::as_const(m_newCubeSources))
         if (!source.contains(u'\n') && !source.contains(u'\r'))
             sources.append({ QStringLiteral("ITEM%1").arg(sources.size() + 1), source });
     if (sources.isEmpty())
-        settings.eraseSection(NewCubeSection);
+        settings.ini().eraseSection(NewCubeSection);
     else
-        settings.replaceSection(NewCubeSection, sources);
-    settings.save(m_settingsPath);
+        settings.ini().replaceSection(NewCubeSection, sources);
+    settings.save();
 }
 
 void TMainFRM::closeEvent(QCloseEvent *event)

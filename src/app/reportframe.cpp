@@ -13,7 +13,7 @@ void BuildAndPreview(TUniCube &Cube, const QString &FileName, const QFont *Font,
     TMemTable *result = Cube.DataSet();
     result->disableControls();
     try {
-        TReportPreviewFRM::Preview(report.Report(), parent);
+        TReportPreviewFRM::Preview(report.Report(), parent, { FileName });
     } catch (...) {
         result->enableControls();
         throw;

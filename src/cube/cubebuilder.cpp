@@ -2,8 +2,8 @@
 
 #include "cube/unicube.h"
 #include "platform/base/error.h"
-#include "platform/table/fieldnamekey.h"
 #include "platform/table/tablevalues.h"
+#include "platform/text/textcompare.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,7 @@
 #include "cube/cubebuilderkeys.h"
 
 #include "platform/table/tablevalues.h"
+#include "platform/text/textcompare.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,16 +19,11 @@ int bitsFor(quint32 count)
     return count <= 1 ? 0 : int(std::bit_width(count - 1));
 }
 
-// Doubles as integers that order like compareReal: -0 is 0, NaN one value
-// after every number.
+// Doubles as signed integers that order like compareReal (the sort bits
+// with the sign bit turned back), so that they share the integers' ranges.
 qint64 orderedBits(double value)
 {
-    if (value == 0)
-        value = 0;
-    if (value != value)
-        return 0x7FF8000000000000LL;
-    const qint64 bits = std::bit_cast<qint64>(value);
-    return bits < 0 ? (bits ^ 0x7FFFFFFFFFFFFFFFLL) : bits;
+    return qint64(realSortBits(value) ^ (quint64(1) << 63));
 }
 
 quint64 mix(qint64 value)
@@ -196,8 +192,7 @@ QVariant TDimensionIds::valueOf(quint32 id) const
     const qint64 raw = rawOfAscending(asc);
     switch (m_column->kind()) {
     case TColumnKind::Real: {
-        const qint64 bits = raw < 0 ? (raw ^ 0x7FFFFFFFFFFFFFFFLL) : raw;
-        return std::bit_cast<double>(bits);
+        return realFromSortBits(quint64(raw) ^ (quint64(1) << 63));
     }
     case TColumnKind::DateTime:
         if (m_column->dataType() == ftDate)

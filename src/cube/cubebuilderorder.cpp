@@ -7,13 +7,8 @@
 #include <mutex>
 #include <new>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace {
 
-constexpr size_t hugePage = size_t(2) << 20;
 // Keys of at most this many bits are counted directly; wider ones through
 // the keys in use, while these are not more than that many.
 constexpr int directBits = 22;
@@ -62,99 +57,6 @@ void setMinimumSlabRows(size_t rows)
 void setMinimumPartRows(size_t rows)
 {
     minRowsPerPart = rows ? rows : defaultPartRows;
-}
-
-namespace {
-
-struct KeptBlock {
-    void *data;
-    size_t bytes;
-};
-std::mutex keptMutex;
-std::vector<KeptBlock> keptBlocks; // oldest first
-size_t keptBytes = 0;
-constexpr size_t maxKeptBlocks = 4;
-constexpr size_t maxKeptBytes = size_t(512) << 20;
-
-size_t bigBlockBytes(size_t bytes)
-{
-    return bytes >= 2 * hugePage ? (bytes + hugePage - 1) / hugePage * hugePage : 0;
-}
-
-} // namespace
-
-void *allocateBig(size_t bytes)
-{
-    void *p = nullptr;
-    if (const size_t rounded = bigBlockBytes(bytes)) {
-        {
-            // The smallest kept block that fits without wasting half of it.
-            const std::lock_guard lock(keptMutex);
-            auto best = keptBlocks.end();
-            for (auto b = keptBlocks.begin(); b != keptBlocks.end(); ++b)
-                if (b->bytes >= rounded && b->bytes / 2 <= rounded
-                    && (best == keptBlocks.end() || b->bytes < best->bytes))
-                    best = b;
-            if (best != keptBlocks.end()) {
-                p = best->data;
-                keptBytes -= best->bytes;
-                keptBlocks.erase(best);
-                return p;
-            }
-        }
-        p = std::aligned_alloc(hugePage, rounded);
-#ifdef __linux__
-        if (p)
-            madvise(p, rounded, MADV_HUGEPAGE);
-#endif
-    } else {
-        p = std::malloc(bytes);
-    }
-    if (!p)
-        throw std::bad_alloc();
-    return p;
-}
-
-void freeBig(void *p, size_t bytes) noexcept
-{
-    if (!p)
-        return;
-    const size_t rounded = bigBlockBytes(bytes);
-    if (rounded == 0 || rounded > maxKeptBytes) {
-        std::free(p);
-        return;
-    }
-    std::vector<void *> dropped;
-    {
-        const std::lock_guard lock(keptMutex);
-        // Room is made by dropping the oldest blocks.
-        while (!keptBlocks.empty()
-            && (keptBlocks.size() >= maxKeptBlocks || keptBytes + rounded > maxKeptBytes)) {
-            dropped.push_back(keptBlocks.front().data);
-            keptBytes -= keptBlocks.front().bytes;
-            keptBlocks.erase(keptBlocks.begin());
-        }
-        try {
-            keptBlocks.push_back({ p, rounded });
-            keptBytes += rounded;
-        } catch (...) {
-            dropped.push_back(p);
-        }
-    }
-    for (void *d : dropped)
-        std::free(d);
-}
-
-void releaseBigBlocks() noexcept
-{
-    std::vector<KeptBlock> blocks;
-    {
-        const std::lock_guard lock(keptMutex);
-        blocks.swap(keptBlocks);
-        keptBytes = 0;
-    }
-    for (const KeptBlock &b : blocks)
-        std::free(b.data);
 }
 
 double columnNumber(const TMemColumn &column, int row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cube/cubebuilderkeys.h"
+#include "platform/base/bigblocks.h"
 
 #include <QtGlobal>
 
@@ -8,65 +9,6 @@
 #include <cstdlib>
 #include <future>
 #include <vector>
-
-// Big blocks for the build. A freed one is kept for the next build (a few,
-// up to a bound), since touching fresh memory costs more than the work done
-// in it: a rebuild of the same cube then finds its blocks already there.
-// releaseBigBlocks() gives the kept ones back, as when a cube closes.
-void *allocateBig(size_t bytes);
-void freeBig(void *p, size_t bytes) noexcept;
-void releaseBigBlocks() noexcept;
-
-// An uninitialised buffer for millions of elements. Big ones ask for huge
-// pages: touching hundreds of megabytes page by page costs more than the
-// work done in them.
-template <class T> class TBigBuffer
-{
-public:
-    TBigBuffer() = default;
-    explicit TBigBuffer(size_t count) { allocate(count); }
-    ~TBigBuffer() { freeBig(m_data, m_size * sizeof(T)); }
-    TBigBuffer(TBigBuffer &&other) noexcept { swap(other); }
-    TBigBuffer &operator=(TBigBuffer &&other) noexcept
-    {
-        swap(other);
-        return *this;
-    }
-    TBigBuffer(const TBigBuffer &) = delete;
-    TBigBuffer &operator=(const TBigBuffer &) = delete;
-
-    void allocate(size_t count);
-    void release()
-    {
-        freeBig(m_data, m_size * sizeof(T));
-        m_data = nullptr;
-        m_size = 0;
-    }
-    void swap(TBigBuffer &other) noexcept
-    {
-        std::swap(m_data, other.m_data);
-        std::swap(m_size, other.m_size);
-    }
-
-    T *data() { return m_data; }
-    const T *data() const { return m_data; }
-    size_t size() const { return m_size; }
-    T &operator[](size_t i) { return m_data[i]; }
-    const T &operator[](size_t i) const { return m_data[i]; }
-
-private:
-    T *m_data = nullptr;
-    size_t m_size = 0;
-};
-
-template <class T> void TBigBuffer<T>::allocate(size_t count)
-{
-    release();
-    if (count == 0)
-        return;
-    m_data = static_cast<T *>(allocateBig(count * sizeof(T)));
-    m_size = count;
-}
 
 // The rows of the source in index order, with the keys and the summary
 // numbers the pass reads of each.

@@ -1,17 +1,12 @@
 #include "cube/cubestringlist.h"
 
 #include "platform/base/error.h"
-
-#include <QLocale>
+#include "platform/text/textcompare.h"
 
 #include <algorithm>
 #include <vector>
 
-TCubeStringList::TCubeStringList()
-    : m_collator(QLocale())
-{
-    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
-}
+TCubeStringList::TCubeStringList() = default;
 
 const QString &TCubeStringList::Strings(int index) const
 {
@@ -84,7 +79,7 @@ QList<QCollatorSortKey> TCubeStringList::sortKeys(const QStringList &texts) cons
     QList<QCollatorSortKey> keys;
     keys.reserve(texts.size());
     for (const QString &text : texts)
-        keys.append(m_collator.sortKey(text.toCaseFolded()));
+        keys.append(textSortKey(text, Qt::CaseInsensitive));
     return keys;
 }
 
@@ -128,11 +123,7 @@ QStringList TCubeStringList::WithoutDuplicates(const QStringList &texts) const
 
 int TCubeStringList::CompareStrings(const QString &a, const QString &b) const
 {
-    // Folded first: a collator ignores case in some locales only (not in
-    // the C locale), and its sort keys do not always agree with its own
-    // case-insensitive comparison. Folded texts order and match alike
-    // everywhere.
-    return m_collator.compare(a.toCaseFolded(), b.toCaseFolded());
+    return compareTexts(a, b, Qt::CaseInsensitive);
 }
 
 bool TCubeStringList::find(const QString &text, int *index) const

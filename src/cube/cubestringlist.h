@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QCollator>
+#include <QCollatorSortKey>
 #include <QString>
 #include <QStringList>
 
 // The text list a dimension keeps its seen values and its excluded values in.
 // It follows the class library's string-list rules: texts compare
-// case-insensitively by the locale's collation; a sorted list stays sorted,
+// case-insensitively by the locale's collation (compareTexts); a sorted list stays sorted,
 // ignores a text it already holds and finds texts by binary search; an
 // unsorted list keeps insertion order and accepts duplicates.
 class TCubeStringList
@@ -50,6 +50,5 @@ private:
     QList<QCollatorSortKey> sortKeys(const QStringList &texts) const;
 
     QStringList m_texts;
-    QCollator m_collator;
     bool m_sorted = false;
 };

@@ -3,6 +3,7 @@
 #include "cube/unicube.h"
 #include "platform/table/memtable.h"
 #include "platform/table/tableformat.h"
+#include "platform/text/textcompare.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ void fillMissingSavedValues(TUniCube &cube, TMemTable &source)
         for (int k = 0; k < work.Dimensions()->Count(); ++k) {
             TDimensionField *d = work.Dimensions()->Dimension(k);
             const bool isWanted = k == i;
-            const bool isPartner = !partner.isEmpty()
-                && d->CubeFieldName().compare(partner, Qt::CaseInsensitive) == 0
+            const bool isPartner = !partner.isEmpty() && sameCubeFieldName(d->CubeFieldName(), partner)
                 && source.findField(d->CubeFieldName());
             d->SetActive(isWanted || isPartner);
             d->SetOpenActive(isWanted || isPartner);

@@ -2,34 +2,16 @@
 
 #include "cube/cubebuilderorder.h"
 #include "platform/table/memtable.h"
+#include "platform/text/textcompare.h"
 
 #include <algorithm>
 
 namespace {
 
-// Names compare with only the ASCII letters folded, as the class library's
-// name look-ups do: "Έτος" and "έτος" are different names.
-bool sameAsciiName(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a.at(i).unicode();
-        char16_t y = b.at(i).unicode();
-        if (x >= u'a' && x <= u'z')
-            x = char16_t(x - 32);
-        if (y >= u'a' && y <= u'z')
-            y = char16_t(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 template <class T> T *findField(const TCubeFields &fields, const QString &name)
 {
     for (int i = 0; i < fields.Count(); ++i)
-        if (sameAsciiName(fields.GetCubeField(i)->CubeFieldName(), name))
+        if (sameCubeFieldName(fields.GetCubeField(i)->CubeFieldName(), name))
             return static_cast<T *>(fields.GetCubeField(i));
     return nullptr;
 }
@@ -168,7 +150,7 @@ bool TUniCube::takesPart(const TDimensionField *dimension) const
     for (int i = 0; i < m_dimensions->Count(); ++i) {
         const TDimensionField *d = m_dimensions->Dimension(i);
         if (d == dimension || d->SortBy().isEmpty()
-            || !sameAsciiName(d->SortBy(), dimension->CubeFieldName()))
+            || !sameCubeFieldName(d->SortBy(), dimension->CubeFieldName()))
             continue;
         if (d->Active() && d->OpenActive())
             return true;

@@ -112,6 +112,12 @@ int TReport::PageHeight() const
 std::vector<TBandPlacement> TReport::Placements() const
 {
     std::vector<TBandPlacement> places;
+    forEachPlacement([&places](const TBandPlacement &place) { places.push_back(place); });
+    return places;
+}
+
+void TReport::forEachPlacement(const std::function<void(const TBandPlacement &)> &visit) const
+{
     const TReportBand &header = Band(TBandKind::PageHeader);
     const TReportBand &title = Band(TBandKind::Title);
     const TReportBand &columns = Band(TBandKind::ColumnHeader);
@@ -122,7 +128,7 @@ std::vector<TBandPlacement> TReport::Placements() const
     int page = 0;
     int y = 0;
     auto put = [&](TBandKind kind, int height, int record = -1) {
-        places.push_back({ kind, page, y, record });
+        visit({ kind, page, y, record });
         y += height;
     };
     auto startPage = [&]() {
@@ -137,7 +143,7 @@ std::vector<TBandPlacement> TReport::Placements() const
     };
     auto endPage = [&]() {
         if (footer.Enabled)
-            places.push_back({ TBandKind::PageFooter, page, footerTop, -1 });
+            visit({ TBandKind::PageFooter, page, footerTop, -1 });
     };
 
     startPage();
@@ -155,13 +161,13 @@ std::vector<TBandPlacement> TReport::Placements() const
         ++onPage;
     }
     endPage();
-    return places;
 }
 
 int TReport::PageCount() const
 {
-    const auto places = Placements();
-    return places.empty() ? 1 : places.back().Page;
+    int pages = 1;
+    forEachPlacement([&pages](const TBandPlacement &place) { pages = std::max(pages, place.Page); });
+    return pages;
 }
 
 void TReport::Print(QPagedPaintDevice *device) const
@@ -186,10 +192,19 @@ void TReport::Paint(QPainter &painter, QPagedPaintDevice &device) const
     for (int i = 0; i < BandKindCount; ++i)
         elements[size_t(i)] = m_bands[size_t(i)].Elements;
 
+    // Band by band as they are placed: a report of millions of lines is
+    // never laid out whole.
     int page = 1;
     int detailPage = 1; // the page of the last detail line painted
-    for (const TBandPlacement &place : Placements()) {
+    bool stopped = false;
+    forEachPlacement([&](const TBandPlacement &place) {
+        if (stopped)
+            return;
         if (place.Page != page) {
+            if (OnPageDone && !OnPageDone(page)) {
+                stopped = true;
+                return;
+            }
             device.newPage();
             page = place.Page;
         }
@@ -200,7 +215,9 @@ void TReport::Paint(QPainter &painter, QPagedPaintDevice &device) const
         painter.scale(sx, sy);
         paintBand(painter, place, elements[size_t(place.Band)], pageStart);
         painter.restore();
-    }
+    });
+    if (!stopped && OnPageDone)
+        OnPageDone(page);
 }
 
 void TReport::paintBand(QPainter &painter, const TBandPlacement &place, std::vector<TReportElement> &elements,
@@ -263,12 +280,15 @@ QByteArray TReport::PdfDocument() const
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(PdfResolution);
-        writer.setCreator(u"ZYR"_s);
-        writer.setTitle(m_title);
-        Print(&writer);
-    }
+    WritePdf(&buffer);
     return buffer.data();
+}
+
+void TReport::WritePdf(QIODevice *device) const
+{
+    QPdfWriter writer(device);
+    writer.setResolution(PdfResolution);
+    writer.setCreator(u"ZYR"_s);
+    writer.setTitle(m_title);
+    Print(&writer);
 }

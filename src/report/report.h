@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QIODevice;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -142,10 +143,19 @@ public:
     // Paints every page through a painter active on the device, starting a
     // new page of the device between pages.
     void Paint(QPainter &painter, QPagedPaintDevice &device) const;
+    // Called after each page is painted, with its number; painting stops
+    // after a page for which it returns false (a big report's progress).
+    std::function<bool(int page)> OnPageDone;
+
     // The report as a PDF file's bytes.
     QByteArray PdfDocument() const;
+    // The same written into a device open for writing, page by page, for
+    // reports too big to hold their PDF in memory.
+    void WritePdf(QIODevice *device) const;
 
 private:
+    // The bands in the order they print, one at a time.
+    void forEachPlacement(const std::function<void(const TBandPlacement &)> &visit) const;
     // pageStart: the band is the first detail line of its page, after the first.
     void paintBand(QPainter &painter, const TBandPlacement &place, std::vector<TReportElement> &elements,
         bool pageStart) const;

@@ -1,6 +1,7 @@
 #include "reportui/reportpreview.h"
 
 #include "platform/base/error.h"
+#include "platform/base/samefile.h"
 #include "platform/base/savefile.h"
 #include "platform/widgets/dialogs.h"
 #include "report/report.h"
@@ -19,9 +20,10 @@
 
 using namespace Qt::StringLiterals;
 
-void TReportPreviewFRM::Preview(const TReport &report, QWidget *parent)
+void TReportPreviewFRM::Preview(const TReport &report, QWidget *parent, const QStringList &inputs)
 {
     TReportPreviewFRM window(report, parent);
+    window.SetInputFiles(inputs);
     window.exec();
 }
 
@@ -133,6 +135,11 @@ void TReportPreviewFRM::saveAs(const QString &title, const QString &filter, cons
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += u'.' + suffix;
+    if (isOneOfInputs(name, m_inputs)) {
+        TDialogs::current().message(this, QMessageBox::Warning, title,
+            tr("Το αρχείο '%1' είναι το ανοιχτό έγγραφο και δεν γράφεται από πάνω.").arg(name));
+        return;
+    }
     try {
         writeFileAtomically(name, m_report.PdfDocument());
     } catch (const EZyrError &error) {

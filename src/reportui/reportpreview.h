@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <QStringList>
+
 #include <memory>
 
 class QAction;
@@ -19,7 +21,9 @@ class TReportPreviewFRM : public QDialog
     Q_OBJECT
 public:
     // The whole use of the window: shown modally over parent.
-    static void Preview(const TReport &report, QWidget *parent = nullptr);
+    // inputs: the files the report was made from (the open document), which
+    // the save commands refuse to write over.
+    static void Preview(const TReport &report, QWidget *parent = nullptr, const QStringList &inputs = {});
 
     explicit TReportPreviewFRM(const TReport &report, QWidget *parent = nullptr);
     ~TReportPreviewFRM() override;
@@ -28,6 +32,7 @@ public:
     QAction *PrintAction() const { return m_print; }
     QAction *SavePdfAction() const { return m_savePdf; }
     QAction *SaveReportAction() const { return m_saveReport; }
+    void SetInputFiles(const QStringList &inputs) { m_inputs = inputs; }
     int CurrentPage() const;
     int PageCount() const;
 
@@ -43,6 +48,7 @@ private:
     void updatePageLabel();
 
     const TReport &m_report;
+    QStringList m_inputs;
     std::unique_ptr<QPrinter> m_printer;
     QPrintPreviewWidget *m_preview;
     QLabel *m_pageLabel;

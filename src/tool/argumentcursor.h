@@ -29,3 +29,12 @@ private:
     QString m_value;
     bool m_hasValue = false;
 };
+
+// The arguments of a command that reads one FILE and writes "-o OUT", both
+// required: "expected a NOUN", "expected one NOUN", "expected -o OUTPUTS"
+// (OUTPUTS such as "OUT.pdf or -o OUT.rps") otherwise.
+struct TFileAndOutput {
+    QString file;
+    QString output;
+};
+TFileAndOutput readFileAndOutput(const QStringList &arguments, const QString &noun, const QString &outputs);

@@ -2,7 +2,7 @@
 
 #include "browser/model/browserwriter.h"
 #include "platform/base/error.h"
-#include "platform/table/fieldnamekey.h"
+#include "platform/text/textcompare.h"
 #include "tool/cubedefinition.h"
 #include "tool/jsonobjectreader.h"
 #include "tool/rawvalue.h"

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +70,15 @@ int TCalcCommand::run(const QStringList &arguments, QTextStream &out, QTextStrea
     calc.SetVariables(names);
     calc.SetFormula(arguments.first());
     const long double value = calc.Evaluate(values);
-    out << QString::number(double(value), 'g', QLocale::FloatingPointShortest) << '\n';
+    // The evaluation runs in extended precision, where 1e308*10 is finite;
+    // a value a double cannot hold is no result (a build stores 0 for it).
+    const double result = double(value);
+    if (std::isfinite(value) && !std::isfinite(result)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.6Lg", value);
+        throw EZyrError(
+            u"Floating point overflow: the result %1 does not fit a double"_s.arg(QString::fromLatin1(text)));
+    }
+    out << QString::number(result, 'g', QLocale::FloatingPointShortest) << '\n';
     return 0;
 }

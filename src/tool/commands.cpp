@@ -7,6 +7,7 @@
 #include "tool/infocommand.h"
 #include "tool/makebrowsercommand.h"
 #include "tool/makecubecommand.h"
+#include "tool/printbrowsercommand.h"
 #include "tool/printcubecommand.h"
 #include "tool/prtpdfcommand.h"
 #include "tool/prttextcommand.h"
@@ -26,5 +27,6 @@ std::vector<std::unique_ptr<TToolCommand>> allToolCommands()
     commands.push_back(std::make_unique<TPrtTextCommand>());
     commands.push_back(std::make_unique<TPrtPdfCommand>());
     commands.push_back(std::make_unique<TPrintCubeCommand>());
+    commands.push_back(std::make_unique<TPrintBrowserCommand>());
     return commands;
 }

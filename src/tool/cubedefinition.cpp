@@ -3,9 +3,9 @@
 #include "cube/calcexpress.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
-#include "platform/table/fieldnamekey.h"
 #include "platform/table/namelist.h"
 #include "platform/table/packetio.h"
+#include "platform/text/textcompare.h"
 #include "tool/jsonobjectreader.h"
 
 #include <QHash>

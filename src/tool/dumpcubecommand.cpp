@@ -1,5 +1,7 @@
 #include "tool/dumpcubecommand.h"
 
+#include "cube/chartcube.h"
+#include "cube/cubefields.h"
 #include "cube/cubefile.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
@@ -23,6 +25,8 @@ struct Options {
     bool json = false;
     bool display = false;
     bool stats = false;
+    bool chart = false;
+    bool threeDims = false;
 };
 
 Options parseOptions(const QStringList &arguments)
@@ -41,6 +45,10 @@ Options parseOptions(const QStringList &arguments)
             options.display = true;
         } else if (a == u"--stats") {
             options.stats = true;
+        } else if (a == u"--chart") {
+            options.chart = true;
+        } else if (a == u"--three-dims") {
+            options.threeDims = true;
         } else if (a.startsWith(u'-')) {
             throw EUsageError(u"unknown option '%1'"_s.arg(a));
         } else if (options.file.isEmpty()) {
@@ -51,6 +59,8 @@ Options parseOptions(const QStringList &arguments)
     }
     if (options.file.isEmpty())
         throw EUsageError(u"expected a cube file"_s);
+    if (options.threeDims && !options.chart)
+        throw EUsageError(u"--three-dims goes with --chart"_s);
     return options;
 }
 
@@ -69,13 +79,17 @@ QString TDumpCubeCommand::summary() const
 QString TDumpCubeCommand::usage() const
 {
     return u"usage: zyr-tool dump-cube FILE.qmx [--format csv|json] [--display] [--stats]\n"
+           "                          [--chart [--three-dims]]\n"
            "\n"
            "Reads the cube file as the viewer opens it (the saved filters apply), builds\n"
            "the cube and prints its result table: the shown dimensions, the active\n"
            "summaries and UniInternalSummaryType (0 detail, 1 subtotal, 2 grand total),\n"
            "one line per row. Values are printed as data (numbers with \".\" and the\n"
            "digits that read back the same number, null empty); --display prints the\n"
-           "texts the grid shows instead. --stats prints\n"
+           "texts the grid shows instead. --chart prints the table the chart draws\n"
+           "instead: the cube re-aggregated by its first shown dimension alone, or with\n"
+           "--three-dims by that one and the last shown dimension (when it is another),\n"
+           "in the grid's order and counting the rows the grid counts. --stats prints\n"
            "rows_in=... rows_out=... load_ms=... build_ms=... to standard error.\n"_s;
 }
 
@@ -89,13 +103,23 @@ int TDumpCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextS
     ReadCubeFile(options.file, cube, source);
     const qint64 loadMs = timer.restart();
     cube.SetDecisionDataset(&source);
+    TUniCube chart;
+    if (options.chart) {
+        const TChartAxes axes = chartAxes(cube);
+        buildChartCube(chart, cube, axes, options.threeDims);
+    }
     const qint64 buildMs = timer.elapsed();
 
-    const TMemTable &result = *cube.DataSet();
+    const TUniCube &shown = options.chart ? chart : cube;
+    const TMemTable &result = *shown.DataSet();
     QStringList names;
-    for (const QString &name : cube.ShownFieldNames().split(u';', Qt::SkipEmptyParts))
-        names << name;
-    for (const QString &name : cube.SummaryFieldNames().split(u';', Qt::SkipEmptyParts))
+    // The shown dimensions that make rows (the chart's other ones only filter).
+    for (int i = 0; i < shown.Dimensions()->Count(); ++i) {
+        const TDimensionField *d = shown.Dimensions()->Dimension(i);
+        if (d->Active() && d->Show() && d->OpenActive() && !d->filterOnly())
+            names << d->CubeFieldName();
+    }
+    for (const QString &name : shown.SummaryFieldNames().split(u';', Qt::SkipEmptyParts))
         names << name;
     names << u"UniInternalSummaryType"_s;
     std::vector<int> columns;

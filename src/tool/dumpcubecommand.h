@@ -2,8 +2,9 @@
 
 #include "tool/toolcommand.h"
 
-// zyr-tool dump-cube FILE.qmx [--format csv|json] [--display] [--stats]:
-// builds a cube file as the viewer opens it and prints the result table.
+// zyr-tool dump-cube FILE.qmx [--format csv|json] [--display] [--stats]
+// [--chart [--three-dims]]: builds a cube file as the viewer opens it and
+// prints the result table, or the table its chart draws.
 class TDumpCubeCommand : public TToolCommand
 {
 public:

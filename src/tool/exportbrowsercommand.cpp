@@ -3,6 +3,7 @@
 #include "browser/model/browserexport.h"
 #include "platform/base/error.h"
 #include "tool/argumentcursor.h"
+#include "tool/outputfile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,36 +25,18 @@ QString TExportBrowserCommand::usage() const
            "filtered: each row followed by its detail level's captions and rows, and\n"
            "the footers under the columns. The form goes by OUT's extension: .txt is\n"
            "text (UTF-8, \";\" between cells, a cell with \";\", a quote or a line break\n"
-           "quoted), .xlsx a workbook (a further sheet past 1,048,576 rows). OUT is\n"
-           "replaced without asking, and only once it is complete.\n"_s;
+           "quoted), .xlsx a workbook (a further sheet past 1,048,576 rows); a device\n"
+           "or a pipe with neither ending (-o /dev/stdout) gets text. OUT is replaced\n"
+           "without asking, only once it is complete, and never when it is FILE.\n"_s;
 }
 
 int TExportBrowserCommand::run(const QStringList &arguments, QTextStream &out, QTextStream &)
 {
-    QString file;
-    QString output;
-    TArgumentCursor cursor(arguments);
-    while (cursor.next()) {
-        const QString &a = cursor.option();
-        if (a == u"-o" || a == u"--output") {
-            if (!output.isEmpty())
-                throw EUsageError(u"only one output file"_s);
-            output = cursor.value(u"a file name"_s);
-        } else if (cursor.isOption()) {
-            throw EUsageError(u"unknown option %1"_s.arg(cursor.argument()));
-        } else if (file.isEmpty()) {
-            file = a;
-        } else {
-            throw EUsageError(u"expected one browser file"_s);
-        }
-    }
-    if (file.isEmpty())
-        throw EUsageError(u"expected a browser file"_s);
-    if (output.isEmpty())
-        throw EUsageError(u"expected -o OUT.txt or -o OUT.xlsx"_s);
-    TExportFormat format;
-    if (!exportFormatOfFileName(output, &format))
-        throw EUsageError(u"%1: the output must end in .txt or .xlsx"_s.arg(output));
+    const auto [file, output] = readFileAndOutput(arguments, u"browser file"_s, u"OUT.txt or -o OUT.xlsx"_s);
+    checkToolOutput(output, { file }, { u".txt"_s, u".xlsx"_s });
+    // A device or a pipe named without either ending gets text.
+    TExportFormat format = TExportFormat::Text;
+    exportFormatOfFileName(output, &format);
 
     TBrowserReport report;
     report.LoadBrowserFile(file);

@@ -7,6 +7,7 @@
 #include "source/csvimport.h"
 #include "tool/argumentcursor.h"
 #include "tool/browserlayout.h"
+#include "tool/outputfile.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -64,6 +65,7 @@ int TMakeBrowserCommand::run(const QStringList &arguments, QTextStream &out, QTe
     if (output.isEmpty())
         throw EUsageError(u"expected -o OUT.pbw"_s);
 
+    checkToolOutput(output, files, { u".pbw"_s });
     const QString &layoutFile = files.at(0);
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(TInputFile::readWhole(layoutFile), &parseError);

@@ -10,6 +10,7 @@
 #include "source/databasesource.h"
 #include "source/newcube.h"
 #include "tool/cubedefinition.h"
+#include "tool/outputfile.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -127,9 +128,20 @@ int TMakeCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextS
         throw EUsageError(QStringLiteral("--dimensions and --summaries choose the fields of a cube without a "
                                          "DEFINITION; edit the definition instead"));
 
-    std::unique_ptr<TRowSource> source;
+    // The output may not replace an input: the definition, the CSV file or
+    // the SQLite file; checked before anything is read.
+    std::optional<TSourceUrl> database;
     if (haveUrl)
-        source = openDatabaseSource(parseSourceUrl(url), query);
+        database = parseSourceUrl(url);
+    if (!output.isEmpty()) {
+        QStringList inputs = files;
+        if (database && database->kind == TSourceUrl::skSqlite)
+            inputs << database->path;
+        checkToolOutput(output, inputs, { QStringLiteral(".qmx") });
+    }
+    std::unique_ptr<TRowSource> source;
+    if (database)
+        source = openDatabaseSource(*database, query);
     else
         source = std::make_unique<TCsvSource>(files.last());
 

@@ -7,6 +7,7 @@
 #include "platform/base/savefile.h"
 #include "platform/table/memtable.h"
 #include "tool/argumentcursor.h"
+#include "tool/outputfile.h"
 
 #include <QFileInfo>
 
@@ -63,7 +64,7 @@ Options parseOptions(const QStringList &arguments)
     if (options.file.isEmpty())
         throw EUsageError(u"expected a cube file"_s);
     if (options.output.isEmpty())
-        throw EUsageError(u"expected -o OUT.pdf"_s);
+        throw EUsageError(u"expected -o OUT.pdf or -o OUT.rps"_s);
     return options;
 }
 
@@ -81,7 +82,7 @@ QString TPrintCubeCommand::summary() const
 
 QString TPrintCubeCommand::usage() const
 {
-    return u"usage: zyr-tool print-cube FILE.qmx -o OUT.pdf [--title T] [--landscape]\n"
+    return u"usage: zyr-tool print-cube FILE.qmx -o OUT.pdf|OUT.rps [--title T] [--landscape]\n"
            "                           [--font FAMILY,POINTS] [--path]\n"
            "\n"
            "Builds the cube as the viewer opens it and prints its result table as the\n"
@@ -90,12 +91,13 @@ QString TPrintCubeCommand::usage() const
            "band (the report then prints bold), --landscape turns the page, --font\n"
            "replaces the report's font (\"Arial\", 6 points), --path prints the cube\n"
            "file's full path in the page header. A saved report (OUT.rps) is the same\n"
-           "PDF. The file replaces OUT only once it is complete.\n"_s;
+           "PDF. The file replaces OUT only once it is complete, and never the cube file.\n"_s;
 }
 
 int TPrintCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextStream &)
 {
     const Options options = parseOptions(arguments);
+    checkToolOutput(options.output, { options.file }, { u".pdf"_s, u".rps"_s });
     TUniCube cube;
     TMemTable source;
     ReadCubeFile(options.file, cube, source);

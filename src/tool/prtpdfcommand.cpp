@@ -3,6 +3,7 @@
 #include "platform/base/savefile.h"
 #include "printview/model/printfile.h"
 #include "printview/model/printpage.h"
+#include "tool/outputfile.h"
 #include "tool/prtarguments.h"
 
 #include <QBuffer>
@@ -45,6 +46,7 @@ QString TPrtPdfCommand::usage() const
 int TPrtPdfCommand::run(const QStringList &arguments, QTextStream &out, QTextStream &)
 {
     const TPrtArguments args = parsePrtArguments(arguments, false, true);
+    checkToolOutput(args.outputName, { args.fileName }, { u".pdf"_s });
     TPrintFile file;
     file.LoadPrintFile(args.fileName);
 

@@ -10,7 +10,9 @@
 // One subcommand of zyr-tool. main() only parses the command name and hands
 // the remaining arguments to the command. A command throws EUsageError for
 // bad arguments (exit 2) and EZyrError for bad input (exit 1); it returns 0
-// on success.
+// on success. A command that writes a file checks its output first with
+// checkToolOutput (tool/outputfile.h): never one of its inputs, always its
+// own kind of file, and writes it through the safe writer.
 class TToolCommand
 {
 public:

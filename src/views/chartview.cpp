@@ -1,10 +1,12 @@
 #include "views/chartview.h"
 
+#include "cube/chartcube.h"
 #include "cube/cubefields.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/chart/chartwidget.h"
 #include "platform/table/memtable.h"
+#include "platform/text/textcompare.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QAction>
@@ -26,11 +28,6 @@ QString numberText(double value)
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(value, 'f', QLocale::FloatingPointShortest);
-}
-
-bool sameName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 TChartSeriesKind kindOf(TGraphStyle style)
@@ -174,24 +171,23 @@ void TChartView::Draw()
     if (!m_active || !m_cube->FirstDimensionField())
         return;
 
-    const QString xName = m_cube->FirstDimensionField()->fieldName();
-    const QString zName = zDimensionName(xName);
-    const bool threeDims = m_threeDims && !zName.isEmpty() && !sameName(zName, xName) && m_style != gsPie;
+    const TChartAxes axes = chartAxes(*m_cube);
+    const QString &xName = axes.xName;
+    const QString zName = axes.z ? axes.z->CubeFieldName() : QString();
+    const bool threeDims = m_threeDims && axes.hasThirdDimension() && m_style != gsPie;
+    if (m_reload)
+        loadChartTable(axes, threeDims);
     if (threeDims) {
-        if (m_reload)
-            loadChartTable(xName, zName);
         buildTotalSeries(xName);
-        buildZSeries(zName);
+        buildZSeries(*axes.z);
         fillThreeDims(xName, zName);
     } else {
-        if (m_reload)
-            loadChartTable(xName, QString());
         fillTwoDims(xName);
     }
     if (m_percent)
         percentLabels();
     fillSummaryMenu();
-    autoTitle(xName, zName);
+    autoTitle(axes);
     if (OnAfterDrawChart)
         OnAfterDrawChart(this);
 }
@@ -244,22 +240,7 @@ void TChartView::ChartDoubleClicked()
         m_menu->popup(QCursor::pos());
 }
 
-QString TChartView::zDimensionName(const QString &xName) const
-{
-    const TCubeFields *dims = m_cube->Dimensions();
-    for (int i = dims->Count() - 1; i >= 0; --i) {
-        const TDimensionField *d = dims->Dimension(i);
-        // The caption is compared, as the chart has always done: X's own
-        // caption normally differs from its name, so X can be found as Z.
-        // Only an opened dimension takes part in the build: one that is not
-        // would leave the chart table without its values.
-        if (d && d->Active() && d->Show() && d->OpenActive() && d->CubeFieldDisplay() != xName)
-            return d->CubeFieldName();
-    }
-    return QString();
-}
-
-void TChartView::loadChartTable(const QString &xName, const QString &zName)
+void TChartView::loadChartTable(const TChartAxes &axes, bool threeDims)
 {
     // The flag is cleared also when the build fails, so that a broken
     // definition does not rebuild at every redraw.
@@ -267,53 +248,8 @@ void TChartView::loadChartTable(const QString &xName, const QString &zName)
         bool &flag;
         ~ClearFlag() { flag = false; }
     } clearFlag { m_reload };
-
-    // The working cube takes the main cube's definition with only the
-    // chart's dimensions on, and builds once over the same source. It is
-    // attached only for that build, so it does not rebuild by itself when
-    // the source opens again.
-    TUniCube &work = *m_work;
-    work.SetBuildMode(bmNormal);
-    work.Dimensions()->Assign(*m_cube->Dimensions());
-    work.Summaries()->Assign(*m_cube->Summaries());
-    work.SetShowSummaries(false);
-    // X (and Z) are shown, ordered by their sort partners as in the grid;
-    // the other dimensions the grid shows only filter, so the chart counts
-    // the rows the grid counts; the rest stay out.
-    const auto isChartAxis = [&](const TDimensionField *d) {
-        return sameName(d->CubeFieldName(), xName)
-            || (!zName.isEmpty() && sameName(d->CubeFieldName(), zName));
-    };
-    QStringList partners;
-    for (int i = 0; i < work.Dimensions()->Count(); ++i) {
-        const TDimensionField *d = work.Dimensions()->Dimension(i);
-        if (isChartAxis(d) && !d->SortBy().isEmpty())
-            partners << d->SortBy();
-    }
-    for (int i = 0; i < work.Dimensions()->Count(); ++i) {
-        TDimensionField *d = work.Dimensions()->Dimension(i);
-        const bool shownInGrid = d->Active() && d->Show() && d->OpenActive();
-        d->setFilterOnly(false);
-        if (isChartAxis(d)) {
-            d->SetActive(true);
-            d->SetShow(true);
-        } else if (partners.contains(d->CubeFieldName(), Qt::CaseInsensitive)) {
-            d->SetActive(true);
-            d->SetShow(false);
-            d->SetOpenActive(true);
-        } else if (shownInGrid) {
-            d->setFilterOnly(true);
-        } else {
-            d->SetActive(false);
-            d->SetShow(false);
-        }
-    }
     ++m_reloadCount;
-    struct Detach {
-        TUniCube &cube;
-        ~Detach() { cube.SetDecisionDataset(nullptr); }
-    } detach { work };
-    work.SetDecisionDataset(m_cube->DecisionDataset());
+    buildChartCube(*m_work, *m_cube, axes, threeDims);
 }
 
 QString TChartView::summaryText(double value) const
@@ -398,12 +334,9 @@ void TChartView::buildTotalSeries(const QString &xName)
     }
 }
 
-void TChartView::buildZSeries(const QString &zName)
+void TChartView::buildZSeries(const TDimensionField &z)
 {
-    const TDimensionField *z = m_cube->FindDimension(zName);
-    if (!z)
-        return;
-    const QStringList values = z->SavedValues().Texts();
+    const QStringList values = z.SavedValues().Texts();
     for (const QString &value : values)
         createSeries(m_style, value);
 }
@@ -468,18 +401,17 @@ void TChartView::percentLabels()
     }
 }
 
-void TChartView::autoTitle(const QString &xName, const QString &zName)
+void TChartView::autoTitle(const TChartAxes &axes)
 {
     if (!m_showAutoTitle)
         return;
     QString xPart, yPart, zPart;
-    if (const TDimensionField *x = m_cube->FindDimension(xName))
-        xPart = u"X: "_s + x->CubeFieldDisplay();
+    if (axes.x)
+        xPart = u"X: "_s + axes.x->CubeFieldDisplay();
     if (const TSummaryField *y = m_cube->FindSummary(m_ySummary))
         yPart = u" Y: "_s + y->CubeFieldDisplay();
-    if (!zName.isEmpty())
-        if (const TDimensionField *z = m_cube->FindDimension(zName))
-            zPart = u" Z: "_s + z->CubeFieldDisplay();
+    if (axes.z)
+        zPart = u" Z: "_s + axes.z->CubeFieldDisplay();
     TChartModel &model = m_chart->Model();
     model.SetTitleAlignment(Qt::AlignLeft);
     model.SetTitleText(m_threeDims ? xPart + yPart + zPart : xPart + yPart);
@@ -646,7 +578,7 @@ void TChartView::tickSummary()
     const TCubeFields *summaries = m_cube->Summaries();
     for (QAction *action : m_summaryMenu->actions()) {
         const int i = action->data().toInt();
-        action->setChecked(
-            i >= 0 && i < summaries->Count() && sameName(summaries->Summary(i)->CubeFieldName(), m_ySummary));
+        action->setChecked(i >= 0 && i < summaries->Count()
+            && sameCubeFieldName(summaries->Summary(i)->CubeFieldName(), m_ySummary));
     }
 }

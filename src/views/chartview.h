@@ -17,6 +17,7 @@ class QAction;
 class QMenu;
 class TChartSeries;
 class TMemTable;
+struct TChartAxes;
 
 enum TGraphStyle { gsLine, gsArea, gsBar, gsPoint, gsPie };
 
@@ -96,14 +97,14 @@ private:
     void buildMenu();
     void fillSummaryMenu();
     void tickSummary();
-    void loadChartTable(const QString &xName, const QString &zName);
+    // Rebuilds the working cube for the axes (cube/chartcube.h).
+    void loadChartTable(const TChartAxes &axes, bool threeDims);
     void fillTwoDims(const QString &xName);
     void buildTotalSeries(const QString &xName);
-    void buildZSeries(const QString &zName);
+    void buildZSeries(const TDimensionField &z);
     void fillThreeDims(const QString &xName, const QString &zName);
     void percentLabels();
-    void autoTitle(const QString &xName, const QString &zName);
-    QString zDimensionName(const QString &xName) const;
+    void autoTitle(const TChartAxes &axes);
     QString pointLabel(const QString &text, const QString &fieldName, double y);
     // A value of the charted summary as text, as the grid shows it.
     QString summaryText(double value) const;

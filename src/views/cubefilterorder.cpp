@@ -1,7 +1,7 @@
 #include "views/cubefilterorder.h"
 
 #include "platform/table/tablevalues.h"
-#include "views/cubemaskmatch.h"
+#include "platform/text/textcompare.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,10 +32,19 @@ QStringList filterValueOrder(const QStringList &values, TFieldType type)
     if (kind == TFilterOrderKind::Given)
         return values;
     if (kind == TFilterOrderKind::Text) {
-        // Placing each before the first greater one is a stable sort.
-        QStringList sorted = values;
-        std::stable_sort(sorted.begin(), sorted.end(),
-            [](const QString &a, const QString &b) { return compareCodePoints(a, b) < 0; });
+        // Placing each before the first greater one is a stable sort; the
+        // texts are ranked once rather than collated in every comparison.
+        const std::vector<quint32> ranks
+            = collationRanks(values.size(), [&values](qsizetype i) { return values[i]; });
+        std::vector<qsizetype> order(size_t(values.size()));
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = qsizetype(i);
+        std::stable_sort(
+            order.begin(), order.end(), [&ranks](qsizetype a, qsizetype b) { return ranks[a] < ranks[b]; });
+        QStringList sorted;
+        sorted.reserve(values.size());
+        for (const qsizetype i : order)
+            sorted << values[i];
         return sorted;
     }
 

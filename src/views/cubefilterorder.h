@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // The order the filter window lists a dimension's values in, by the
-// dimension's type: texts by code point; numbers, dates and times by value
+// dimension's type: texts by the collation, case-sensitive (compareTexts:
+// Greek by its alphabet under every locale); numbers, dates and times by value
 // read in QLocale()'s format, empty texts first; other types as given.
 //
 // The window places each value in turn before the first listed value that is

@@ -4,6 +4,7 @@
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/table/memtable.h"
+#include "platform/text/textcompare.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
 #include "views/cubegridheader.h"
@@ -377,7 +378,7 @@ QString TCubeGrid::ColumnFieldName(int column) const
 int TCubeGrid::FindColumn(const QString &fieldName) const
 {
     for (int i = 0; i < ColumnCount(); ++i)
-        if (m_columns[size_t(i)].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+        if (sameFieldName(m_columns[size_t(i)].fieldName, fieldName))
             return i;
     return -1;
 }

@@ -1,6 +1,7 @@
 #include "views/cuberesultmodel.h"
 
 #include "platform/table/memtable.h"
+#include "platform/text/textcompare.h"
 
 using namespace Qt::StringLiterals;
 
@@ -78,7 +79,7 @@ bool TCubeResultModel::readColumns()
     for (int i = 0; i < names.size(); ++i) {
         const TMemColumn &column = m_table->column(i);
         m_cellAlignments << (Qt::AlignVCenter | (isNumberColumn(column) ? Qt::AlignRight : Qt::AlignLeft));
-        if (m_rowKindColumn < 0 && names[i].compare(rowKindName, Qt::CaseInsensitive) == 0)
+        if (m_rowKindColumn < 0 && sameFieldName(names[i], rowKindName))
             m_rowKindColumn = i;
     }
     if (names == m_fieldNames)

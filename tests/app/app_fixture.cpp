@@ -21,33 +21,6 @@ void TPlainView::ApplyTheme(bool Active)
     themed.append(Active);
 }
 
-TScopedEnvironment::~TScopedEnvironment()
-{
-    for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
-        if (it->wasSet)
-            qputenv(it->name.constData(), it->value);
-        else
-            qunsetenv(it->name.constData());
-    }
-}
-
-void TScopedEnvironment::save(const char *name)
-{
-    m_saved.append({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
-}
-
-void TScopedEnvironment::set(const char *name, const QString &value)
-{
-    save(name);
-    qputenv(name, value.toLocal8Bit());
-}
-
-void TScopedEnvironment::unset(const char *name)
-{
-    save(name);
-    qunsetenv(name);
-}
-
 void settle()
 {
     for (int i = 0; i < 3; ++i) {

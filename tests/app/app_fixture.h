@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "platform/docking/dockable.h"
 #include "platform/widgets/dialogs.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +21,6 @@ public:
     explicit TPlainView(const QString &caption, QWidget *owner = nullptr);
     void ApplyTheme(bool Active) override;
     QList<bool> themed; // the Active flag of every ApplyTheme
-};
-
-// Sets environment variables for the life of the object, then puts back
-// what was there (a variable that was unset is unset again).
-class TScopedEnvironment
-{
-public:
-    TScopedEnvironment() = default;
-    TScopedEnvironment(const TScopedEnvironment &) = delete;
-    TScopedEnvironment &operator=(const TScopedEnvironment &) = delete;
-    ~TScopedEnvironment();
-    void set(const char *name, const QString &value);
-    void unset(const char *name);
-
-private:
-    struct Saved {
-        QByteArray name;
-        bool wasSet;
-        QByteArray value;
-    };
-    void save(const char *name);
-    QList<Saved> m_saved;
 };
 
 // Runs posted events and deferred deletes.

@@ -1,7 +1,7 @@
 #include "app/app_fixture.h"
 #include "app/cubedocument.h"
-#include "app/fileassociation.h"
 #include "cubedoc_fixture.h"
+#include "settings/fileassociation.h"
 
 #include "platform/widgets/theme.h"
 
@@ -163,6 +163,15 @@ TEST_F(MainSettingsTest, AnEntryOpensItsFileAndStaysWhereItIs)
     EXPECT_EQ(form->recentEntries(), (QStringList { b, a }));
 }
 
+// The warnings about the settings file, caught for the test (Qt's own
+// warnings of the offscreen platform pass).
+QStringList caughtWarnings;
+void catchWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg && text.contains(qEnvironmentVariable("ZYR_SETTINGS_FILE")))
+        caughtWarnings.append(text);
+}
+
 TEST_F(MainSettingsTest, SettingsOfEveryKindAtStartAndAtExit)
 {
     struct Case {
@@ -171,38 +180,73 @@ TEST_F(MainSettingsTest, SettingsOfEveryKindAtStartAndAtExit)
         int theme;
         QStringList entries;
         QByteArray written; // after a close with nothing changed
+        QString warning; // contained in the one warning at the start; empty: none
     };
     const Case cases[] = {
-        { "no settings file", {}, 1, {}, "[GENERAL]\nTHEME=1\n" },
+        { "no settings file", {}, 1, {}, "[GENERAL]\nTHEME=1\n", {} },
         { "theme and two entries", "[GENERAL]\nTHEME=3\n[LASTCHOICES]\nITEM1=/b.qmx\nITEM2=/a.qmx\n", 3,
-            { u"/b.qmx"_s, u"/a.qmx"_s }, "[GENERAL]\nTHEME=3\n[LASTCHOICES]\nITEM1=/b.qmx\nITEM2=/a.qmx\n" },
-        { "a theme of 9", "[GENERAL]\nTHEME=9\n", 1, {}, "[GENERAL]\nTHEME=1\n" },
-        { "a theme that is no number", "[GENERAL]\nTHEME=green\n", 1, {}, "[GENERAL]\nTHEME=1\n" },
+            { u"/b.qmx"_s, u"/a.qmx"_s }, "[GENERAL]\nTHEME=3\n[LASTCHOICES]\nITEM1=/b.qmx\nITEM2=/a.qmx\n",
+            {} },
+        { "a theme of 9", "[GENERAL]\nTHEME=9\n", 1, {}, "[GENERAL]\nTHEME=1\n", {} },
+        { "a theme that is no number", "[GENERAL]\nTHEME=green\n", 1, {}, "[GENERAL]\nTHEME=1\n", {} },
         { "keys in file order, renumbered at exit",
             "[LASTCHOICES]\nITEM10=/ten.qmx\nITEM2=/two, with; commas.qmx\nITEM1=C:\\old\\one.qmx\n", 1,
             { u"/ten.qmx"_s, u"/two, with; commas.qmx"_s, u"C:\\old\\one.qmx"_s },
             "[LASTCHOICES]\nITEM1=/ten.qmx\nITEM2=/two, with; commas.qmx\nITEM3=C:\\old\\one.qmx\n"
-            "[GENERAL]\nTHEME=1\n" },
+            "[GENERAL]\nTHEME=1\n",
+            {} },
         { "other sections stay, an empty list goes",
             "; mine\n[OTHER]\nK=V\n[LASTCHOICES]\n[GENERAL]\nTHEME=2\n", 2, {},
-            "; mine\n[OTHER]\nK=V\n[GENERAL]\nTHEME=2\n" },
-        { "a damaged file: the defaults, rewritten at exit", "[GENERAL]\nTHEME=3\ngarbage line\n", 1, {},
-            "[GENERAL]\nTHEME=1\n" },
+            "; mine\n[OTHER]\nK=V\n[GENERAL]\nTHEME=2\n", {} },
+        // What cannot be read is skipped, the rest counts and stays.
+        { "a line without =", "[GENERAL]\nTHEME=3\ngarbage line\n[LASTCHOICES]\nITEM1=/a.qmx\n[MINE]\nX=1\n",
+            3, { u"/a.qmx"_s }, "[GENERAL]\nTHEME=3\n[LASTCHOICES]\nITEM1=/a.qmx\n[MINE]\nX=1\n",
+            u"line 3 cannot"_s },
+        { "a malformed section header", "[OTHER\nK=V\n[GENERAL]\nTHEME=4\n[LASTCHOICES\n= no key\n", 4, {},
+            "K=V\n[GENERAL]\nTHEME=4\n", u"lines 1, 5, 6 cannot be read and are skipped"_s },
+        // The older program's file: code page 1253, written back in UTF-8.
+        { "Greek paths in code page 1253",
+            "[GENERAL]\r\nTHEME=2\r\n[LASTCHOICES]\r\nITEM1=C:"
+            "\\\xc5\xf1\xe3\xe1\xf3\xdf\xe5\xf2\\\xea\xfd\xe2\xef\xf2.qmx\r\n",
+            2, { u"C:\\Εργασίες\\κύβος.qmx"_s },
+            "[GENERAL]\nTHEME=2\n[LASTCHOICES]\nITEM1=C:\\Εργασίες\\κύβος.qmx\n", {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(settingsFile());
+        QFile::remove(settingsFile() + u".bak"_s);
         if (!c.file.isEmpty())
             writeSettings(c.file);
+        caughtWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(catchWarning);
         restart();
+        qInstallMessageHandler(previous);
         EXPECT_EQ(CurrentTheme(), c.theme);
         EXPECT_EQ(form->recentEntries(), c.entries);
         EXPECT_EQ(form->settingsPath(), settingsFile());
+        if (c.warning.isEmpty()) {
+            EXPECT_TRUE(caughtWarnings.isEmpty()) << caughtWarnings.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(caughtWarnings.size(), 1) << caughtWarnings.join(u'\n').toStdString();
+            EXPECT_TRUE(caughtWarnings[0].startsWith(settingsFile())) << caughtWarnings[0].toStdString();
+            EXPECT_TRUE(caughtWarnings[0].contains(c.warning)) << caughtWarnings[0].toStdString();
+        }
         // Read at start, the file is left as it was (a crash loses nothing).
         EXPECT_EQ(readAll(settingsFile()), c.file);
+        caughtWarnings.clear();
+        qInstallMessageHandler(catchWarning);
         form->close();
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(caughtWarnings.isEmpty()) << "warned once, at the start";
         EXPECT_EQ(readAll(settingsFile()), c.written);
+        // A file not read whole is kept as it was before it is rewritten.
+        const bool whole = c.warning.isEmpty() && QString::fromUtf8(c.file).toUtf8() == c.file;
+        EXPECT_EQ(QFile::exists(settingsFile() + u".bak"_s), !whole);
+        if (!whole) {
+            EXPECT_EQ(readAll(settingsFile() + u".bak"_s), c.file);
+        }
     }
+    QFile::remove(settingsFile() + u".bak"_s);
 }
 
 TEST_F(MainSettingsTest, MoreThanFiveLoadedEntriesStayAndLoseOneEntryPerChoice)

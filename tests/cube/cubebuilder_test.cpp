@@ -339,41 +339,6 @@ TEST(CubeBuilder, LongBuildsReportProgressAndRefuseASecondBuild)
     cube.SetDecisionDataset(nullptr);
 }
 
-// Big blocks a build frees are kept for the next build of about the same
-// size, a few at most, and given back when asked.
-TEST(BigBlocks, FreedBlocksServeTheNextBuildOfTheirSize)
-{
-    releaseBigBlocks();
-    const size_t mb = size_t(1) << 20;
-    void *first = allocateBig(6 * mb);
-    freeBig(first, 6 * mb);
-    // Too small a request for the block (it would waste more than half).
-    void *small = allocateBig(2 * mb);
-    EXPECT_NE(small, first);
-    freeBig(small, 2 * mb);
-    void *again = allocateBig(5 * mb);
-    EXPECT_EQ(again, first);
-    // Blocks below the big size are the allocator's own.
-    void *tiny = allocateBig(100);
-    freeBig(tiny, 100);
-    freeBig(again, 5 * mb);
-
-    // At most four are kept: the oldest goes first.
-    std::vector<void *> blocks;
-    for (int i = 0; i < 5; ++i)
-        blocks.push_back(allocateBig(8 * mb));
-    for (void *b : blocks)
-        freeBig(b, 8 * mb);
-    std::vector<void *> reused;
-    for (int i = 0; i < 4; ++i)
-        reused.push_back(allocateBig(8 * mb));
-    for (int i = 1; i < 5; ++i)
-        EXPECT_NE(std::find(reused.begin(), reused.end(), blocks[size_t(i)]), reused.end()) << i;
-    for (void *b : reused)
-        freeBig(b, 8 * mb);
-    releaseBigBlocks();
-}
-
 // Large integers over many rows, by every way the builder takes through
 // them: runs merged at once (no OnBuilding), rows one by one (OnBuilding
 // assigned), and rows ordered in small slabs. The sums are exact; one that

@@ -49,18 +49,31 @@ TEST(CubeStringList, AddFollowsSortednessAndIgnoresDuplicatesWhenSorted)
             texts({ u"b", u"A", u"a" }) },
         { "Greek letters by collation, not code", true, texts({ u"Ωμέγα", u"άλφα", u"Βήτα" }),
             texts({ u"άλφα", u"Βήτα", u"Ωμέγα" }) },
+        { "Greek by its alphabet, accented capitals too", true,
+            texts({ u"Ήπειρος", u"Ένδυση", u"Ανατολική Μακεδονία και Θράκη", u"Βιβλία" }),
+            texts({ u"Ανατολική Μακεδονία και Θράκη", u"Βιβλία", u"Ένδυση", u"Ήπειρος" }) },
         { "Greek case folds, accents do not", true, texts({ u"ΆΛΦΑ", u"άλφα", u"αλφα" }),
             texts({ u"αλφα", u"ΆΛΦΑ" }) },
         { "empty text is a text", true, texts({ u"x", u"", u"" }), texts({ u"", u"x" }) },
     };
-    for (const ListCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        TCubeStringList list;
-        list.SetSorted(c.sorted);
-        for (const QString &t : c.added)
-            list.Add(t);
-        EXPECT_EQ(list.Texts(), c.expected);
+    // The same under the C locale (LANG=C.UTF-8), which has no collation of
+    // its own: the lists take the Greek one.
+    for (const QLocale &locale : { QLocale(QLocale::Greek, QLocale::Greece), QLocale::c() }) {
+        QLocale::setDefault(locale);
+        for (const ListCase &c : cases) {
+            SCOPED_TRACE(locale.name().toStdString() + ": " + c.name);
+            TCubeStringList list;
+            list.SetSorted(c.sorted);
+            for (const QString &t : c.added)
+                list.Add(t);
+            EXPECT_EQ(list.Texts(), c.expected);
+            TCubeStringList set;
+            set.SetSorted(c.sorted);
+            set.SetTexts(c.added);
+            EXPECT_EQ(set.Texts(), c.expected) << "all at once";
+        }
     }
+    QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
 }
 
 TEST(CubeStringList, IndexOfIsCaseInsensitiveInBothModes)
@@ -91,8 +104,7 @@ TEST(CubeStringList, CaseIsIgnoredAlikeInGreekAndInTheCLocale)
         EXPECT_EQ(list.Texts(), texts({ u"A", u"b" }));
         for (const char16_t *added : { u"B", u"a", u"ΑΛΦΑ", u"αλφα" })
             list.Add(QString::fromUtf16(added));
-        // Each first spelling stays once (Greek sorts before Latin in the
-        // Greek locale, after it in C).
+        // Each first spelling stays once.
         const QStringList held = list.Texts();
         EXPECT_EQ(QSet<QString>(held.begin(), held.end()), (QSet<QString> { u"A"_s, u"b"_s, u"ΑΛΦΑ"_s }));
         EXPECT_EQ(held.size(), 3);

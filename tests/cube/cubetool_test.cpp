@@ -67,6 +67,12 @@ TEST(CalcCommand, PrintsTheValueOrTheError)
         { { u"1/x"_s, u"x=0"_s }, u"C.UTF-8"_s, 1, {}, u"division by zero"_s },
         { { u"sqrt(x)"_s, u"x=-1"_s }, u"C.UTF-8"_s, 1, {}, u"Invalid floating point operation"_s },
         { { u"y+1"_s }, u"C.UTF-8"_s, 1, {}, u"Unknown variable 'y'"_s },
+        // Finite in extended precision, too big for a double.
+        { { u"1e308*10"_s }, u"C.UTF-8"_s, 1, {}, u"overflow: the result 1e+309 does not fit a double"_s },
+        { { u"10^400"_s }, u"C.UTF-8"_s, 1, {}, u"overflow: the result 1e+400 does not fit a double"_s },
+        { { u"exp(1000)"_s }, u"C.UTF-8"_s, 1, {}, u"overflow: the result 1.97007e+434"_s },
+        { { u"-x*10"_s, u"x=1e308"_s }, u"C.UTF-8"_s, 1, {}, u"the result -1e+309 does not fit"_s },
+        { { u"1e308*1.7"_s }, u"C.UTF-8"_s, 0, u"1.7e+308\n"_s, {} },
         { { u"x"_s, u"x"_s }, u"C.UTF-8"_s, 2, {}, u"NAME=VALUE"_s },
         { { u"x"_s, u"x=abc"_s }, u"C.UTF-8"_s, 2, {}, u"NAME=VALUE"_s },
         { {}, u"C.UTF-8"_s, 2, {}, u"expected a formula"_s },
@@ -187,4 +193,77 @@ TEST(DumpCubeCommand, FailuresAndUsage)
         EXPECT_EQ(run.code, c.code);
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     }
+}
+
+namespace {
+
+// Regions and kinds of goods whose code points disagree with the Greek
+// alphabet: "Ή" and "Έ" come before "Α" and "Β" in Unicode.
+void writeGreekCube(const QString &path)
+{
+    auto source
+        = makeTable({ { u"Region"_s, ftString, 40 }, { u"Kind"_s, ftString, 20 }, { u"Sales"_s, ftFloat } },
+            { { u"Ήπειρος"_s, u"Ένδυση"_s, 1.0 }, { u"Ανατολική Μακεδονία"_s, u"Ένδυση"_s, 2.0 },
+                { u"Ήπειρος"_s, u"Βιβλία"_s, 4.0 }, { u"Ανατολική Μακεδονία"_s, u"Βιβλία"_s, 8.0 } });
+    TUniCube cube;
+    for (const QString &name : { u"Region"_s, u"Kind"_s })
+        cube.Dimensions()->Add()->SetCubeFieldName(name);
+    cube.Summaries()->Add()->SetCubeFieldName(u"Sales"_s);
+    WriteCubeFile(path, cube, source.get());
+}
+
+} // namespace
+
+// The grid's order and the chart's follow the Greek alphabet also where the
+// system's locale has no collation of its own (LANG=C.UTF-8).
+TEST(DumpCubeCommand, GreekGoesByItsAlphabetUnderEveryLocale)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"greek.qmx"_s);
+    writeGreekCube(path);
+    for (const QString &lang : { u"el_GR.UTF-8"_s, u"C.UTF-8"_s, u"C"_s }) {
+        SCOPED_TRACE(lang.toStdString());
+        const ToolOutcome grid = tool({ u"dump-cube"_s, path }, lang);
+        ASSERT_EQ(grid.code, 0) << grid.err.toStdString();
+        EXPECT_EQ(grid.out.toStdString(),
+            "Region,Kind,Sales,UniInternalSummaryType\n"
+            "Ανατολική Μακεδονία,Βιβλία,8,0\n"
+            ",Ένδυση,2,0\n"
+            "Ήπειρος,Βιβλία,4,0\n"
+            ",Ένδυση,1,0\n");
+        const ToolOutcome chart = tool({ u"dump-cube"_s, path, u"--chart"_s }, lang);
+        ASSERT_EQ(chart.code, 0) << chart.err.toStdString();
+        EXPECT_EQ(chart.out.toStdString(),
+            "Region,Sales,UniInternalSummaryType\n"
+            "Ανατολική Μακεδονία,10,0\n"
+            "Ήπειρος,5,0\n");
+    }
+}
+
+// The table the chart draws: by X alone, or by X and the last shown
+// dimension, with the saved filters and the hidden sort partner applied.
+TEST(DumpCubeCommand, ChartPrintsTheTableTheChartDraws)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"sales.qmx"_s);
+    writeCube(path);
+    const ToolOutcome two = tool({ u"dump-cube"_s, path, u"--chart"_s }, u"el_GR.UTF-8"_s);
+    ASSERT_EQ(two.code, 0) << two.err.toStdString();
+    EXPECT_EQ(two.out.toStdString(),
+        "Year,Sales,Qty,Price,UniInternalSummaryType\n"
+        ",5,5,0,0\n"
+        "2001,1234.8,6,205.79999999999998,0\n"
+        "2002,7,0,0,0\n");
+    const ToolOutcome three
+        = tool({ u"dump-cube"_s, path, u"--chart"_s, u"--three-dims"_s }, u"el_GR.UTF-8"_s);
+    ASSERT_EQ(three.code, 0) << three.err.toStdString();
+    EXPECT_EQ(three.out.toStdString(),
+        "Year,Region,Sales,Qty,Price,UniInternalSummaryType\n"
+        ",Ήπειρος,5,5,0,0\n"
+        "2001,Αττική,0.30000000000000004,4,0.07500000000000001,0\n"
+        ",Ήπειρος,1234.5,2,0,0\n"
+        "2002,\"Κρήτη, νότια\",7,0,0,0\n");
+    const ToolOutcome misuse = tool({ u"dump-cube"_s, path, u"--three-dims"_s });
+    EXPECT_EQ(misuse.code, 2);
+    EXPECT_TRUE(misuse.err.contains(u"--three-dims goes with --chart"_s)) << misuse.err.toStdString();
 }

@@ -319,3 +319,42 @@ TEST(ReportPaint, PageStartTextReplacesTheValueOnlyOnTheFirstLineOfLaterPages)
 }
 
 } // namespace
+
+TEST(ReportPaint, PagesAreToldAsTheyAreDoneAndCanStopThePrinting)
+{
+    const struct {
+        int records;
+        int stopAfter; // 0: never
+        std::vector<int> told;
+        int pdfPages;
+    } cases[] = {
+        { 13, 0, { 1, 2 }, 2 },
+        { 13, 1, { 1 }, 1 },
+        { 200, 3, { 1, 2, 3 }, 3 },
+        { 0, 0, { 1 }, 1 },
+    };
+    for (const auto &c : cases) {
+        TBandedReport r(c.records);
+        TReportElement value = labelAt(QString(), QRect(0, 0, 100, 20));
+        value.Kind = TReportElementKind::Field;
+        value.Field = 0;
+        r.report.Band(TBandKind::Detail).Elements.push_back(value);
+        std::vector<int> told;
+        r.report.OnPageDone = [&](int page) {
+            told.push_back(page);
+            return page != c.stopAfter;
+        };
+        // Written into a device page by page, as the tool writes big reports.
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        r.report.WritePdf(&out);
+        EXPECT_EQ(told, c.told) << c.records << " " << c.stopAfter;
+        QBuffer in;
+        QPdfDocument pdf;
+        loadPdf(out.data(), in, pdf);
+        EXPECT_EQ(pdf.pageCount(), c.pdfPages);
+        if (c.stopAfter == 0) {
+            EXPECT_EQ(r.report.PageCount(), c.pdfPages);
+        }
+    }
+}

@@ -88,6 +88,53 @@ TEST_F(PreviewTest, SavesPdfAndSavedReportsWithTheirSuffix)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
+// The file the report was made from is never a save's target, by its own
+// name or a link's; a device or another name is written.
+TEST_F(PreviewTest, TheOpenDocumentsFileIsNeverWrittenOver)
+{
+    const QString document = dir.filePath(u"cube.rps"_s);
+    {
+        QFile file(document);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the document");
+    }
+    ASSERT_TRUE(QFile::link(document, dir.filePath(u"link.pdf"_s)));
+    TReportPreviewFRM window(report);
+    window.SetInputFiles({ document });
+    struct Case {
+        QString chosen;
+        bool pdf;
+        bool refused;
+    };
+    const Case cases[] = {
+        { dir.filePath(u"cube"_s), false, true }, // the suffix makes it the document
+        { document, true, true },
+        { dir.filePath(u"link.pdf"_s), true, true },
+        { u"/dev/null"_s, true, false },
+        { dir.filePath(u"copy.rps"_s), false, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        dialogs.messages.clear();
+        dialogs.fileNames = { c.chosen };
+        if (c.pdf)
+            window.SaveAsPdf();
+        else
+            window.SaveAsReport();
+        if (c.refused) {
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning);
+            EXPECT_TRUE(dialogs.messages[0].text.contains(u"είναι το ανοιχτό έγγραφο"_s));
+        } else {
+            EXPECT_TRUE(dialogs.messages.isEmpty());
+        }
+        QFile file(document);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "the document");
+    }
+    EXPECT_EQ(pdfPages(dir.filePath(u"copy.rps"_s)), 4);
+}
+
 TEST_F(PreviewTest, AFailedSaveIsReportedAndKeepsTheOldFile)
 {
     const QString existing = dir.filePath(u"old.rps"_s);

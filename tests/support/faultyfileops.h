@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -69,6 +70,26 @@ public:
         if (m_fault == Fault::Rename)
             return failed();
         return TFileOps::rename(from, to);
+    }
+
+    // Each step of a save made to fail once, with the words its message
+    // names: the cases every writer of the program is tried with.
+    struct TCase {
+        Fault fault;
+        int error;
+        const char *words;
+    };
+    static const std::vector<TCase> &saveFaults()
+    {
+        static const std::vector<TCase> cases = {
+            { Fault::Open, EACCES, "create a temporary file" },
+            { Fault::Write, ENOSPC, "write" },
+            { Fault::ShortWrite, ENOSPC, "write" },
+            { Fault::Sync, EIO, "sync" },
+            { Fault::Close, EDQUOT, "close" },
+            { Fault::Rename, EXDEV, "rename" },
+        };
+        return cases;
     }
 
 private:

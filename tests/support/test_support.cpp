@@ -44,3 +44,30 @@ PostgresServer postgresServer()
 }
 
 } // namespace testsupport
+
+TScopedEnvironment::~TScopedEnvironment()
+{
+    for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+        if (it->wasSet)
+            qputenv(it->name.constData(), it->value);
+        else
+            qunsetenv(it->name.constData());
+    }
+}
+
+void TScopedEnvironment::save(const char *name)
+{
+    m_saved.append({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
+}
+
+void TScopedEnvironment::set(const char *name, const QString &value)
+{
+    save(name);
+    qputenv(name, value.toLocal8Bit());
+}
+
+void TScopedEnvironment::unset(const char *name)
+{
+    save(name);
+    qunsetenv(name);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -32,3 +34,25 @@ struct PostgresServer {
 PostgresServer postgresServer();
 
 } // namespace testsupport
+
+// Sets environment variables for the life of the object, then puts back
+// what was there (a variable that was unset is unset again).
+class TScopedEnvironment
+{
+public:
+    TScopedEnvironment() = default;
+    TScopedEnvironment(const TScopedEnvironment &) = delete;
+    TScopedEnvironment &operator=(const TScopedEnvironment &) = delete;
+    ~TScopedEnvironment();
+    void set(const char *name, const QString &value);
+    void unset(const char *name);
+
+private:
+    struct Saved {
+        QByteArray name;
+        bool wasSet;
+        QByteArray value;
+    };
+    void save(const char *name);
+    QList<Saved> m_saved;
+};

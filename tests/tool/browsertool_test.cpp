@@ -1,4 +1,5 @@
 #include "browser/model/browserfile.h"
+#include "support/test_support.h"
 #include "tool/toolcommand.h"
 #include "tool_fixture.h"
 
@@ -8,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPdfDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -131,7 +134,7 @@ TEST_F(BrowserToolTest, MakeDumpAndRemakeGiveTheSameFile)
 
     TBrowserReport report;
     report.LoadBrowserFile(path(u"again.pbw"_s));
-    EXPECT_EQ(report.DetailRows(0, 0).size(), 2u);
+    EXPECT_EQ(report.detailRows(0, 0).size(), 2u);
 }
 
 TEST_F(BrowserToolTest, MakeBrowserRefusesWithTheKeyNamed)
@@ -233,4 +236,55 @@ TEST_F(BrowserToolTest, ExportWritesTextAndWorkbook)
     const ToolResult book = runTool({ u"export-browser"_s, path(u"r.pbw"_s), u"-o"_s, path(u"r.xlsx"_s) });
     ASSERT_EQ(book.code, 0) << qPrintable(book.err);
     EXPECT_TRUE(readFile(path(u"r.xlsx"_s)).startsWith("PK"));
+}
+
+// The whole report printed, every level expanded; the usage rules of the
+// other writers; the input is never overwritten.
+TEST_F(BrowserToolTest, PrintBrowserWritesTheWholeReportAsPdf)
+{
+    ASSERT_EQ(make().code, 0);
+    write(u"not.pbw"_s, QByteArray(300, 'x'));
+    struct Case {
+        QStringList arguments;
+        int code;
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        { { u"print-browser"_s, path(u"r.pbw"_s), u"-o"_s, path(u"r.txt"_s) }, 2,
+            "must end in .pdf or .rps" },
+        { { u"print-browser"_s, path(u"r.pbw"_s) }, 2, "expected -o" },
+        { { u"print-browser"_s, u"-o"_s, path(u"r.pdf"_s) }, 2, "expected a browser file" },
+        { { u"print-browser"_s, path(u"not.pbw"_s), u"-o"_s, path(u"r.pdf"_s) }, 1,
+            "δεν είναι αρχείο browser" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.arguments.join(u' ')));
+        const auto run = testsupport::runTool(c.arguments);
+        EXPECT_EQ(run.exitCode, c.code);
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
+    }
+    EXPECT_FALSE(QFile::exists(path(u"r.pdf"_s)));
+    // An input named as the output (here through a link, with a .pdf name).
+    ASSERT_TRUE(QFile::link(path(u"r.pbw"_s), path(u"same.pdf"_s)));
+    const QByteArray before = readFile(path(u"r.pbw"_s));
+    const ToolResult same
+        = runTool({ u"print-browser"_s, path(u"same.pdf"_s), u"-o"_s, path(u"same.pdf"_s) });
+    EXPECT_EQ(same.code, 1);
+    EXPECT_TRUE(same.err.contains(u"is one of the inputs"_s)) << qPrintable(same.err);
+    EXPECT_EQ(readFile(path(u"r.pbw"_s)), before);
+
+    for (const QString &name : { u"r.pdf"_s, u"r.RPS"_s }) {
+        write(name, "old");
+        const auto run = testsupport::runTool({ u"print-browser"_s, path(u"r.pbw"_s), u"-o"_s, path(name) });
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        EXPECT_TRUE(run.out.contains("1 page")) << run.out.constData();
+        QPdfDocument pdf;
+        ASSERT_EQ(pdf.load(path(name)), QPdfDocument::Error::None);
+        ASSERT_EQ(pdf.pageCount(), 1);
+        const QString text = pdf.getAllText(0).text().remove(QRegularExpression(u"\\s+"_s));
+        // The title, level 0's captions, every invoice under its customer.
+        for (const QString &part : { u"Πελάτεςκαιτιμολόγια"_s, u"Επωνυμία"_s, u"ΚάβαΝικολάου"_s, u"ΤΔΑ-1"_s,
+                 u"ΤΔΑ-2"_s, u"ΤΔΑ-3"_s, u"Αριθμός"_s })
+            EXPECT_TRUE(text.contains(part)) << qPrintable(part) << " in " << qPrintable(text);
+    }
 }

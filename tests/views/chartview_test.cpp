@@ -347,6 +347,54 @@ TEST(ChartView, ThreeDimsTotalsAndZSeries)
     EXPECT_EQ(f.chart.Model().TitleAlignment(), Qt::AlignLeft);
 }
 
+// The cube finds a field by its name with the ASCII letters folded only,
+// the source a column with every letter folded: a dimension named in Greek
+// capitals over its column is X for the chart as for the build, and its
+// caption titles the chart (the cube's FindDimension does not take the
+// column's name for it).
+TEST(ChartView, ChartAndCubeAgreeOnWhichFieldANameMeans)
+{
+    TMemTable source;
+    source.addField(u"Περιοχή"_s, ftString, 40);
+    source.addField(u"Προϊόν"_s, ftString, 40);
+    source.addField(u"Ποσό"_s, ftFloat);
+    source.createDataSet();
+    for (const SaleRow &r : regionsByProduct()) {
+        source.append();
+        source.fieldByName(u"Περιοχή"_s)->setAsString(r.region);
+        source.fieldByName(u"Προϊόν"_s)->setAsString(r.product);
+        source.fieldByName(u"Ποσό"_s)->setAsFloat(r.amount);
+        source.post();
+    }
+    TUniCube cube;
+    for (const auto &[name, caption] :
+        { std::pair { u"ΠΕΡΙΟΧΉ"_s, u"Περιοχές"_s }, std::pair { u"ΠΡΟΪΌΝ"_s, u"Προϊόντα"_s } }) {
+        TCubeField *d = cube.Dimensions()->Add();
+        d->SetCubeFieldName(name);
+        d->SetCubeFieldDisplay(caption);
+    }
+    TCubeField *amount = cube.Summaries()->Add();
+    amount->SetCubeFieldName(u"Ποσό"_s);
+    amount->SetCubeFieldDisplay(u"Αξία"_s);
+    cube.SetDecisionDataset(&source);
+    ASSERT_EQ(cube.FindDimension(cube.FirstDimensionField()->fieldName()), nullptr);
+
+    TChart chart;
+    TChartView view;
+    view.SetMasterChart(&chart);
+    view.SetUniCube(&cube);
+    view.SetYSummary(u"Ποσό"_s);
+    view.SetThreeDims(true);
+    view.SetDefSeriesStyle(gsBar);
+    view.SetShowAutoTitle(true);
+    view.SetActive(true);
+    EXPECT_EQ(chart.Model().TitleText(), u"X: Περιοχές Y: Αξία Z: Προϊόντα"_s);
+    ASSERT_EQ(chart.SeriesCount(), 3);
+    EXPECT_EQ(chart.Series(1)->Name(), u"Κρασί"_s);
+    EXPECT_EQ(chart.Series(2)->Name(), u"Λάδι"_s);
+    expectPoints(chart.Series(2), { { 1, 10, u"Λάδι"_s }, { 2, 1.5, u"Λάδι"_s }, { 3, 7, u"Λάδι"_s } });
+}
+
 // In three dimensions the marks write values in the summary's display
 // format, as the grid does; a group's zero-height total point names its
 // group on the axis and carries no "0" mark; no mark covers another.

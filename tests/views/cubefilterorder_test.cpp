@@ -1,5 +1,5 @@
+#include "platform/text/textcompare.h"
 #include "views/cubefilterorder.h"
-#include "views/cubemaskmatch.h"
 
 #include "platform/table/tablevalues.h"
 
@@ -39,7 +39,7 @@ QStringList placeOneByOne(const QStringList &values, TFieldType type)
         qsizetype place = list.size() - 1;
         if (kind == TFilterOrderKind::Text) {
             for (qsizetype i = 0; i < list.size() - 1; ++i)
-                if (compareCodePoints(list[i], text) > 0) {
+                if (compareTexts(list[i], text) > 0) {
                     place = i;
                     break;
                 }
@@ -86,9 +86,12 @@ TEST(FilterValueOrder, OrdersByTheDimensionsType)
             { u"-1"_s, u"2,5"_s, u"12"_s, u"1.234,5"_s } },
         { "unreadable counts as empty, each in its turn to the front", ftWord,
             { u"5"_s, u""_s, u"x"_s, u"3"_s, u"?"_s }, { u"?"_s, u"x"_s, u""_s, u"3"_s, u"5"_s } },
-        { "texts by code point: capitals, small letters, then Greek", ftString,
+        { "texts by the Greek collation: Greek first, small letters before capitals", ftString,
             { u"b"_s, u"α"_s, u"B"_s, u"ά"_s, u"a"_s, u""_s, u"Z"_s },
-            { u""_s, u"B"_s, u"Z"_s, u"a"_s, u"b"_s, u"ά"_s, u"α"_s } },
+            { u""_s, u"α"_s, u"ά"_s, u"a"_s, u"b"_s, u"B"_s, u"Z"_s } },
+        { "Greek by its alphabet, not by code point", ftString,
+            { u"Ήπειρος"_s, u"Ένδυση"_s, u"Ανατολική Μακεδονία"_s, u"Βιβλία"_s },
+            { u"Ανατολική Μακεδονία"_s, u"Βιβλία"_s, u"Ένδυση"_s, u"Ήπειρος"_s } },
         { "texts: a prefix first", ftString, { u"ab"_s, u"a"_s, u"abc"_s }, { u"a"_s, u"ab"_s, u"abc"_s } },
         { "dates by date, not by text", ftDate,
             { date(2024, 3, 5), date(2023, 12, 25), u""_s, date(2024, 1, 10) },
@@ -98,10 +101,17 @@ TEST(FilterValueOrder, OrdersByTheDimensionsType)
         { "wide strings too", ftWideString, { u"b"_s, u"a"_s }, { u"b"_s, u"a"_s } },
         { "currency too", ftCurrency, { u"10"_s, u"9"_s }, { u"10"_s, u"9"_s } },
     };
+    // Under the C locale too (LANG=C.UTF-8): the numbers of these cases are
+    // written the Greek way, so only the texts are checked there.
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(filterValueOrder(c.values, c.type), c.expected);
         EXPECT_EQ(placeOneByOne(c.values, c.type), c.expected) << "the reference agrees";
+        if (filterOrderKind(c.type) == TFilterOrderKind::Text) {
+            QLocale::setDefault(QLocale::c());
+            EXPECT_EQ(filterValueOrder(c.values, c.type), c.expected) << "C locale";
+            QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "browser/model/browserexport.h"
 
+#include "browser/model/browserview.h"
+
 #include "platform/table/tablevalues.h"
 
 namespace {
@@ -56,7 +58,7 @@ private:
             data(level, row);
             if (++m_done % 4096 == 0 && m_progress && !m_progress(m_done, m_total))
                 return false;
-            const std::span<const int> details = m_report.DetailRows(level, row);
+            const std::span<const int> details = m_report.detailRows(level, row);
             if (!details.empty()) {
                 captions(level + 1);
                 stack.push_back({ level + 1, details, 0 }); // f is not used after this
@@ -130,4 +132,138 @@ bool exportBrowserReportToFile(const TBrowserReport &report, const QString &file
         return false; // the writer goes unfinished: no file
     writer->finish();
     return true;
+}
+
+namespace {
+
+// The grid's lines, every group and detail expanded.
+class TGridWalk
+{
+public:
+    TGridWalk(
+        const TBrowserView &view, TExportWriter &writer, const std::function<bool(qint64, qint64)> &progress)
+        : m_view(view)
+        , m_writer(writer)
+        , m_progress(progress)
+        , m_text(writer.wantsText())
+    {
+        for (int k = 0; k < view.levelCount(); ++k) {
+            m_total += qint64(view.state(k).order.size());
+            m_shown.push_back(view.shownColumns(k));
+        }
+    }
+
+    bool run()
+    {
+        if (m_view.levelCount() == 0)
+            return true;
+        QList<int> widths;
+        for (int c : shown(0))
+            widths << m_view.level(0).Columns()[c].width();
+        m_writer.setColumnWidths(widths);
+        captions(0);
+        if (!node(m_view.root()))
+            return false;
+        footer(0, 0, m_view.topRows());
+        return m_progress ? m_progress(m_done, m_total) : true;
+    }
+
+private:
+    const std::vector<int> &shown(int level) const { return m_shown[size_t(level)]; }
+
+    // A group container of level 0 (the top, or a group).
+    bool node(const TBrNode *n)
+    {
+        if (!n->groups.empty()) {
+            for (const auto &g : n->groups) {
+                group(g.get());
+                if (!node(g.get()))
+                    return false;
+                footer(0, 0, m_view.groupRows(g.get()));
+            }
+            return true;
+        }
+        for (int i = n->begin; i < n->end; ++i)
+            if (!row(0, m_view.topRows()[size_t(i)]))
+                return false;
+        return true;
+    }
+
+    bool row(int level, int physicalRow)
+    {
+        data(level, physicalRow);
+        if (++m_done % 4096 == 0 && m_progress && !m_progress(m_done, m_total))
+            return false;
+        if (!m_view.hasDetails(level, physicalRow))
+            return true;
+        const std::vector<int> details = m_view.shownDetailRows(level, physicalRow);
+        captions(level + 1);
+        for (int d : details)
+            if (!row(level + 1, d))
+                return false;
+        if (!details.empty())
+            footer(level + 1, level + 1, details);
+        return true;
+    }
+
+    void captions(int level)
+    {
+        TExportRow r;
+        r.kind = TExportRowKind::Captions;
+        r.indent = level;
+        for (int c : shown(level))
+            r.cells << textCell(m_view.level(level).Columns()[c].caption());
+        m_writer.writeRow(r);
+    }
+
+    void group(const TBrNode *g)
+    {
+        TExportRow r;
+        r.kind = TExportRowKind::Group;
+        r.cells << textCell(m_view.groupText(g));
+        m_writer.writeRow(r);
+    }
+
+    void data(int level, int physicalRow)
+    {
+        const TBrowserLevel &l = m_view.level(level);
+        const std::vector<int> &columns = shown(level);
+        m_row.indent = level;
+        m_row.cells.resize(qsizetype(columns.size()));
+        for (size_t i = 0; i < columns.size(); ++i) {
+            fillDataCell(m_row.cells[qsizetype(i)], l.DataSet().column(l.Columns()[columns[i]].fieldIndex()),
+                physicalRow, m_text);
+        }
+        m_writer.writeRow(m_row);
+    }
+
+    void footer(int level, int indent, std::span<const int> rows)
+    {
+        const TBrowserLevel &l = m_view.level(level);
+        if (!l.FooterVisible())
+            return;
+        TExportRow r;
+        r.kind = TExportRowKind::Footer;
+        r.indent = indent;
+        for (int c : shown(level))
+            r.cells << summaryCell(m_view.summaryValue(level, c, rows), l.Columns()[c].summaryFormat, m_text);
+        m_writer.writeRow(r);
+    }
+
+    const TBrowserView &m_view;
+    TExportWriter &m_writer;
+    const std::function<bool(qint64, qint64)> &m_progress;
+    bool m_text;
+    TExportRow m_row;
+    std::vector<std::vector<int>> m_shown; // per level, the columns not hidden
+    qint64 m_done = 0;
+    qint64 m_total = 0;
+};
+
+} // namespace
+
+bool exportBrowserView(
+    const TBrowserView &view, TExportWriter &writer, const std::function<bool(qint64, qint64)> &progress)
+{
+    return TGridWalk(view, writer, progress).run();
 }

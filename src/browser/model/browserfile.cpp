@@ -168,8 +168,16 @@ private:
     {
         TBrowserColumn c;
         TBrowserColumnRecord &r = c.record;
-        const int captionLength = std::min<int>(quint8(record[0]), pbw::maxCaptionBytes);
-        r.caption = decodeCodePage(TCodePage::Cp1253, QByteArrayView(record + 1, captionLength));
+        // A length past the record's room takes the room, up to the padding:
+        // the caption ends at its first zero byte.
+        const int lengthByte = quint8(record[0]);
+        QByteArrayView captionBytes(record + 1, std::min<int>(lengthByte, pbw::maxCaptionBytes));
+        if (lengthByte > pbw::maxCaptionBytes) {
+            const qsizetype zero = captionBytes.indexOf('\0');
+            if (zero >= 0)
+                captionBytes = captionBytes.first(zero);
+        }
+        r.caption = decodeCodePage(TCodePage::Cp1253, captionBytes);
         r.width = qFromLittleEndian<qint16>(record + pbw::widthOffset);
         r.fieldIndex = qFromLittleEndian<qint16>(record + pbw::fieldIndexOffset);
         r.summaryKind = quint8(record[pbw::summaryKindOffset]);
@@ -250,7 +258,7 @@ void TBrowserReport::ClearLevels()
         m_levels.pop_back();
 }
 
-std::span<const int> TBrowserReport::DetailRows(int k, int masterRow) const
+std::span<const int> TBrowserReport::detailRows(int k, int masterRow) const
 {
     if (k < 0 || size_t(k) >= m_details.size())
         return {};

@@ -102,8 +102,8 @@ public:
 
     // Physical rows of level k + 1 under the physical row masterRow of level
     // k, in their table's physical order. Empty for the last level.
-    std::span<const int> DetailRows(int k, int masterRow) const;
-    bool HasDetails(int k, int masterRow) const { return !DetailRows(k, masterRow).empty(); }
+    std::span<const int> detailRows(int k, int masterRow) const;
+    bool hasDetails(int k, int masterRow) const { return !detailRows(k, masterRow).empty(); }
 
     // After a load replaced the report, so that views reset.
     std::function<void(TBrowserReport &sender)> OnLoaded;

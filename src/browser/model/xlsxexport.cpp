@@ -26,11 +26,10 @@ TXlsxExportWriter::TXlsxExportWriter(const QString &fileName)
     , m_rowsPerSheet(LXW_ROW_MAX)
 {
     // The library writes the file by name; ours is the temporary.
-    m_file.release();
+    const QByteArray path = QFile::encodeName(m_file.handOver());
     lxw_workbook_options options {};
     options.constant_memory = LXW_TRUE; // rows go to disk as they come
     options.use_zip64 = LXW_TRUE; // a million rows make sheets past 4 GB unpacked
-    const QByteArray path = QFile::encodeName(m_file.tempPath());
     m_book = workbook_new_opt(path.constData(), &options);
     if (!m_book)
         throw EZyrError(u"%1: cannot write the workbook"_s.arg(fileName));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/model/atomicfile.h"
 #include "browser/model/exportwriter.h"
+#include "platform/base/savefile.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,77 +1,13 @@
 #pragma once
 
-#include "browser/model/browserfile.h"
+#include "browser/model/browserview.h"
 
 #include <QAbstractItemModel>
-#include <QCoreApplication>
-#include <QList>
-#include <QStringList>
 
-#include <memory>
-#include <span>
-#include <unordered_map>
-#include <vector>
-
-// The lines the grid shows, over a browser report: level 0's rows (grouped
-// by the columns dragged into the grouping box), and under each master row
-// its detail level's captions, its detail rows (recursively) and that
-// level's footer. Nothing is copied out of the tables: a line is a physical
-// row number, and the containers of lines are made when the view first asks
-// for their children.
-//
-// Each level keeps its own view state: the filter (given to the level's
-// table as its filter expression), the sort column, the hidden and merged
-// columns. Level 0 also keeps the grouping.
-
-enum class TBrLineKind {
-    None,
-    Data, // a row of a level's table
-    Group, // a group row of level 0: "caption: value"
-    GroupFooter, // the summaries of a group, under its rows
-    Captions, // a detail level's column captions, above its rows
-    Footer, // a detail level's summaries over the rows shown above it
-    Empty, // "Τίποτα": a detail level with no rows to show
-};
-
-// A container of lines: the top of the grid, a group, or the detail lines
-// of one master row.
-struct TBrNode {
-    enum Kind { Root, Group, Detail };
-    Kind kind = Root;
-    TBrNode *parent = nullptr;
-    int rowInParent = 0; // the line of this node in its parent
-    int depth = 0; // tree depth of this node's lines (0 at the top)
-    int level = 0; // the level of the data lines inside
-    int groupDepth = -1; // Group: 0 for the outermost grouping column
-    int begin = 0; // Root, Group: range of level 0's shown rows
-    int end = 0;
-    std::vector<int> rows; // Detail: the detail rows shown
-    std::vector<std::unique_ptr<TBrNode>> groups; // Root, Group: the groups inside
-    std::unordered_map<int, std::unique_ptr<TBrNode>> details; // by the master's line
-    mutable QStringList footerTexts; // computed on first paint
-    mutable bool footerDone = false;
-};
-
-struct TBrLine {
-    TBrLineKind kind = TBrLineKind::None;
-    int level = 0;
-    int row = -1; // Data: the physical row
-    const TBrNode *node = nullptr; // the container the line is in
-    const TBrNode *group = nullptr; // Group: the group itself
-};
-
-// The view state of one level.
-struct TBrLevelState {
-    int sortColumn = -1; // index into the level's columns
-    Qt::SortOrder sortOrder = Qt::AscendingOrder;
-    QStringList filters; // the filter row's texts, per column
-    QString filterError; // why the last filter text could not be applied
-    std::vector<bool> hidden; // per column
-    std::vector<bool> merged; // per column
-    std::vector<int> order; // the rows shown, in shown order
-    std::vector<int> positionOf; // physical row -> place in order, -1 when filtered out
-};
-
+// The lines of a browser view (TBrowserView) as an item model: an index's
+// internal pointer is the container its line is in, its row the line's
+// place there. Every change of the view's lines resets the model; what the
+// lines are and hold is the view's business.
 class TBrGridModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -79,67 +15,17 @@ public:
     explicit TBrGridModel(QObject *parent = nullptr);
     ~TBrGridModel() override;
 
-    // Shows a report (not owned; it must outlive its use here); the view
-    // state starts anew. Null shows nothing.
-    void setReport(TBrowserReport *report);
-    TBrowserReport *report() const { return m_report; }
-    int levelCount() const { return m_report ? m_report->LevelCount() : 0; }
-    const TBrowserLevel &level(int k) const { return m_report->Level(k); }
-    TBrLevelState &state(int k) { return m_states[size_t(k)]; }
-    const TBrLevelState &state(int k) const { return m_states[size_t(k)]; }
+    TBrowserView &view() { return m_view; }
+    const TBrowserView &view() const { return m_view; }
 
-    // ---- View state. Each change rebuilds the lines (the model resets).
-    // Sorts a level by one of its columns; -1 keeps the table's own order.
-    void setSort(int level, int column, Qt::SortOrder order);
-    // Clicking a column: ascending first, then it turns.
-    void toggleSort(int level, int column);
-    // A filter row text. The text goes to the level's table as part of its
-    // filter expression (FormatFilterValue turns "*" and "?" into "%" and
-    // "_"; a text without them matches the values that begin with it).
-    // False when the table refused it: the previous filter stays, and
-    // state().filterError says why.
-    bool setFilterText(int level, int column, const QString &text);
-    // The filter expression made of a level's filter texts.
-    QString filterExpression(int level, const QStringList &texts) const;
+    // Shows a report (not owned); the view state starts anew.
+    void setReport(TBrowserReport *report) { m_view.setReport(report); }
+    int levelCount() const { return m_view.levelCount(); }
+    // Hiding a column changes only what is painted.
     void setColumnHidden(int level, int column, bool hidden);
-    void setColumnMerged(int level, int column, bool merged);
 
-    // Level 0's grouping: columns in nesting order.
-    const QList<int> &groupColumns() const { return m_groupColumns; }
-    void groupBy(int column, int position = -1);
-    void ungroup(int column);
-    bool isGrouped() const { return !m_groupColumns.isEmpty(); }
-    Qt::SortOrder groupOrder(int column) const;
-    void toggleGroupOrder(int column);
-    // A column is sorted when it is the sort column or a grouping column.
-    bool isColumnSorted(int level, int column) const;
-
-    // ---- The lines.
     TBrLine lineAt(const QModelIndex &index) const;
-    // The text of a cell as the grid shows it.
-    QString cellText(int level, int column, int row) const;
-    // "caption: value" of a group.
-    QString groupText(const TBrNode *group) const;
-    // Level 0's shown rows in order (grouped when grouped).
-    const std::vector<int> &topRows() const { return m_topRows; }
-    // The rows of a group (physical rows of level 0).
-    std::span<const int> groupRows(const TBrNode *group) const;
-    // The detail rows of level + 1 shown under a master row of level.
-    std::vector<int> detailRows(int level, int masterRow) const;
-    bool hasDetails(int level, int masterRow) const;
-    // Summary texts per column of a level over some of its rows; an empty
-    // text where the column has no summary.
-    QStringList summaryTexts(int level, std::span<const int> rows) const;
-    QVariant summaryValue(int level, int column, std::span<const int> rows) const;
-    // The summaries of a group footer or a detail footer, computed once.
-    const QStringList &footerTexts(const TBrNode *node) const;
-    // Level 0's footer over every shown row, computed once per rebuild.
-    const QStringList &topFooterTexts() const;
-    // Whether a data cell shows the same text as the data line above it in
-    // the same container, with merging on for its column.
     bool mergedWithAbove(const QModelIndex &index, int column) const;
-    const TBrNode *root() const { return m_root.get(); }
-    int groupDepthOf(const TBrNode *node) const { return node ? node->groupDepth : -1; }
 
     // ---- QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
@@ -157,24 +43,7 @@ signals:
 
 private:
     // The container whose lines an index's children are; made when missing.
-    TBrNode *childNode(const QModelIndex &parent) const;
-    int lineCount(const TBrNode *node) const;
-    TBrLine lineOf(const TBrNode *node, int line) const;
-    void rebuild();
-    void orderLevel(int k);
-    void buildGroups(TBrNode *node, int groupDepth);
-    // Sort keys of a column: nulls 0, then values in order (texts by the
-    // user's collation, case-insensitive); made once per report.
-    const std::vector<quint64> &sortKeys(int level, int column) const;
-    bool sameGroup(int a, int b, int groupDepth) const;
+    const TBrNode *childNode(const QModelIndex &parent) const;
 
-    TBrowserReport *m_report = nullptr;
-    std::vector<TBrLevelState> m_states;
-    QList<int> m_groupColumns;
-    QList<Qt::SortOrder> m_groupOrders;
-    std::vector<int> m_topRows;
-    std::unique_ptr<TBrNode> m_root;
-    mutable QStringList m_topFooter;
-    mutable bool m_topFooterDone = false;
-    mutable std::unordered_map<qint64, std::vector<quint64>> m_keys; // level << 32 | column
+    TBrowserView m_view;
 };

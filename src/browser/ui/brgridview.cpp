@@ -4,6 +4,7 @@
 #include "browser/ui/brgridmodel.h"
 #include "platform/widgets/theme.h"
 
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -15,6 +16,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int CellPadding = 4;
+constexpr int CaptionDropDownWidth = 14;
+
+// The drop-down button at the right end of a detail caption cell.
+QRect dropDownButton(const QRect &cell)
+{
+    return QRect(
+        cell.right() - CaptionDropDownWidth - 1, cell.top() + 2, CaptionDropDownWidth, cell.height() - 4);
+}
 
 QColor gridLineColor(const QColor &background)
 {
@@ -85,6 +94,79 @@ TBrGridView::TBrGridView(TBrGridModel *model, const TBrStyles *styles, QWidget *
     setAllColumnsShowFocus(false);
     setFrameShape(QFrame::NoFrame);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_header, &TBrGridHeader::placeEditors);
+    // A reset takes the line the editor is on away.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (m_filterEditor)
+            m_filterEditor->hide();
+    });
+}
+
+TBrGridView::FilterCell TBrGridView::filterCellAt(const QPoint &pos) const
+{
+    FilterCell cell;
+    const QModelIndex index = indexAt(pos);
+    const TBrLine line = m_model->lineAt(index);
+    if (line.kind != TBrLineKind::Filters && line.kind != TBrLineKind::Captions)
+        return cell;
+    for (const auto &[column, rect] : lineCells(index)) {
+        if (pos.x() < rect.left() || pos.x() > rect.right())
+            continue;
+        cell.level = line.level;
+        cell.rect = rect;
+        if (line.kind == TBrLineKind::Filters) {
+            cell.column = column;
+        } else if (dropDownButton(rect).contains(pos)) {
+            cell.column = column;
+            cell.dropDown = true;
+        }
+        break;
+    }
+    return cell;
+}
+
+QLineEdit *TBrGridView::editDetailFilter(const QModelIndex &index, int column)
+{
+    const TBrLine line = m_model->lineAt(index);
+    if (line.kind != TBrLineKind::Filters)
+        return nullptr;
+    QRect cell;
+    for (const auto &[c, rect] : lineCells(index))
+        if (c == column)
+            cell = rect;
+    if (cell.isNull())
+        return nullptr;
+    commitFilterEditor();
+    if (!m_filterEditor) {
+        m_filterEditor = new QLineEdit(viewport());
+        m_filterEditor->setFrame(false);
+        m_filterEditor->setPlaceholderText(tr("Φίλτρα"));
+        m_filterEditor->setClearButtonEnabled(true);
+        connect(m_filterEditor, &QLineEdit::returnPressed, this, &TBrGridView::commitFilterEditor);
+        connect(m_filterEditor, &QLineEdit::editingFinished, this, &TBrGridView::commitFilterEditor);
+    }
+    m_editLevel = line.level;
+    m_editColumn = column;
+    {
+        const QSignalBlocker block(m_filterEditor);
+        m_filterEditor->setText(m_model->view().state(line.level).filters.value(column));
+    }
+    m_filterEditor->setGeometry(cell.adjusted(1, 1, -1, -1));
+    m_filterEditor->show();
+    m_filterEditor->setFocus();
+    return m_filterEditor;
+}
+
+void TBrGridView::commitFilterEditor()
+{
+    if (!m_filterEditor || m_filterEditor->isHidden() || m_editLevel < 0)
+        return;
+    const int level = m_editLevel;
+    const int column = m_editColumn;
+    const QString text = m_filterEditor->text();
+    m_editLevel = -1;
+    m_filterEditor->hide();
+    if (level < m_model->levelCount() && text != m_model->view().state(level).filters.value(column))
+        emit detailFilterEdited(level, column, text);
 }
 
 std::pair<QColor, QColor> TBrGridView::rowColors(int line) const
@@ -146,8 +228,8 @@ std::vector<std::pair<int, QRect>> TBrGridView::lineCells(const QModelIndex &ind
         return cells;
     }
     int x = lineLeft(index);
-    const QList<TBrowserColumn> &columns = m_model->level(line.level).Columns();
-    const TBrLevelState &state = m_model->state(line.level);
+    const QList<TBrowserColumn> &columns = m_model->view().level(line.level).Columns();
+    const TBrLevelState &state = m_model->view().state(line.level);
     for (qsizetype c = 0; c < columns.size(); ++c) {
         if (state.hidden[size_t(c)])
             continue;
@@ -201,9 +283,9 @@ void TBrGridView::drawSpannedLine(QPainter *painter, const QStyleOptionViewItem 
         bold.setBold(true);
         painter->setFont(bold);
         painter->setPen(styleText(st[bsGroup], bg));
-        const int count = int(m_model->groupRows(line.group).size());
+        const int count = int(m_model->view().groupRows(line.group).size());
         painter->drawText(body.adjusted(CellPadding, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-            m_model->groupText(line.group) + u"  ("_s + QLocale().toString(count) + u')');
+            m_model->view().groupText(line.group) + u"  ("_s + QLocale().toString(count) + u')');
         break;
     }
     case TBrLineKind::Captions: {
@@ -212,10 +294,10 @@ void TBrGridView::drawSpannedLine(QPainter *painter, const QStyleOptionViewItem 
             QStyleOptionHeader header;
             header.initFrom(this);
             header.rect = rect;
-            header.text = m_model->level(line.level).Columns()[column].caption();
+            header.text = m_model->view().level(line.level).Columns()[column].caption();
             header.textAlignment = Qt::AlignCenter;
             header.position = QStyleOptionHeader::Middle;
-            const TBrLevelState &s = m_model->state(line.level);
+            const TBrLevelState &s = m_model->view().state(line.level);
             if (s.sortColumn == column)
                 header.sortIndicator = s.sortOrder == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
                                                                          : QStyleOptionHeader::SortUp;
@@ -224,11 +306,35 @@ void TBrGridView::drawSpannedLine(QPainter *painter, const QStyleOptionViewItem 
                 header.palette.setColor(QPalette::ButtonText,
                     headerTextColor(palette().button().color(), st[bsHeader].TextColor));
             style()->drawControl(QStyle::CE_Header, &header, painter, this);
+            QStyleOption arrow;
+            // The line is low: the arrow takes the button's height.
+            arrow.rect = dropDownButton(rect).adjusted(2, 1, -2, -1);
+            arrow.palette = header.palette;
+            arrow.state = QStyle::State_Enabled;
+            style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, this);
+        }
+        break;
+    }
+    case TBrLineKind::Filters: {
+        // The level's filter row: each column's text, or the hint.
+        painter->fillRect(body, content);
+        const QStringList &filters = m_model->view().state(line.level).filters;
+        for (const auto &[column, rect] : lineCells(index)) {
+            painter->fillRect(rect.adjusted(0, 0, -1, -1), palette().base());
+            painter->setPen(palette().mid().color());
+            painter->drawRect(rect.adjusted(0, 0, -1, -1));
+            const QString text = filters.value(column);
+            painter->setPen(text.isEmpty() ? palette().placeholderText().color() : palette().text().color());
+            const QRect t = rect.adjusted(CellPadding, 0, -CellPadding, 0);
+            painter->drawText(t, Qt::AlignVCenter | Qt::AlignLeft,
+                option.fontMetrics.elidedText(
+                    text.isEmpty() ? tr("Φίλτρα") : text, Qt::ElideRight, t.width()));
         }
         break;
     }
     case TBrLineKind::Data: {
-        const auto [background, text] = rowColors(index.row() - 1);
+        // The first detail row follows the captions and the filter row.
+        const auto [background, text] = rowColors(index.row() - 2);
         const bool current = selectionModel() && selectionModel()->isSelected(index);
         painter->fillRect(body, content);
         for (const auto &[column, rect] : lineCells(index)) {
@@ -236,22 +342,24 @@ void TBrGridView::drawSpannedLine(QPainter *painter, const QStyleOptionViewItem 
             painter->setPen(gridLineColor(background));
             painter->drawLine(rect.topRight(), rect.bottomRight());
             painter->setPen(current ? palette().highlightedText().color() : text);
-            const TMemColumn &c = m_model->level(line.level)
-                                      .DataSet()
-                                      .column(m_model->level(line.level).Columns()[column].fieldIndex());
+            const TMemColumn &c
+                = m_model->view()
+                      .level(line.level)
+                      .DataSet()
+                      .column(m_model->view().level(line.level).Columns()[column].fieldIndex());
             const bool number = c.kind() == TColumnKind::Integer || c.kind() == TColumnKind::Real;
             bool merged = false;
-            if (m_model->state(line.level).merged[size_t(column)] && index.row() > 1) {
+            if (m_model->view().state(line.level).merged[size_t(column)] && index.row() > 1) {
                 const TBrLine above = m_model->lineAt(index.siblingAtRow(index.row() - 1));
                 merged = above.kind == TBrLineKind::Data
-                    && m_model->cellText(line.level, column, above.row)
-                        == m_model->cellText(line.level, column, line.row);
+                    && m_model->view().cellText(line.level, column, above.row)
+                        == m_model->view().cellText(line.level, column, line.row);
             }
             if (!merged) {
                 const QRect t = rect.adjusted(CellPadding, 0, -CellPadding, 0);
                 painter->drawText(t, Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft),
                     option.fontMetrics.elidedText(
-                        m_model->cellText(line.level, column, line.row), Qt::ElideRight, t.width()));
+                        m_model->view().cellText(line.level, column, line.row), Qt::ElideRight, t.width()));
             }
         }
         break;
@@ -260,7 +368,7 @@ void TBrGridView::drawSpannedLine(QPainter *painter, const QStyleOptionViewItem 
     case TBrLineKind::Footer: {
         const QColor bg = st[bsFooter].Color.isValid() ? st[bsFooter].Color : palette().button().color();
         const QStringList &texts
-            = m_model->footerTexts(line.node->kind == TBrNode::Detail ? line.node : line.node);
+            = m_model->view().footerTexts(line.node->kind == TBrNode::Detail ? line.node : line.node);
         const QRect area
             = line.kind == TBrLineKind::Footer ? QRect(body.left(), body.top(), 0, body.height()) : body;
         if (line.kind == TBrLineKind::GroupFooter)
@@ -304,10 +412,21 @@ void TBrGridView::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         const QModelIndex index = indexAt(event->position().toPoint());
         const TBrLine line = m_model->lineAt(index);
+        const QPoint pos = event->position().toPoint();
+        const FilterCell filter = filterCellAt(pos);
+        if (filter.column >= 0 && filter.dropDown) {
+            emit detailDropDownRequested(
+                filter.level, filter.column, viewport()->mapToGlobal(filter.rect.bottomLeft()));
+            return;
+        }
+        if (filter.column >= 0) {
+            editDetailFilter(index, filter.column);
+            return;
+        }
         if (line.kind == TBrLineKind::Captions) {
-            const int column = captionColumnAt(event->position().toPoint());
+            const int column = captionColumnAt(pos);
             if (column >= 0) {
-                m_model->toggleSort(line.level, column);
+                m_model->view().toggleSort(line.level, column);
                 return;
             }
         }
@@ -318,6 +437,8 @@ void TBrGridView::mousePressEvent(QMouseEvent *event)
 void TBrGridView::scrollContentsBy(int dx, int dy)
 {
     QTreeView::scrollContentsBy(dx, dy);
+    if (m_filterEditor && !m_filterEditor->isHidden())
+        commitFilterEditor();
     if (dx != 0)
         m_header->placeEditors();
 }
@@ -347,7 +468,7 @@ void TBrFooter::paintEvent(QPaintEvent *)
     TBrGridModel *model = m_view->gridModel();
     if (model->levelCount() == 0)
         return;
-    const QStringList &texts = model->topFooterTexts();
+    const QStringList &texts = model->view().topFooterTexts();
     const TBrGridHeader *header = m_view->gridHeader();
     const int x0 = mapFromGlobal(m_view->viewport()->mapToGlobal(QPoint(0, 0))).x();
     painter.setPen(styleText(style, bg));

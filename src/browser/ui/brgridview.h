@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+class QLineEdit;
 class TBrGridHeader;
 class TBrGridModel;
 struct TBrLine;
@@ -32,8 +33,27 @@ public:
     // The column of a detail captions line under a viewport point, -1 when none.
     int captionColumnAt(const QPoint &pos) const;
 
+    // The detail filter row's cell under a viewport point: (level, column),
+    // and whether the point is on the cell's drop-down button; column -1
+    // when the point is on no filter cell.
+    struct FilterCell {
+        int level = -1;
+        int column = -1;
+        bool dropDown = false;
+        QRect rect;
+    };
+    FilterCell filterCellAt(const QPoint &pos) const;
+    // Opens the editor of a detail filter cell (as a click on it does).
+    QLineEdit *editDetailFilter(const QModelIndex &index, int column);
+    QLineEdit *detailFilterEditor() const { return m_filterEditor; }
+
     // The background and text of a data line by its place (odd or even).
     std::pair<QColor, QColor> rowColors(int line) const;
+
+signals:
+    // A detail filter cell's text was entered (Enter or leaving the cell).
+    void detailFilterEdited(int level, int column, const QString &text);
+    void detailDropDownRequested(int level, int column, const QPoint &globalPos);
 
 protected:
     void drawRow(
@@ -50,8 +70,13 @@ private:
     void drawSpannedLine(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
         const TBrLine &line) const;
 
+    void commitFilterEditor();
+
     TBrGridModel *m_model;
     TBrGridHeader *m_header;
+    QLineEdit *m_filterEditor = nullptr;
+    int m_editLevel = -1;
+    int m_editColumn = -1;
     const TBrStyles *m_styles;
 };
 

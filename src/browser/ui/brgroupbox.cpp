@@ -55,8 +55,8 @@ QList<QRect> TBrGroupBox::buttonRects() const
     const int h = fontMetrics().height() + 8;
     int x = Margin;
     int y = Margin;
-    for (int column : m_model->groupColumns()) {
-        const QString caption = m_model->level(0).Columns()[column].caption();
+    for (int column : m_model->view().groupColumns()) {
+        const QString caption = m_model->view().level(0).Columns()[column].caption();
         const int w = fontMetrics().horizontalAdvance(caption) + 34;
         rects << QRect(x, y, w, h);
         x += w + Step;
@@ -68,7 +68,7 @@ QList<QRect> TBrGroupBox::buttonRects() const
 QSize TBrGroupBox::sizeHint() const
 {
     const int h = fontMetrics().height() + 8;
-    const qsizetype n = std::max<qsizetype>(1, m_model->groupColumns().size());
+    const qsizetype n = std::max<qsizetype>(1, m_model->view().groupColumns().size());
     return QSize(200, 2 * Margin + h + int(n - 1) * Step / 2);
 }
 
@@ -82,7 +82,7 @@ void TBrGroupBox::paintEvent(QPaintEvent *)
         painter.drawText(rect().adjusted(Margin + 4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, emptyText());
         return;
     }
-    const QList<int> &columns = m_model->groupColumns();
+    const QList<int> &columns = m_model->view().groupColumns();
     for (qsizetype i = 0; i < rects.size(); ++i) {
         // A line joins each button to the one nested under it.
         if (i > 0) {
@@ -101,11 +101,11 @@ void TBrGroupBox::paintEvent(QPaintEvent *)
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(palette().buttonText().color());
         painter.drawText(r.adjusted(8, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft,
-            m_model->level(0).Columns()[columns[i]].caption());
+            m_model->view().level(0).Columns()[columns[i]].caption());
         QStyleOption arrow;
         arrow.initFrom(this);
         arrow.rect = QRect(r.right() - 16, r.top() + r.height() / 2 - 4, 9, 8);
-        const bool up = m_model->groupOrder(columns[i]) == Qt::AscendingOrder;
+        const bool up = m_model->view().groupOrder(columns[i]) == Qt::AscendingOrder;
         style()->drawPrimitive(
             up ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
     }
@@ -126,7 +126,7 @@ void TBrGroupBox::mouseMoveEvent(QMouseEvent *event)
     if (m_pressed < 0 || !(event->buttons() & Qt::LeftButton)
         || (event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
         return;
-    const int column = m_model->groupColumns()[m_pressed];
+    const int column = m_model->view().groupColumns()[m_pressed];
     const QRect button = buttonRects()[m_pressed];
     m_pressed = -1;
     auto *mime = new QMimeData;
@@ -140,13 +140,13 @@ void TBrGroupBox::mouseMoveEvent(QMouseEvent *event)
     drag->exec(Qt::MoveAction);
     // Dragged out of the box (wherever it landed): that grouping ends.
     if (!m_droppedInside)
-        m_model->ungroup(column);
+        m_model->view().ungroup(column);
 }
 
 void TBrGroupBox::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_pressed >= 0 && buttonRects()[m_pressed].contains(event->position().toPoint()))
-        m_model->toggleGroupOrder(m_model->groupColumns()[m_pressed]);
+        m_model->view().toggleGroupOrder(m_model->view().groupColumns()[m_pressed]);
     m_pressed = -1;
 }
 
@@ -179,5 +179,5 @@ void TBrGroupBox::dropEvent(QDropEvent *event)
         return;
     event->acceptProposedAction();
     m_droppedInside = true;
-    m_model->groupBy(column, dropPosition(event->position().toPoint().x()));
+    m_model->view().groupBy(column, dropPosition(event->position().toPoint().x()));
 }

@@ -42,11 +42,3 @@ void setThemeStyles(TBrStyles &styles, const QColor &windowColor, const QColor &
         if (style.Color.isValid())
             style.TextColor = ContrastTextColor(style.Color);
 }
-
-QString FormatFilterValue(const QString &value)
-{
-    QString result = value;
-    result.replace(u'*', u'%');
-    result.replace(u'?', u'_');
-    return result;
-}

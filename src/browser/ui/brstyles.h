@@ -45,7 +45,3 @@ void setThemeStyles(TBrStyles &styles, const QColor &windowColor, const QColor &
 // The header's white captions on the header's own background: white where
 // it reaches 4.5:1 there, else the better of black and white.
 QColor headerTextColor(const QColor &headerBackground, const QColor &wanted);
-
-// The user's filter-row wildcards "*" and "?" as the table's LIKE wants
-// them: "%" and "_".
-QString FormatFilterValue(const QString &value);

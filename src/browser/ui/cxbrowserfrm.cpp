@@ -48,6 +48,7 @@ void TCxBrowserFRM::LoadBrowserFile(const QString &fileName)
     m_fileName = fileName;
     setWindowTitle(m_report.Title());
     m_grid->SetReport(&m_report, m_report.Title());
+    m_grid->SetDocumentFileName(fileName);
 }
 
 void TCxBrowserFRM::ApplyTheme()

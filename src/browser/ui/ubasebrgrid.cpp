@@ -1,21 +1,21 @@
 #include "browser/ui/ubasebrgrid.h"
 
+#include "browser/model/browserexport.h"
 #include "browser/model/browserfile.h"
-#include "browser/ui/brexportwalk.h"
 #include "browser/ui/brgridheader.h"
 #include "browser/ui/brgridmodel.h"
-#include "browser/ui/brgridreport.h"
 #include "browser/ui/brgridview.h"
 #include "browser/ui/brgroupbox.h"
 #include "browser/ui/saveasfrm.h"
+#include "browserreport/browserreport.h"
 #include "platform/base/error.h"
+#include "platform/base/samefile.h"
 #include "platform/widgets/desktopopen.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
 #include "reportui/reportpreview.h"
 
 #include <QApplication>
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -23,8 +23,6 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QVBoxLayout>
-
-#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -79,12 +77,18 @@ TUBaseBrGrid::TUBaseBrGrid(QWidget *parent)
     m_status->hide();
 
     TBrGridHeader *header = m_view->gridHeader();
-    connect(
-        header, &TBrGridHeader::sortRequested, this, [this](int column) { m_model->toggleSort(0, column); });
+    connect(header, &TBrGridHeader::sortRequested, this,
+        [this](int column) { m_model->view().toggleSort(0, column); });
     connect(header, &TBrGridHeader::filterEdited, this, &TUBaseBrGrid::filterEdited);
     connect(header, &TBrGridHeader::menuRequested, this, &TUBaseBrGrid::showHeaderMenu);
     connect(header, &TBrGridHeader::dropDownRequested, this, &TUBaseBrGrid::showFilterDropDown);
     connect(m_model, &TBrGridModel::rebuilt, this, &TUBaseBrGrid::syncHeader);
+    connect(m_view, &TBrGridView::detailFilterEdited, this, &TUBaseBrGrid::applyFilter);
+    connect(m_view, &TBrGridView::detailDropDownRequested, this, &TUBaseBrGrid::showLevelFilterDropDown);
+    // The lines are made anew by every sort and filter: what was open stays open.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TUBaseBrGrid::saveExpanded);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TUBaseBrGrid::restoreExpanded);
+    connect(m_view, &QTreeView::expanded, this, [this] { m_anyExpanded = true; });
 
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -111,11 +115,11 @@ void TUBaseBrGrid::SetReport(TBrowserReport *report, const QString &title)
     TBrGridHeader *header = m_view->gridHeader();
     header->setModel(m_model);
     if (m_model->levelCount() > 0) {
-        const QList<TBrowserColumn> &columns = m_model->level(0).Columns();
+        const QList<TBrowserColumn> &columns = m_model->view().level(0).Columns();
         for (qsizetype c = 0; c < columns.size(); ++c)
             header->resizeSection(int(c), std::max(8, columns[c].width()));
         header->setStretchLastSection(false);
-        m_footer->setVisible(m_model->level(0).FooterVisible());
+        m_footer->setVisible(m_model->view().level(0).FooterVisible());
     } else {
         m_footer->hide();
     }
@@ -128,14 +132,14 @@ int TUBaseBrGrid::LevelCount() const
     return m_model->levelCount();
 }
 
-TBrLevelState *TUBaseBrGrid::LevelView(int k) const
+const TBrLevelState *TUBaseBrGrid::LevelView(int k) const
 {
-    return k >= 0 && k < m_model->levelCount() ? &m_model->state(k) : nullptr;
+    return k >= 0 && k < m_model->levelCount() ? &m_model->view().state(k) : nullptr;
 }
 
 TMemTable *TUBaseBrGrid::LevelDataSet(int k) const
 {
-    return k >= 0 && k < m_model->levelCount() ? &m_model->report()->Level(k).DataSet() : nullptr;
+    return k >= 0 && k < m_model->levelCount() ? &m_model->view().report()->Level(k).DataSet() : nullptr;
 }
 
 bool TUBaseBrGrid::GroupingBoxVisible() const
@@ -206,7 +210,7 @@ void TUBaseBrGrid::PopupUpdate(QMenu *menu)
         switch (item->data().toInt()) {
         case cmExpandAll:
         case cmCollapseAll:
-            item->setEnabled(level0 && m_model->isGrouped());
+            item->setEnabled(level0 && m_model->view().isGrouped());
             break;
         case cmGroupingBox:
             item->setEnabled(level0);
@@ -272,7 +276,7 @@ void TUBaseBrGrid::ExpandAll()
 {
     if (m_model->levelCount() == 0)
         return;
-    const bool masters = m_model->topRows().size() <= size_t(ExpandMastersLimit);
+    const bool masters = m_model->view().topRows().size() <= size_t(ExpandMastersLimit);
     // Depth first, so that every container is made once.
     std::function<void(const QModelIndex &)> expand = [&](const QModelIndex &parent) {
         const int n = m_model->rowCount(parent);
@@ -293,18 +297,19 @@ void TUBaseBrGrid::ExpandAll()
 void TUBaseBrGrid::CollapseAll()
 {
     m_view->collapseAll();
+    m_anyExpanded = false;
 }
 
 void TUBaseBrGrid::ToggleCellMerging()
 {
     m_mergeCells = !m_mergeCells;
     for (int k = 0; k < m_model->levelCount(); ++k) {
-        const qsizetype n = m_model->level(k).Columns().size();
+        const qsizetype n = m_model->view().level(k).Columns().size();
         for (int c = 0; c < n; ++c) {
             if (!m_mergeCells)
-                m_model->setColumnMerged(k, c, false);
-            else if (m_model->isColumnSorted(k, c))
-                m_model->setColumnMerged(k, c, true);
+                m_model->view().setColumnMerged(k, c, false);
+            else if (m_model->view().isColumnSorted(k, c))
+                m_model->view().setColumnMerged(k, c, true);
         }
     }
     m_view->viewport()->update();
@@ -333,6 +338,11 @@ void TUBaseBrGrid::ExportGrid(TBrExportKind kind)
     if (!ok)
         return;
     const QString fileName = ExportFileName(saveAs.FileName(), kind);
+    if (isOneOfInputs(fileName, { m_documentFile })) {
+        TDialogs::current().message(this, QMessageBox::Warning, saveAs.windowTitle(),
+            tr("Το αρχείο '%1' είναι το ανοιχτό έγγραφο και δεν γράφεται από πάνω.").arg(fileName));
+        return;
+    }
     if (QFileInfo::exists(fileName)) {
         const auto answer = TDialogs::current().message(this, QMessageBox::Question, saveAs.windowTitle(),
             tr("Το αρχείο '%1' υπάρχει ήδη\nΝα επικαλυφθεί;").arg(fileName),
@@ -352,7 +362,7 @@ void TUBaseBrGrid::ExportGrid(TBrExportKind kind)
     {
         std::unique_ptr<TExportWriter> writer
             = openExportWriter(sheet ? TExportFormat::Xlsx : TExportFormat::Text, fileName);
-        done = exportGridView(*m_model, *writer, [&progress](qint64 at, qint64 total) {
+        done = exportBrowserView(m_model->view(), *writer, [&progress](qint64 at, qint64 total) {
             progress.setValue(total > 0 ? int(at * 1000 / total) : 0);
             return !progress.wasCanceled();
         });
@@ -396,16 +406,36 @@ void TUBaseBrGrid::PrintPreview()
 {
     if (m_model->levelCount() == 0)
         return;
+    // The whole grid, every group and detail expanded; a big one shows its
+    // progress and can be stopped.
+    QProgressDialog progress(tr("Προετοιμασία εκτύπωσης..."), tr("&Άκυρο"), 0, 1000, this);
+    progress.setWindowTitle(tr("Εκτύπωση"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    TBrGridReport report(*m_model, m_title);
+    TBrGridReport report(m_model->view(), m_title, [&progress](qint64 at, qint64 total) {
+        progress.setValue(total > 0 ? int(std::min<qint64>(at, total) * 1000 / total) : 0);
+        return !progress.wasCanceled();
+    });
     QApplication::restoreOverrideCursor();
-    if (report.Truncated())
-        TDialogs::current().message(
-            this, QMessageBox::Information, tr("Εκτύπωση"), report.TruncationMessage(), QMessageBox::Ok);
+    if (report.Cancelled())
+        return;
+    // The preview paints every page when it opens: that too shows its
+    // progress, and a stop there shows the pages made so far.
+    const int pages = report.Report().PageCount();
+    progress.setLabelText(tr("Σελίδες εκτύπωσης..."));
+    progress.reset();
+    progress.setRange(0, pages);
+    report.Report().OnPageDone = [&progress](int page) {
+        progress.setValue(page);
+        return !progress.wasCanceled();
+    };
     if (OnPreview)
         OnPreview(report);
     else
-        TReportPreviewFRM::Preview(report.Report(), this);
+        TReportPreviewFRM::Preview(report.Report(), this, { m_documentFile });
+    report.Report().OnPageDone = nullptr;
+    progress.close();
 }
 
 // ---- Header ------------------------------------------------------------
@@ -415,7 +445,7 @@ void TUBaseBrGrid::syncHeader()
     if (m_model->levelCount() == 0)
         return;
     TBrGridHeader *header = m_view->gridHeader();
-    const TBrLevelState &s = m_model->state(0);
+    const TBrLevelState &s = m_model->view().state(0);
     header->setSortIndicator(s.sortColumn, s.sortOrder);
     header->setFilterTexts(s.filters);
     for (size_t c = 0; c < s.hidden.size(); ++c)
@@ -426,8 +456,9 @@ void TUBaseBrGrid::syncHeader()
 
 void TUBaseBrGrid::filterEdited(int column, const QString &text)
 {
-    const bool ok = m_model->setFilterText(0, column, text);
-    m_view->gridHeader()->setFilterInvalid(column, !ok, ok ? QString() : m_model->state(0).filterError);
+    const bool ok = m_model->view().setFilterText(0, column, text);
+    m_view->gridHeader()->setFilterInvalid(
+        column, !ok, ok ? QString() : m_model->view().state(0).filterError);
 }
 
 // A header's menu: hide the column, or show one that is hidden. The
@@ -443,8 +474,8 @@ void TUBaseBrGrid::showHeaderMenu(int column, const QPoint &globalPos)
     if (level >= m_model->levelCount())
         return;
     QMenu menu(this);
-    const QList<TBrowserColumn> &columns = m_model->level(level).Columns();
-    const TBrLevelState &s = m_model->state(level);
+    const QList<TBrowserColumn> &columns = m_model->view().level(level).Columns();
+    const TBrLevelState &s = m_model->view().state(level);
     int shown = 0;
     for (bool h : s.hidden)
         shown += h ? 0 : 1;
@@ -478,44 +509,99 @@ void TUBaseBrGrid::showHeaderMenu(int column, const QPoint &globalPos)
 
 void TUBaseBrGrid::showFilterDropDown(int column, const QPoint &globalPos)
 {
-    if (m_model->levelCount() == 0 || column < 0 || column >= m_model->level(0).Columns().size())
+    showLevelFilterDropDown(0, column, globalPos);
+}
+
+void TUBaseBrGrid::showLevelFilterDropDown(int level, int column, const QPoint &globalPos)
+{
+    if (level < 0 || level >= m_model->levelCount() || column < 0
+        || column >= m_model->view().level(level).Columns().size())
         return;
-    // The distinct values among the rows the other filters leave, in order.
-    const TBrowserLevel &level = m_model->level(0);
-    const TMemColumn &cells = level.DataSet().column(level.Columns()[column].fieldIndex());
-    std::set<QString> seen;
-    QList<std::pair<quint64, QString>> values;
+    // What the other columns' filters leave: another value can be picked
+    // straight away.
     bool more = false;
-    for (int row : m_model->state(0).order) {
-        const QString text = cells.displayText(row);
-        if (text.isEmpty() || !seen.insert(text).second)
-            continue;
-        if (int(values.size()) >= DropDownValues) {
-            more = true;
-            break;
-        }
-        values.append({ 0, text });
-    }
-    QCollator collator { QLocale() };
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(cells.kind() != TColumnKind::String);
-    std::sort(values.begin(), values.end(),
-        [&collator](const auto &a, const auto &b) { return collator.compare(a.second, b.second) < 0; });
+    const QStringList values = m_model->view().filterValues(level, column, DropDownValues, &more);
     QMenu menu(this);
     QAction *all = menu.addAction(tr("(Όλα)"));
-    connect(all, &QAction::triggered, this, [this, column] {
-        m_view->gridHeader()->filterEdit(column)->setText(QString());
-        filterEdited(column, QString());
-    });
+    connect(all, &QAction::triggered, this, [this, level, column] { applyFilter(level, column, QString()); });
     menu.addSeparator();
-    for (const auto &value : values) {
-        QAction *item = menu.addAction(value.second);
-        connect(item, &QAction::triggered, this, [this, column, text = value.second] {
-            m_view->gridHeader()->filterEdit(column)->setText(text);
-            filterEdited(column, text);
-        });
+    for (const QString &value : values) {
+        QAction *item = menu.addAction(value);
+        item->setCheckable(true);
+        item->setChecked(m_model->view().state(level).filters.value(column) == value);
+        connect(item, &QAction::triggered, this,
+            [this, level, column, value] { applyFilter(level, column, value); });
     }
     if (more)
         menu.addAction(tr("..."))->setEnabled(false);
-    menu.exec(globalPos);
+    if (OnFilterDropDown)
+        OnFilterDropDown(menu);
+    else
+        menu.exec(globalPos);
+}
+
+void TUBaseBrGrid::applyFilter(int level, int column, const QString &text)
+{
+    if (level == 0) {
+        m_view->gridHeader()->filterEdit(column)->setText(text);
+        filterEdited(column, text);
+    } else if (!m_model->view().setFilterText(level, column, text)) {
+        TDialogs::current().message(this, QMessageBox::Warning, tr("Φίλτρα"),
+            m_model->view().state(level).filterError, QMessageBox::Ok);
+    }
+}
+
+// What a line is, whatever its place: a group by its texts from the top,
+// a data line by its level and row.
+QString TUBaseBrGrid::lineKey(const QModelIndex &index) const
+{
+    const TBrLine line = m_model->lineAt(index);
+    if (line.kind == TBrLineKind::Group) {
+        QString key;
+        for (QModelIndex i = index; i.isValid(); i = i.parent())
+            key.prepend(m_model->view().groupText(m_model->lineAt(i).group) + u'\n');
+        return key;
+    }
+    if (line.kind == TBrLineKind::Data)
+        return u"%1:%2"_s.arg(line.level).arg(line.row);
+    return {};
+}
+
+void TUBaseBrGrid::saveExpanded()
+{
+    m_expanded.clear();
+    // Nothing was opened since the last reset: no walk over every line.
+    if (!m_anyExpanded)
+        return;
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        const int n = m_model->rowCount(parent);
+        for (int i = 0; i < n; ++i) {
+            const QModelIndex index = m_model->index(i, 0, parent);
+            if (m_view->isExpanded(index)) {
+                m_expanded.insert(lineKey(index));
+                walk(index);
+            }
+        }
+    };
+    if (m_model->levelCount() > 0)
+        walk(QModelIndex());
+}
+
+void TUBaseBrGrid::restoreExpanded()
+{
+    m_anyExpanded = false;
+    if (m_expanded.isEmpty())
+        return;
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        const int n = m_model->rowCount(parent);
+        for (int i = 0; i < n && !m_expanded.isEmpty(); ++i) {
+            const QModelIndex index = m_model->index(i, 0, parent);
+            if (m_model->hasChildren(index) && m_expanded.remove(lineKey(index))) {
+                m_view->expand(index);
+                walk(index);
+            }
+        }
+    };
+    walk(QModelIndex());
+    m_expanded.clear();
 }

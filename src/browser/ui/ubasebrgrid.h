@@ -3,6 +3,7 @@
 #include "browser/model/exportwriter.h"
 #include "browser/ui/brstyles.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -45,10 +46,13 @@ public:
     // Shows a report (not owned); merging goes off and every level's view
     // state starts anew.
     void SetReport(TBrowserReport *report, const QString &title = QString());
+    // The file the report was read from: exports and saved previews never
+    // write over it.
+    void SetDocumentFileName(const QString &fileName) { m_documentFile = fileName; }
 
     int LevelCount() const;
     // The view state of level k, null when there is no such level.
-    TBrLevelState *LevelView(int k) const;
+    const TBrLevelState *LevelView(int k) const;
     TMemTable *LevelDataSet(int k) const;
 
     TBrGridModel *Model() const { return m_model; }
@@ -90,6 +94,12 @@ public:
     std::function<void(const QString &fileName)> OnOpenFile;
     // Shows the print preview of a report made of the grid.
     std::function<void(class TBrGridReport &report)> OnPreview;
+    // Runs a filter drop-down menu (built, not yet shown); by default it pops up.
+    std::function<void(QMenu &menu)> OnFilterDropDown;
+    // A level's filter drop-down for a column, at a place on the screen.
+    void showLevelFilterDropDown(int level, int column, const QPoint &globalPos);
+    // Sets a filter text, in the level's filter row too.
+    void applyFilter(int level, int column, const QString &text);
     // The export file name for a name from the file window: its last
     // extension (or none) replaced by the format's.
     static QString ExportFileName(const QString &chosen, TBrExportKind kind);
@@ -100,6 +110,9 @@ private:
     void showFilterDropDown(int column, const QPoint &globalPos);
     void filterEdited(int column, const QString &text);
     void syncHeader();
+    QString lineKey(const QModelIndex &index) const;
+    void saveExpanded();
+    void restoreExpanded();
 
     TBrGridModel *m_model;
     TBrGroupBox *m_groupBox;
@@ -110,4 +123,7 @@ private:
     TBrStyles m_styles;
     bool m_mergeCells = false;
     QString m_title;
+    QSet<QString> m_expanded; // lines open before a reset
+    bool m_anyExpanded = false; // a line was opened since the last reset
+    QString m_documentFile;
 };

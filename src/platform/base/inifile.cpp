@@ -31,9 +31,17 @@ TIniFile TIniFile::parse(const QByteArray &bytes, const QString &origin)
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw EZyrError(u"%1: not a settings file (the text is not UTF-8)"_s.arg(origin));
+    QList<TBadLine> bad;
+    TIniFile ini = parseText(text, &bad);
+    if (!bad.isEmpty())
+        throw EZyrError(u"%1: line %2: %3"_s.arg(origin).arg(bad.first().line).arg(bad.first().why));
+    return ini;
+}
 
+TIniFile TIniFile::parseText(QStringView text, QList<TBadLine> *bad)
+{
     TIniFile ini;
-    QList<QStringView> lines = QStringView(text).split(u'\n');
+    QList<QStringView> lines = text.split(u'\n');
     // A final line break ends the last line rather than starting another.
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
@@ -44,14 +52,17 @@ TIniFile TIniFile::parse(const QByteArray &bytes, const QString &origin)
         while (line.endsWith(u'\r'))
             line.chop(1);
         const QStringView trimmed = line.trimmed();
-        auto fail = [&](const QString &why) {
-            return EZyrError(u"%1: line %2: %3"_s.arg(origin).arg(i + 1).arg(why));
+        auto skip = [&](const QString &why) {
+            if (bad)
+                bad->append({ int(i + 1), why });
         };
         if (trimmed.startsWith(u'[')) {
             const qsizetype close = trimmed.indexOf(u']');
             const QString name = close < 0 ? QString() : trimmed.mid(1, close - 1).trimmed().toString();
-            if (close < 0 || name.isEmpty() || !trimmed.mid(close + 1).trimmed().isEmpty())
-                throw fail(u"a section header must be [NAME]"_s);
+            if (close < 0 || name.isEmpty() || !trimmed.mid(close + 1).trimmed().isEmpty()) {
+                skip(u"a section header must be [NAME]"_s);
+                continue;
+            }
             ini.m_sections.append({ name, true, {} });
             continue;
         }
@@ -64,8 +75,10 @@ TIniFile TIniFile::parse(const QByteArray &bytes, const QString &origin)
         }
         const qsizetype equals = line.indexOf(u'=');
         const QString key = equals < 0 ? QString() : line.left(equals).trimmed().toString();
-        if (key.isEmpty())
-            throw fail(u"expected KEY=VALUE, a [SECTION] or a comment"_s);
+        if (key.isEmpty()) {
+            skip(u"expected KEY=VALUE, a [SECTION] or a comment"_s);
+            continue;
+        }
         into.append({ key, line.mid(equals + 1).toString() });
     }
     return ini;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringView>
 
 // An INI file kept line for line: sections and keys in file order, values
 // verbatim to the end of their line, comments and blank lines where they
@@ -25,6 +26,15 @@ public:
     // that is not UTF-8 or a line that is neither a section, a key=value
     // pair, a comment (";" or "#") nor blank.
     static TIniFile parse(const QByteArray &bytes, const QString &origin);
+    // A line that could not be read, 1-based, and why.
+    struct TBadLine {
+        int line;
+        QString why;
+    };
+    // Parses text already decoded, skipping each line that cannot be read
+    // (a key line under a skipped header joins the section before it); the
+    // skipped lines go to *bad when given.
+    static TIniFile parseText(QStringView text, QList<TBadLine> *bad = nullptr);
     // Reads a file; throws EZyrError naming it when it cannot be read or
     // parsed.
     static TIniFile load(const QString &path);

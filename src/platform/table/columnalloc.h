@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/bigblocks.h" // adviseHugePages, for buffers we did not allocate
+
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -12,9 +14,6 @@
 // about to be overwritten anyway.
 void *columnAllocate(std::size_t bytes);
 void columnFree(void *p) noexcept;
-// Advises huge pages for the whole 2 MiB pages inside [p, p + bytes); for
-// buffers we did not allocate ourselves, before they are first written.
-void adviseHugePages(void *p, std::size_t bytes) noexcept;
 
 template <typename T> struct TColumnAllocator {
     using value_type = T;

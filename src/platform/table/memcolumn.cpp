@@ -5,8 +5,6 @@
 #include "platform/base/error.h"
 #include "platform/table/tablevalues.h"
 
-#include <QCollatorSortKey>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -247,25 +245,7 @@ const std::vector<quint32> &TMemColumn::collationRanks() const
 {
     if (m_ranksValid)
         return m_ranks;
-    const QCollator &coll = collator();
-    const qsizetype n = m_dictionary.size();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(n));
-    for (qsizetype i = 0; i < n; ++i)
-        keys.push_back(coll.sortKey(m_dictionary[i]));
-    std::vector<quint32> sorted(static_cast<size_t>(n));
-    std::iota(sorted.begin(), sorted.end(), 0u);
-    std::sort(sorted.begin(), sorted.end(), [&](quint32 a, quint32 b) {
-        const int c = keys[a].compare(keys[b]);
-        return c != 0 ? c < 0 : a < b;
-    });
-    m_ranks.assign(size_t(n), 0);
-    quint32 rank = 0;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        if (i > 0 && keys[sorted[i - 1]].compare(keys[sorted[i]]) != 0)
-            ++rank;
-        m_ranks[sorted[i]] = rank;
-    }
+    m_ranks = ::collationRanks(m_dictionary.size(), [this](qsizetype code) { return m_dictionary[code]; });
     m_ranksValid = true;
     return m_ranks;
 }

@@ -4,11 +4,11 @@
 #include "platform/table/memtable.h"
 
 #include "platform/base/error.h"
-#include "platform/table/fieldnamekey.h"
 #include "platform/table/packetio.h"
 #include "platform/table/packetsource.h"
 #include "platform/table/tablefilter.h"
 #include "platform/table/tablevalues.h"
+#include "platform/text/textcompare.h"
 
 #include <QIODevice>
 

@@ -62,7 +62,7 @@ void TMemTable::bindIndex()
         keys.push_back(i);
         bool d = false;
         for (const QString &dn : descNames)
-            if (dn.compare(n, Qt::CaseInsensitive) == 0)
+            if (sameFieldName(dn, n))
                 d = true;
         desc.push_back(d);
     }
@@ -91,7 +91,7 @@ int TMemTable::compareRows(int a, int b) const
                 else if (col.m_ranksValid)
                     c = compareOrdered(col.m_ranks[ca], col.m_ranks[cb]);
                 else
-                    c = collator().compare(col.m_dictionary.view(ca), col.m_dictionary.view(cb));
+                    c = compareTexts(col.m_dictionary.view(ca), col.m_dictionary.view(cb));
                 break;
             }
             case TColumnKind::Integer:
@@ -186,19 +186,11 @@ inline quint64 orderedBits(const TMemColumn &col, int row, const std::vector<qui
         return (*ranks)[col.stringCode(row)];
     case TColumnKind::Integer:
     case TColumnKind::Boolean:
-        return quint64(col.integer(row)) ^ (quint64(1) << 63);
-    case TColumnKind::Real: {
-        double d = col.real(row);
-        if (d == 0.0)
-            d = 0.0; // -0 sorts with +0
-        if (d != d)
-            d = std::numeric_limits<double>::quiet_NaN(); // every NaN after every number
-        quint64 bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        return (bits & (quint64(1) << 63)) ? ~bits : (bits | (quint64(1) << 63));
-    }
+        return integerSortBits(col.integer(row));
+    case TColumnKind::Real:
+        return realSortBits(col.real(row));
     case TColumnKind::DateTime:
-        return quint64(col.dateTime(row)) ^ (quint64(1) << 63);
+        return integerSortBits(col.dateTime(row));
     }
     return 0;
 }

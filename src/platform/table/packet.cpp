@@ -2,9 +2,9 @@
 
 #include "platform/base/error.h"
 #include "platform/table/columnalloc.h"
-#include "platform/table/fieldnamekey.h"
 #include "platform/table/namelist.h"
 #include "platform/table/packetsource.h"
+#include "platform/text/textcompare.h"
 
 #include <QHash>
 #include <QSet>

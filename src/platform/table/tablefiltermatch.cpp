@@ -74,7 +74,7 @@ bool TFilterPlan::compareTexts(const QString &value) const
             equal = value.compare(m_text, m_cs) == 0;
         return equal == (m_op == TFilterNode::Eq);
     }
-    return opHolds(m_op, collator(m_cs).compare(value, m_text));
+    return opHolds(m_op, ::compareTexts(value, m_text, m_cs));
 }
 
 bool TFilterPlan::likeText(const QString &value) const
@@ -122,7 +122,7 @@ bool TFilterPlan::fieldFieldMatches(const TMemTable &table, int row) const
         if (m_op == TFilterNode::Eq || m_op == TFilterNode::Ne)
             c = x.compare(y, m_cs) == 0 ? 0 : 1;
         else
-            c = collator(m_cs).compare(x, y);
+            c = ::compareTexts(x, y, m_cs);
     }
     return opHolds(m_op, c);
 }

@@ -1,4 +1,4 @@
-// Collation and the conversion of any value for a column.
+// The conversion of any value for a column.
 
 #include "platform/table/tablevalues.h"
 
@@ -19,26 +19,6 @@ QStringList splitNames(const QString &names)
             result << name;
     }
     return result;
-}
-
-const QCollator &collator(Qt::CaseSensitivity cs)
-{
-    // Creating a collator is not free; sorting and filtering call this often.
-    struct Cached {
-        QString localeName;
-        QCollator sensitive;
-        QCollator insensitive;
-    };
-    thread_local Cached cache;
-    const QLocale locale;
-    const QString name = locale.bcp47Name();
-    if (cache.localeName != name || cache.localeName.isEmpty()) {
-        cache.localeName = name;
-        cache.sensitive = QCollator(locale);
-        cache.insensitive = QCollator(locale);
-        cache.insensitive.setCaseSensitivity(Qt::CaseInsensitive);
-    }
-    return cs == Qt::CaseSensitive ? cache.sensitive : cache.insensitive;
 }
 
 namespace {

@@ -5,13 +5,11 @@
 #include "platform/table/memtable.h"
 #include "platform/table/tableformat.h"
 
-#include <QCollator>
+#include "platform/text/textcompare.h"
+
 #include <QLocale>
 
 namespace tablevalues {
-
-// A collator for QLocale(), rebuilt when the default locale changes.
-const QCollator &collator(Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
 // The names in a ";"-separated list, trimmed, empty ones left out.
 QStringList splitNames(const QString &names);
@@ -31,19 +29,6 @@ QVariant convertForColumn(const TFieldDef &def, TColumnKind kind, const QVariant
 template <typename T> int compareOrdered(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-// Total order on doubles: NaN after every number, equal to itself.
-inline int compareReal(double a, double b)
-{
-    if (a < b)
-        return -1;
-    if (a > b)
-        return 1;
-    if (a == b)
-        return 0;
-    const bool an = a != a, bn = b != b;
-    return int(an) - int(bn);
 }
 
 } // namespace tablevalues

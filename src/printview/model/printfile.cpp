@@ -1,5 +1,6 @@
 #include "printview/model/printfile.h"
 
+#include "platform/base/bigblocks.h"
 #include "platform/base/error.h"
 
 #include <QFile>
@@ -9,10 +10,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -70,14 +67,7 @@ QByteArray readWholeFile(QFile &file, const QString &fileName)
 {
     const qint64 size = file.size();
     QByteArray bytes(size, Qt::Uninitialized);
-#ifdef Q_OS_LINUX
-    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end
-        = (reinterpret_cast<std::uintptr_t>(bytes.data()) + std::uintptr_t(size)) & ~(kHugePage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#endif
+    adviseHugePages(bytes.data(), size_t(size));
     qint64 done = 0;
     while (done < size) {
         const qint64 got = file.read(bytes.data() + done, size - done);

@@ -170,18 +170,35 @@ TEST(LoadBrowserFile, EdgeCases)
             [](const TBrowserReport &r) {
                 EXPECT_EQ(r.Level(0).Columns()[0].caption(), QString(63, u'c'));
             } },
+        { "caption length above 63 stops at the record's zero padding",
+            [] {
+                return oneLevel(rawRecord("\xD0\xEF\xF3\xFC", 0, 0, 0, 64) + rawRecord("ab", 0, 0, 0, 255)
+                    + rawRecord(QByteArray("x\0y", 3), 0, 0, 0, 200));
+            },
+            [](const TBrowserReport &r) {
+                const auto &c = r.Level(0).Columns();
+                ASSERT_EQ(c.size(), 3);
+                EXPECT_EQ(c[0].caption(), u"Ποσό"_s);
+                EXPECT_EQ(c[1].caption(), u"ab"_s);
+                EXPECT_EQ(c[2].caption(), u"x"_s);
+            } },
+        { "caption length within 63 keeps its bytes, zeros included",
+            [] { return oneLevel(rawRecord(QByteArray("ab\0", 3), 0, 0, 0, 3)); },
+            [](const TBrowserReport &r) {
+                EXPECT_EQ(r.Level(0).Columns()[0].caption(), QString::fromUtf16(u"ab\0", 3));
+            } },
         { "three chained levels by MID = LID", [] { return threeLevels().bytes(); },
             [](const TBrowserReport &r) {
                 ASSERT_EQ(r.LevelCount(), 3);
                 EXPECT_EQ(r.Title(), u"Πωλήσεις 2024"_s);
-                EXPECT_EQ(rows(r.DetailRows(0, 0)), (std::vector<int> { 1, 2 }));
-                EXPECT_EQ(rows(r.DetailRows(0, 1)), (std::vector<int> { 0, 3 }));
-                EXPECT_FALSE(r.HasDetails(0, 2));
-                EXPECT_EQ(rows(r.DetailRows(1, 1)), (std::vector<int> { 0, 2, 5 }));
-                EXPECT_EQ(rows(r.DetailRows(1, 0)), (std::vector<int> { 3 }));
-                EXPECT_FALSE(r.HasDetails(1, 3));
-                EXPECT_FALSE(r.HasDetails(2, 0)); // the last level has no details
-                EXPECT_FALSE(r.HasDetails(0, 99)); // nor has a row that is not there
+                EXPECT_EQ(rows(r.detailRows(0, 0)), (std::vector<int> { 1, 2 }));
+                EXPECT_EQ(rows(r.detailRows(0, 1)), (std::vector<int> { 0, 3 }));
+                EXPECT_FALSE(r.hasDetails(0, 2));
+                EXPECT_EQ(rows(r.detailRows(1, 1)), (std::vector<int> { 0, 2, 5 }));
+                EXPECT_EQ(rows(r.detailRows(1, 0)), (std::vector<int> { 3 }));
+                EXPECT_FALSE(r.hasDetails(1, 3));
+                EXPECT_FALSE(r.hasDetails(2, 0)); // the last level has no details
+                EXPECT_FALSE(r.hasDetails(0, 99)); // nor has a row that is not there
             } },
     };
     for (const Case &c : cases) {
@@ -201,7 +218,7 @@ TEST(LoadBrowserFile, SummariesSkipNullsAndAverageOfNothingIsNull)
     const TBrowserColumn &sum = invoices.Columns()[1];
     const TBrowserColumn &average = invoices.Columns()[2];
     EXPECT_DOUBLE_EQ(invoices.Summary(sum).toDouble(), 10 + 20.5 + 1234.567 + 5 + 7);
-    const std::vector<int> ofCustomer11 = rows(r.DetailRows(1, 1)); // one of them null
+    const std::vector<int> ofCustomer11 = rows(r.detailRows(1, 1)); // one of them null
     EXPECT_DOUBLE_EQ(invoices.Summary(average, ofCustomer11).toDouble(), (10 + 1234.567) / 2);
     EXPECT_TRUE(invoices.Summary(average, std::vector<int> {}).isNull());
     EXPECT_EQ(invoices.Summary(sum, std::vector<int> {}), QVariant(0.0));
@@ -281,7 +298,7 @@ TEST(LoadBrowserFile, Failures)
         EXPECT_EQ(report.Title(), u"Πωλήσεις 2024"_s);
         ASSERT_EQ(report.LevelCount(), 3);
         EXPECT_EQ(report.Level(2).DataSet().rowCount(), 6);
-        EXPECT_EQ(rows(report.DetailRows(1, 1)), (std::vector<int> { 0, 2, 5 }));
+        EXPECT_EQ(rows(report.detailRows(1, 1)), (std::vector<int> { 0, 2, 5 }));
     }
 }
 
@@ -323,7 +340,7 @@ TEST(LoadBrowserFile, LoadsFromDiskAndTellsViews)
     EXPECT_EQ(report.Level(1).DataSet().rowCount(), 4);
     report.ClearLevels();
     EXPECT_EQ(report.LevelCount(), 0);
-    EXPECT_TRUE(report.DetailRows(0, 0).empty());
+    EXPECT_TRUE(report.detailRows(0, 0).empty());
 }
 
 // Our own files cut short at any byte load only where a whole pair ends
@@ -365,7 +382,7 @@ TEST(LoadBrowserFile, DamagedBytesNeverCrash)
             report.LoadBrowserBytes(bad, u"damaged.pbw"_s);
             for (int k = 0; k + 1 < report.LevelCount(); ++k)
                 for (int row = 0; row < report.Level(k).DataSet().rowCount(); ++row)
-                    for (int detail : report.DetailRows(k, row))
+                    for (int detail : report.detailRows(k, row))
                         ASSERT_LT(detail, report.Level(k + 1).DataSet().rowCount());
         } catch (const EZyrError &) {
             ++errors;

@@ -7,15 +7,25 @@
 
 #include <gtest/gtest.h>
 
+#include "support/faultyfileops.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 using namespace browsertest;
+using testsupport::TFaultyFileOps;
 
 namespace {
 
@@ -180,26 +190,126 @@ TEST(Export, FailureOrStopLeavesNoHalfFile)
     }
 }
 
-// A pipe (or a device) as the target is refused and stays what it was: it
-// is never renamed over.
-TEST(Export, ATargetThatIsNoRegularFileIsRefused)
+// A pipe keeps its node and gets the export written in place: the text as
+// it is made, the workbook made in a temporary and copied in.
+TEST(Export, APipeIsWrittenInPlace)
 {
     const TBrowserReport report = threeLevelReport();
     QTemporaryDir dir;
-    const QString fifo = dir.filePath(u"out.txt"_s);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString fifo = dir.filePath(u"out"_s);
+    const QByteArray name = QFile::encodeName(fifo);
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
     for (TExportFormat format : { TExportFormat::Text, TExportFormat::Xlsx }) {
-        try {
-            exportBrowserReportToFile(report, fifo, format);
-            ADD_FAILURE() << "no error";
-        } catch (const EZyrError &error) {
-            EXPECT_TRUE(error.message().contains(u"not a regular file"_s)) << error.message().toStdString();
+        // The reader drains the pipe while the export writes into it.
+        QByteArray got;
+        std::thread reader([&] {
+            const int fd = ::open(name.constData(), O_RDONLY);
+            char buffer[4096];
+            for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                got.append(buffer, n);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        EXPECT_TRUE(exportBrowserReportToFile(report, fifo, format));
+        reader.join();
+        if (format == TExportFormat::Text) {
+            EXPECT_TRUE(got.startsWith("\xEF\xBB\xBF") && got.contains("Περιφέρεια"))
+                << got.left(60).constData();
+        } else {
+            EXPECT_TRUE(got.startsWith("PK\x03\x04")) << got.size();
         }
         struct stat info {
         };
-        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+        ASSERT_EQ(::lstat(name.constData(), &info), 0);
         EXPECT_TRUE(S_ISFIFO(info.st_mode));
-        EXPECT_TRUE(filesIn(dir.path()).isEmpty()) << "no temporary left beside the pipe";
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList { u"out"_s });
+    }
+}
+
+// An export onto a link writes the link's target, which keeps its mode; a
+// socket is refused and stays.
+TEST(Export, ALinkIsFollowedAndASocketRefused)
+{
+    const TBrowserReport report = threeLevelReport();
+    QTemporaryDir dir;
+    for (TExportFormat format : { TExportFormat::Text, TExportFormat::Xlsx }) {
+        const QString real = dir.filePath(format == TExportFormat::Text ? u"real.txt"_s : u"real.xlsx"_s);
+        const QString link = dir.filePath(u"link"_s);
+        QFile::remove(link);
+        QFile old(real);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0600), 0);
+        ASSERT_TRUE(QFile::link(real, link));
+        ASSERT_TRUE(exportBrowserReportToFile(report, link, format));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_NE(readFile(real), QByteArray("old"));
+        struct stat info {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+    }
+
+    const QString socketPath = dir.filePath(u"sock"_s);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    for (TExportFormat format : { TExportFormat::Text, TExportFormat::Xlsx }) {
+        try {
+            exportBrowserReportToFile(report, socketPath, format);
+            ADD_FAILURE() << "no error";
+        } catch (const EZyrError &error) {
+            EXPECT_TRUE(error.message().contains(u"it is a socket, not a regular file"_s))
+                << error.message().toStdString();
+        }
+        struct stat info {
+        };
+        ASSERT_EQ(::lstat(socketName.constData(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    }
+    ::close(listener);
+}
+
+// The faults every save is tried with, during an export: a full disk or any
+// other failed step leaves the old file whole and no temporary. The
+// workbook's own writes are the library's; its other steps are ours.
+TEST(Export, EveryFailedStepKeepsTheOldFile)
+{
+    const TBrowserReport report = threeLevelReport();
+    for (TExportFormat format : { TExportFormat::Text, TExportFormat::Xlsx }) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(format == TExportFormat::Text ? u"r.txt"_s : u"r.xlsx"_s);
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        for (const TFaultyFileOps::TCase &c : TFaultyFileOps::saveFaults()) {
+            const bool libraryWrites
+                = c.fault == TFaultyFileOps::Fault::Write || c.fault == TFaultyFileOps::Fault::ShortWrite;
+            if (format == TExportFormat::Xlsx && libraryWrites)
+                continue;
+            SCOPED_TRACE(c.words);
+            TFaultyFileOps faulty(c.fault, c.error);
+            try {
+                exportBrowserReportToFile(report, path, format);
+                ADD_FAILURE() << "no error";
+            } catch (const EZyrError &error) {
+                EXPECT_TRUE(error.message().startsWith(path + u": cannot write: "_s)) << error.what();
+                EXPECT_TRUE(error.message().contains(QLatin1String(c.words))) << error.what();
+                EXPECT_TRUE(error.message().contains(QString::fromLocal8Bit(strerror(c.error))))
+                    << error.what();
+            }
+            EXPECT_EQ(readFile(path), QByteArray("old"));
+            EXPECT_EQ(filesIn(dir.path()), QStringList { QFileInfo(path).fileName() });
+        }
     }
 }
 

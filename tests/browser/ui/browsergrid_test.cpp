@@ -1,16 +1,18 @@
 #include "browserui_fixture.h"
 
+#include "browser/ui/brgridheader.h"
 #include "browser/ui/brgridmodel.h"
-#include "browser/ui/brgridreport.h"
 #include "browser/ui/brgridview.h"
 #include "browser/ui/brstyles.h"
 #include "browser/ui/cxbrowserfrm.h"
 #include "browser/ui/saveasfrm.h"
 #include "browser/ui/ubasebrgrid.h"
+#include "browserreport/browserreport.h"
 #include "platform/base/error.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace browseruitest;
@@ -54,8 +58,8 @@ QAction *item(const QMenu *menu, int code)
 QStringList names(const TBrGridModel &model)
 {
     QStringList list;
-    for (int row : model.topRows())
-        list << model.cellText(0, 0, row);
+    for (int row : model.view().topRows())
+        list << model.view().cellText(0, 0, row);
     return list;
 }
 
@@ -184,60 +188,60 @@ TEST_F(BrowserGrid, FilterRowGivesTheTableItsPatternCaseInsensitively)
 {
     for (const QLocale &locale : { QLocale(QLocale::Greek, QLocale::Greece), QLocale::c() }) {
         QLocale::setDefault(locale);
-        ASSERT_TRUE(model->setFilterText(0, 0, u"Α*"_s));
+        ASSERT_TRUE(model->view().setFilterText(0, 0, u"Α*"_s));
         EXPECT_EQ(grid->LevelDataSet(0)->filter(), u"[Όνομα] LIKE 'Α%'"_s);
         EXPECT_EQ(names(*model), (QStringList { u"Αλφα"_s, u"αλφα"_s })) << locale.name().toStdString();
         // Without wildcards: the values that begin with the text.
-        ASSERT_TRUE(model->setFilterText(0, 0, u"γά"_s));
+        ASSERT_TRUE(model->view().setFilterText(0, 0, u"γά"_s));
         EXPECT_EQ(names(*model), QStringList { u"Γάμμα"_s });
-        ASSERT_TRUE(model->setFilterText(0, 0, QString()));
-        EXPECT_EQ(model->topRows().size(), 4u);
+        ASSERT_TRUE(model->view().setFilterText(0, 0, QString()));
+        EXPECT_EQ(model->view().topRows().size(), 4u);
     }
     QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
     // A number column that cannot take the text: refused, the filter stays.
-    ASSERT_TRUE(model->setFilterText(0, 1, u"Αθ"_s));
-    EXPECT_FALSE(model->setFilterText(0, 2, u"abc"_s));
-    EXPECT_FALSE(model->state(0).filterError.isEmpty());
+    ASSERT_TRUE(model->view().setFilterText(0, 1, u"Αθ"_s));
+    EXPECT_FALSE(model->view().setFilterText(0, 2, u"abc"_s));
+    EXPECT_FALSE(model->view().state(0).filterError.isEmpty());
     EXPECT_EQ(names(*model), (QStringList { u"Αλφα"_s, u"Βήτα"_s }));
-    EXPECT_EQ(model->topFooterTexts()[2], u"17,50"_s);
+    EXPECT_EQ(model->view().topFooterTexts()[2], u"17,50"_s);
 }
 
 TEST_F(BrowserGrid, SortIsCaseInsensitiveAndStable)
 {
     for (const QLocale &locale : { QLocale(QLocale::Greek, QLocale::Greece), QLocale::c() }) {
         QLocale::setDefault(locale);
-        model->setSort(0, 0, Qt::DescendingOrder);
-        model->setSort(0, 0, Qt::AscendingOrder);
+        model->view().setSort(0, 0, Qt::DescendingOrder);
+        model->view().setSort(0, 0, Qt::AscendingOrder);
         // "Αλφα" and "αλφα" are equal: they keep their order.
         EXPECT_EQ(names(*model), (QStringList { u"Αλφα"_s, u"αλφα"_s, u"Βήτα"_s, u"Γάμμα"_s }));
-        model->toggleSort(0, 0);
+        model->view().toggleSort(0, 0);
         EXPECT_EQ(names(*model), (QStringList { u"Γάμμα"_s, u"Βήτα"_s, u"Αλφα"_s, u"αλφα"_s }));
     }
     QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
-    model->setSort(0, 2, Qt::AscendingOrder);
+    model->view().setSort(0, 2, Qt::AscendingOrder);
     EXPECT_EQ(names(*model), (QStringList { u"Γάμμα"_s, u"αλφα"_s, u"Βήτα"_s, u"Αλφα"_s }));
 }
 
 TEST_F(BrowserGrid, GroupsNestWithFootersAndUngroup)
 {
-    model->groupBy(1);
+    model->view().groupBy(1);
     ASSERT_EQ(model->rowCount(), 3);
     const QModelIndex athens = model->index(0, 0);
     EXPECT_EQ(model->lineAt(athens).kind, TBrLineKind::Group);
-    EXPECT_EQ(model->groupText(model->lineAt(athens).group), u"Πόλη: Αθήνα"_s);
+    EXPECT_EQ(model->view().groupText(model->lineAt(athens).group), u"Πόλη: Αθήνα"_s);
     // Two rows and the group footer.
     ASSERT_EQ(model->rowCount(athens), 3);
     EXPECT_EQ(model->lineAt(model->index(2, 0, athens)).kind, TBrLineKind::GroupFooter);
     const TBrLine footer = model->lineAt(model->index(2, 0, athens));
-    EXPECT_EQ(model->footerTexts(footer.node)[2], u"17,50"_s);
+    EXPECT_EQ(model->view().footerTexts(footer.node)[2], u"17,50"_s);
     // A second column nests inside the first.
-    model->groupBy(0);
-    EXPECT_EQ(model->groupColumns(), (QList<int> { 1, 0 }));
+    model->view().groupBy(0);
+    EXPECT_EQ(model->view().groupColumns(), (QList<int> { 1, 0 }));
     const QModelIndex inner = model->index(0, 0, model->index(0, 0));
-    EXPECT_EQ(model->groupText(model->lineAt(inner).group), u"Όνομα: Αλφα"_s);
-    model->ungroup(1);
-    model->ungroup(0);
-    EXPECT_FALSE(model->isGrouped());
+    EXPECT_EQ(model->view().groupText(model->lineAt(inner).group), u"Όνομα: Αλφα"_s);
+    model->view().ungroup(1);
+    model->view().ungroup(0);
+    EXPECT_FALSE(model->view().isGrouped());
     EXPECT_EQ(model->rowCount(), 4);
 }
 
@@ -246,17 +250,18 @@ TEST_F(BrowserGrid, MasterRowsShowTheirDetailLines)
     const QModelIndex first = model->index(0, 0);
     ASSERT_TRUE(model->hasChildren(first));
     EXPECT_FALSE(model->hasChildren(model->index(1, 0))); // no invoices: no expand button
-    ASSERT_EQ(model->rowCount(first), 4);
+    ASSERT_EQ(model->rowCount(first), 5);
     EXPECT_EQ(model->lineAt(model->index(0, 0, first)).kind, TBrLineKind::Captions);
-    EXPECT_EQ(model->lineAt(model->index(1, 0, first)).kind, TBrLineKind::Data);
-    EXPECT_EQ(model->lineAt(model->index(3, 0, first)).kind, TBrLineKind::Footer);
-    EXPECT_EQ(model->footerTexts(model->lineAt(model->index(3, 0, first)).node)[1], u"8,25"_s);
+    EXPECT_EQ(model->lineAt(model->index(1, 0, first)).kind, TBrLineKind::Filters);
+    EXPECT_EQ(model->lineAt(model->index(2, 0, first)).kind, TBrLineKind::Data);
+    EXPECT_EQ(model->lineAt(model->index(4, 0, first)).kind, TBrLineKind::Footer);
+    EXPECT_EQ(model->view().footerTexts(model->lineAt(model->index(4, 0, first)).node)[1], u"8,25"_s);
     EXPECT_EQ(model->parent(model->index(2, 0, first)), first);
     // A detail filter that leaves nothing shows "Τίποτα".
-    ASSERT_TRUE(model->setFilterText(1, 0, u"X*"_s));
+    ASSERT_TRUE(model->view().setFilterText(1, 0, u"X*"_s));
     const QModelIndex again = model->index(0, 0);
-    ASSERT_EQ(model->rowCount(again), 2);
-    EXPECT_EQ(model->lineAt(model->index(1, 0, again)).kind, TBrLineKind::Empty);
+    ASSERT_EQ(model->rowCount(again), 3);
+    EXPECT_EQ(model->lineAt(model->index(2, 0, again)).kind, TBrLineKind::Empty);
 }
 
 // The expand arrow on the teal gutter of the Green theme: drawn in the
@@ -295,7 +300,7 @@ TEST_F(BrowserGrid, MenuStatesFollowGroupingAndTheBox)
     EXPECT_FALSE(item(menu, cmCollapseAll)->isEnabled());
     EXPECT_TRUE(item(menu, cmGroupingBox)->isChecked());
     EXPECT_FALSE(item(menu, cmCellMerging)->isChecked());
-    model->groupBy(1);
+    model->view().groupBy(1);
     grid->PopupUpdate(menu);
     EXPECT_TRUE(item(menu, cmExpandAll)->isEnabled());
     EXPECT_TRUE(item(menu, cmCollapseAll)->isEnabled());
@@ -323,26 +328,26 @@ TEST_F(BrowserGrid, MenuStatesFollowGroupingAndTheBox)
 
 TEST_F(BrowserGrid, CellMergingOnlyInSortedColumnsUntilToggledAgain)
 {
-    model->setSort(0, 1, Qt::AscendingOrder);
+    model->view().setSort(0, 1, Qt::AscendingOrder);
     grid->ToggleCellMerging();
     EXPECT_TRUE(grid->MergeCells());
-    EXPECT_EQ(model->state(0).merged, (std::vector<bool> { false, true, false }));
+    EXPECT_EQ(model->view().state(0).merged, (std::vector<bool> { false, true, false }));
     // Two rows of Αθήνα: the second is drawn blank.
     EXPECT_FALSE(model->mergedWithAbove(model->index(0, 1), 1));
     EXPECT_TRUE(model->mergedWithAbove(model->index(1, 1), 1));
     // Sorting another column later does not merge it...
-    model->setSort(0, 0, Qt::AscendingOrder);
-    EXPECT_FALSE(model->state(0).merged[0]);
+    model->view().setSort(0, 0, Qt::AscendingOrder);
+    EXPECT_FALSE(model->view().state(0).merged[0]);
     // ...until merging goes off (clearing every level) and on again.
-    model->setColumnMerged(1, 0, true);
+    model->view().setColumnMerged(1, 0, true);
     grid->ToggleCellMerging();
     for (int k = 0; k < model->levelCount(); ++k) {
-        for (bool m : model->state(k).merged) {
+        for (bool m : model->view().state(k).merged) {
             EXPECT_FALSE(m);
         }
     }
     grid->ToggleCellMerging();
-    EXPECT_EQ(model->state(0).merged, (std::vector<bool> { true, false, false }));
+    EXPECT_EQ(model->view().state(0).merged, (std::vector<bool> { true, false, false }));
     // A new load switches merging off.
     window->LoadBrowserFile(file->path);
     EXPECT_FALSE(grid->MergeCells());
@@ -514,7 +519,7 @@ TEST_F(BrowserGrid, TextExportHoldsWhatTheGridShows)
         return true;
     };
     grid->OnOpenFile = [&](const QString &name) { opened = name; };
-    ASSERT_TRUE(model->setFilterText(0, 1, u"Αθ"_s));
+    ASSERT_TRUE(model->view().setFilterText(0, 1, u"Αθ"_s));
     model->setColumnHidden(0, 1, true);
     EXPECT_TRUE(grid->StatusText().isEmpty());
     grid->ExportGrid(TBrExportKind::Text);
@@ -543,6 +548,50 @@ TEST_F(BrowserGrid, TextExportHoldsWhatTheGridShows)
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(u"Όνομα;Υπόλοιπο\r\nΑλφα;10,50\r\n"_s));
 }
 
+// The export never writes over the open report's own file, whatever name
+// reaches it (here a hard link named as an export); the preview's save
+// commands learn that file too.
+TEST_F(BrowserGrid, AnExportNeverWritesOverTheOpenReport)
+{
+    TScriptedDialogs dialogs;
+    QTemporaryDir out;
+    const QString document = out.filePath(u"report.pbw"_s);
+    {
+        QFile documentFile(document);
+        ASSERT_TRUE(documentFile.open(QIODevice::WriteOnly));
+        documentFile.write("the report");
+    }
+    const QString alias = out.filePath(u"alias.txt"_s);
+    ASSERT_EQ(::link(QFile::encodeName(document).constData(), QFile::encodeName(alias).constData()), 0);
+    grid->SetDocumentFileName(document);
+    QString opened;
+    grid->OnOpenFile = [&](const QString &name) { opened = name; };
+    grid->OnRunSaveAs = [&](TSaveAsFRM &w) {
+        w.SetDirectory(out.path());
+        w.EdFName()->setText(u"alias"_s);
+        return true;
+    };
+    grid->ExportGrid(TBrExportKind::Text);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(dialogs.messages[0].text,
+        u"Το αρχείο '%1' είναι το ανοιχτό έγγραφο και δεν γράφεται από πάνω."_s.arg(alias));
+    EXPECT_TRUE(opened.isEmpty());
+    QFile documentFile(document);
+    ASSERT_TRUE(documentFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(documentFile.readAll(), "the report");
+
+    // Another name is written as usual.
+    grid->OnRunSaveAs = [&](TSaveAsFRM &w) {
+        w.SetDirectory(out.path());
+        w.EdFName()->setText(u"other"_s);
+        return true;
+    };
+    grid->ExportGrid(TBrExportKind::Text);
+    EXPECT_EQ(opened, out.filePath(u"other.txt"_s));
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
 TEST_F(BrowserGrid, WorkbookExportIsARealWorkbookOfGroups)
 {
     if (QStandardPaths::findExecutable(u"unzip"_s).isEmpty())
@@ -557,7 +606,7 @@ TEST_F(BrowserGrid, WorkbookExportIsARealWorkbookOfGroups)
         return true;
     };
     grid->OnOpenFile = [](const QString &) {};
-    model->groupBy(1);
+    model->view().groupBy(1);
     grid->ExportGrid(TBrExportKind::Spreadsheet);
     const QString path = out.filePath(u"a.b.xlsx"_s);
     ASSERT_TRUE(QFile::exists(path));
@@ -574,21 +623,84 @@ TEST_F(BrowserGrid, WorkbookExportIsARealWorkbookOfGroups)
     EXPECT_TRUE(strings.contains(u"Πόλη: Λάρισα"_s));
 }
 
-TEST_F(BrowserGrid, PrintReportStopsAtItsLimitAndSaysSo)
+TEST_F(BrowserGrid, PrintCommandPreviewsTheWholeGrid)
 {
-    TBrGridReport whole(*model, u"Πελάτες"_s);
-    EXPECT_FALSE(whole.Truncated());
-    // 4 customers, under two of them captions, rows and footer, and the footer.
-    EXPECT_EQ(whole.RecordCount(), 4 + (1 + 2 + 1) + (1 + 1 + 1) + 1);
-    EXPECT_EQ(whole.Report().PageCount(), 1);
-    TBrGridReport cut(*model, u"Πελάτες"_s, 3);
-    EXPECT_TRUE(cut.Truncated());
-    EXPECT_EQ(cut.RecordCount(), 3);
-    EXPECT_FALSE(cut.TruncationMessage().isEmpty());
     QString previewed;
-    grid->OnPreview = [&](TBrGridReport &report) { previewed = report.Report().ReportTitle(); };
+    int lines = 0;
+    grid->OnPreview = [&](TBrGridReport &report) {
+        previewed = report.Report().ReportTitle();
+        lines = report.RecordCount();
+    };
     grid->ExecuteCommand(cmPrint);
     EXPECT_EQ(previewed, u"Πελάτες"_s);
+    // 4 customers, under two of them captions, rows and footer, and the footer.
+    EXPECT_EQ(lines, 4 + (1 + 2 + 1) + (1 + 1 + 1) + 1);
+}
+
+TEST_F(BrowserGrid, DetailLevelsHaveAFilterRow)
+{
+    TScriptedDialogs dialogs;
+    TBrGridView *view = grid->View();
+    window->resize(800, 500);
+    window->show();
+    const QModelIndex first = model->index(0, 0);
+    view->expand(first);
+    QApplication::processEvents();
+    const QModelIndex filters = model->index(1, 0, first);
+    ASSERT_EQ(model->lineAt(filters).kind, TBrLineKind::Filters);
+    // Typing into a detail filter cell filters that level; the master stays open.
+    QLineEdit *editor = view->editDetailFilter(filters, 0);
+    ASSERT_NE(editor, nullptr);
+    editor->setText(u"τ-3"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(model->view().state(1).filters[0], u"τ-3"_s);
+    EXPECT_EQ(grid->LevelDataSet(1)->filter(), u"[Αριθμός] LIKE 'τ-3%'"_s);
+    const QModelIndex again = model->index(0, 0);
+    EXPECT_TRUE(view->isExpanded(again));
+    ASSERT_EQ(model->rowCount(again), 4);
+    EXPECT_EQ(model->view().cellText(1, 0, model->lineAt(model->index(2, 0, again)).row), u"Τ-3"_s);
+    // A text the level cannot take is refused with a message; the filter stays.
+    QLineEdit *amount = view->editDetailFilter(model->index(1, 0, again), 1);
+    ASSERT_NE(amount, nullptr);
+    amount->setText(u"abc"_s);
+    QTest::keyClick(amount, Qt::Key_Return);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(model->view().state(1).filters, (QStringList { u"τ-3"_s, QString() }));
+    // The detail captions' drop-down lists what the other columns leave.
+    QStringList offered;
+    grid->OnFilterDropDown = [&](QMenu &menu) {
+        for (const QAction *a : menu.actions())
+            if (!a->isSeparator())
+                offered << a->text();
+    };
+    grid->showLevelFilterDropDown(1, 0, QPoint());
+    EXPECT_EQ(offered, (QStringList { u"(Όλα)"_s, u"Τ-1"_s, u"Τ-2"_s, u"Τ-3"_s }));
+}
+
+TEST_F(BrowserGrid, FilterDropDownOffersWhatTheOtherColumnsLeave)
+{
+    QStringList offered;
+    grid->OnFilterDropDown = [&](QMenu &menu) {
+        offered.clear();
+        for (const QAction *a : menu.actions())
+            if (!a->isSeparator())
+                offered << a->text();
+    };
+    // The city filter narrows the names' list, not its own.
+    ASSERT_TRUE(model->view().setFilterText(0, 1, u"Αθήνα"_s));
+    grid->showLevelFilterDropDown(0, 0, QPoint());
+    EXPECT_EQ(offered, (QStringList { u"(Όλα)"_s, u"Αλφα"_s, u"Βήτα"_s }));
+    grid->showLevelFilterDropDown(0, 1, QPoint());
+    EXPECT_EQ(offered, (QStringList { u"(Όλα)"_s, u"Αθήνα"_s, u"Λάρισα"_s, u"Πάτρα"_s }));
+    // Picking another city works at once, and reaches the filter row's edit.
+    grid->OnFilterDropDown = [&](QMenu &menu) {
+        for (QAction *a : menu.actions())
+            if (a->text() == u"Λάρισα"_s)
+                a->trigger();
+    };
+    grid->showLevelFilterDropDown(0, 1, QPoint());
+    EXPECT_EQ(names(*model), QStringList { u"Γάμμα"_s });
+    EXPECT_EQ(grid->View()->gridHeader()->filterEdit(1)->text(), u"Λάρισα"_s);
 }
 
 TEST(BrowserWindow, ButtonMenuRepeatsTheGridMenuAndClosesQueued)
@@ -604,7 +716,7 @@ TEST(BrowserWindow, ButtonMenuRepeatsTheGridMenuAndClosesQueued)
     QStringList expected = captions(window->Grid()->PopupMenu());
     expected << u"-"_s << u"Κλείσιμο"_s;
     EXPECT_EQ(captions(menu), expected);
-    window->Grid()->Model()->groupBy(0);
+    window->Grid()->Model()->view().groupBy(0);
     window->Grid()->PopupUpdate(menu);
     window->Grid()->PopupUpdate(window->Grid()->PopupMenu());
     for (int code : { cmExpandAll, cmGroupingBox, cmCellMerging, cmPrint })

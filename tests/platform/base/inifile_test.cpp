@@ -182,6 +182,25 @@ TEST(IniFile, TextThatIsNoIniFileIsAnErrorNamingTheLine)
     EXPECT_EQ(TIniFile::parse("K=V\n; c\n# c\n  \n[S]\n", u"t"_s).sections(), QList<QString> { u"S"_s });
 }
 
+// Read leniently, each line that cannot be read is skipped and reported
+// with its number; everything else stays and is written back.
+TEST(IniFile, LenientReadingSkipsOnlyTheLinesItCannotRead)
+{
+    QList<TIniFile::TBadLine> bad;
+    const TIniFile ini
+        = TIniFile::parseText(u"; top\n[A]\nK=V\njust text\n[B\nL=W\n=V\n[C]\nM=X\n[ ]\n"_s, &bad);
+    ASSERT_EQ(bad.size(), 4);
+    EXPECT_EQ(bad[0].line, 4);
+    EXPECT_EQ(bad[1].line, 5);
+    EXPECT_TRUE(bad[1].why.contains(u"[NAME]"_s)) << bad[1].why.toStdString();
+    EXPECT_EQ(bad[2].line, 7);
+    EXPECT_EQ(bad[3].line, 10);
+    // A key under a header that was skipped joins the section before it.
+    EXPECT_EQ(ini.toBytes(), "; top\n[A]\nK=V\nL=W\n[C]\nM=X\n");
+    // Without a list the same file reads the same.
+    EXPECT_EQ(TIniFile::parseText(u"[A]\nK=V\njust text\n"_s).toBytes(), "[A]\nK=V\n");
+}
+
 TEST(IniFile, SavesAtomicallyIntoANewFolderAndLoadsBack)
 {
     QTemporaryDir dir;

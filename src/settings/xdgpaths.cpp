@@ -1,4 +1,4 @@
-#include "app/xdgpaths.h"
+#include "settings/xdgpaths.h"
 
 #include <QDir>
 

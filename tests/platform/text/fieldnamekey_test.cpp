@@ -2,8 +2,8 @@
 // names exactly as the case-insensitive comparison does.
 
 #include "platform/base/error.h"
-#include "platform/table/fieldnamekey.h"
 #include "platform/table/memtable.h"
+#include "platform/text/textcompare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
-#include "app/app_fixture.h"
-#include "app/fileassociation.h"
-#include "app/settingsfile.h"
 #include "platform/base/error.h"
+#include "settings/fileassociation.h"
+#include "settings/settingsfile.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "app/fileassociation.h"
+#include "settings/fileassociation.h"
 
-#include "app/xdgpaths.h"
 #include "platform/base/error.h"
 #include "platform/base/inifile.h"
 #include "platform/base/savefile.h"
+#include "settings/xdgpaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -309,7 +309,7 @@ void RegisterFileType(const QString &Extension, const QString &ExePath)
     const QString applications = data + u"/applications"_s;
     writeFile(applications + u'/' + desktopId(), desktopEntry(desktopExecQuote(ExePath), { mimeType }));
 
-    QFile icon(u":/icons/zyr.svg"_s);
+    QFile icon(u":/settings/icons/zyr.svg"_s);
     if (icon.open(QIODevice::ReadOnly))
         writeFile(data + u"/icons/hicolor/scalable/apps/zyr.svg"_s, icon.readAll());
 
