@@ -35,11 +35,11 @@ protected:
         write(u"d.csv"_s, "Region,Amount\nΉπειρος,1.5\nΚρήτη,2\n");
         sqlite3 *db = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(path(u"d.db"_s)).constData(), &db), SQLITE_OK);
-        const int made = sqlite3_exec(db,
+        const int created = sqlite3_exec(db,
             "CREATE TABLE t(Region TEXT, Amount REAL); INSERT INTO t VALUES('Ήπειρος', 1.5), ('Κρήτη', 2);",
             nullptr, nullptr, nullptr);
         sqlite3_close(db);
-        ASSERT_EQ(made, SQLITE_OK);
+        ASSERT_EQ(created, SQLITE_OK);
         write(u"layout.json"_s, R"({"Title": "Τ", "Levels": [
             {"Columns": [{"name": "LID", "type": "ftInteger"}, {"name": "Όνομα", "type": "ftString", "size": 20}],
              "Shown": [{"Caption": "Όνομα", "Field": "Όνομα"}]}]})");
