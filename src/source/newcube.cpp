@@ -2,7 +2,7 @@
 
 #include "cube/unicube.h"
 #include "platform/base/error.h"
-#include "platform/table/fieldnamekey.h"
+#include "platform/text/textcompare.h"
 #include "source/rowsource.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "source/postgressource.h"
 
-#include "platform/table/fieldnamekey.h"
 #include "platform/table/tabledates.h"
+#include "platform/text/textcompare.h"
 #include "source/databasesource.h"
 
 #include <QDateTime>

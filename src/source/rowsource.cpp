@@ -1,6 +1,6 @@
 #include "source/rowsource.h"
 
-#include "platform/table/fieldnamekey.h"
+#include "platform/text/textcompare.h"
 #include "source/valuetext.h"
 
 #include <algorithm>
