@@ -195,6 +195,7 @@ TEST_F(CubeDocumentViewsTest, DocumentMenuCarriesItsCommands)
         { u"Ρυθμίσεις εκτύπωσης"_s, 4, true },
         { u"Εκτύπωση"_s, 3, true },
         { {}, -1, true },
+        { u"Αποθήκευση ως…"_s, 5, true },
         { u"Κλείσιμο"_s, -1, true },
     };
     const QList<QAction *> items = document->documentMenu()->actions();
@@ -375,7 +376,7 @@ TEST_F(CubeDocumentViewsTest, CloseRemovesTheButtonAndCollapsesThePanels)
     QPointer<TCubeToolButton> button = cubeButton(document);
     QPointer<TCubeDocument> alive = document;
     document->printSettings().PrintFont = QFont();
-    menuItem(document, 7)->trigger(); // "Κλείσιμο"
+    menuItem(document, 8)->trigger(); // "Κλείσιμο"
     settle();
     EXPECT_TRUE(pivot.isNull());
     EXPECT_TRUE(grid.isNull());
