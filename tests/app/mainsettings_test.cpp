@@ -378,3 +378,23 @@ TEST_F(MainSettingsTest, AFailedRegistrationNeverTouchesTheOpenCube)
 }
 
 } // namespace
+
+// The new-cube window's sources come back in file order (newest first) and
+// go out the same way, as ITEM1…; the other sections stay.
+TEST_F(MainSettingsTest, NewCubeSourcesComeBackNewestFirstAndAreWrittenInOrder)
+{
+    writeSettings("[NEWCUBESOURCES]\nITEM1=sqlite:/data/b.db\nITEM2=postgresql://ana@db:5432/sales\n"
+                  "ITEM3=csv:/data/a.csv\n[OTHER]\nKEY=1\n");
+    restart();
+    const QStringList sources
+        = { u"sqlite:/data/b.db"_s, u"postgresql://ana@db:5432/sales"_s, u"csv:/data/a.csv"_s };
+    EXPECT_EQ(form->newCubeSources(), sources);
+    form->mnExit()->trigger();
+    const QByteArray written = readAll(settingsFile());
+    EXPECT_TRUE(written.contains("[NEWCUBESOURCES]\nITEM1=sqlite:/data/b.db\nITEM2=postgresql://ana@db:5432/"
+                                 "sales\nITEM3=csv:/data/a.csv\n"))
+        << written.constData();
+    EXPECT_TRUE(written.contains("[OTHER]\nKEY=1")) << written.constData();
+    restart();
+    EXPECT_EQ(form->newCubeSources(), sources);
+}
