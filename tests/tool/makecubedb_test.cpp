@@ -1,5 +1,6 @@
 // make-cube from databases and without a definition: the tool's contract.
 
+#include "source/database_fixture.h"
 #include "support/test_support.h"
 #include "tool_fixture.h"
 
@@ -12,9 +13,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <libpq-fe.h>
-#include <sqlite3.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -24,31 +22,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
     file.write(bytes);
-}
-
-void sqliteRun(const QString &path, const QString &sql)
-{
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    char *error = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    const QString message = error ? QString::fromUtf8(error) : QString();
-    sqlite3_free(error);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << qPrintable(message);
-}
-
-void postgresRun(const QString &url, const QString &sql)
-{
-    ASSERT_FALSE(url.isEmpty()) << "no test server: run the tests through ctest (fixture \"postgres\")";
-    PGconn *connection = PQconnectdb(url.toUtf8().constData());
-    PGresult *result = PQexec(connection, sql.toUtf8().constData());
-    const ExecStatusType status = PQresultStatus(result);
-    const QString message
-        = QString::fromUtf8(PQresultErrorMessage(result)) + QString::fromUtf8(PQerrorMessage(connection));
-    PQclear(result);
-    PQfinish(connection);
-    ASSERT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << qPrintable(message);
 }
 
 // Rows of the test data: texts as a CSV field holds them, "" for null.
@@ -146,7 +119,7 @@ TEST_F(MakeCubeDbTest, ADatabaseCubeEqualsTheCsvCubeOfTheSameRows)
     {
         SCOPED_TRACE("SQLite");
         const QString db = path(u"sales.db"_s);
-        sqliteRun(db,
+        sqliteExec(db,
             u"CREATE TABLE sales (id INTEGER, region TEXT, city VARCHAR(40), day DATE, flag BOOLEAN, qty "
             u"MEDIUMINT, "
             "amount REAL, big BIGINT); "_s
@@ -157,13 +130,13 @@ TEST_F(MakeCubeDbTest, ADatabaseCubeEqualsTheCsvCubeOfTheSameRows)
         SCOPED_TRACE("PostgreSQL");
         const QString url = testsupport::postgresServer().url;
         const QString table = u"sales_%1"_s.arg(QCoreApplication::applicationPid());
-        postgresRun(url,
+        postgresExec(url,
             u"DROP TABLE IF EXISTS %1; CREATE TABLE %1 (id integer, region text, city varchar(40), day date, "
             "flag boolean, qty integer, amount double precision, big bigint); "_s.arg(table)
                 + insertRows(table));
         expectSameCubeByCsv(
             { u"--db"_s, url, u"--sql"_s, QString(query).replace(u"sales"_s, table) }, csvOfRows(false));
-        postgresRun(url, u"DROP TABLE %1"_s.arg(table));
+        postgresExec(url, u"DROP TABLE %1"_s.arg(table));
     }
 }
 
@@ -250,7 +223,7 @@ TEST_F(MakeCubeDbTest, UsageErrorsExitTwoAndSourceErrorsOneWithNothingWritten)
     writeFile(path(u"d.csv"_s), csvOfRows(true));
     writeFile(path(u"def.json"_s), "{\"Dimensions\": [{\"CubeFieldName\": \"region\"}]}");
     const QString db = path(u"s.db"_s);
-    sqliteRun(db, u"CREATE TABLE t (a TEXT, n INTEGER); INSERT INTO t VALUES ('x', 1)"_s);
+    sqliteExec(db, u"CREATE TABLE t (a TEXT, n INTEGER); INSERT INTO t VALUES ('x', 1)"_s);
     const QString sqlite = u"sqlite:"_s + db;
     const QString out = path(u"o.qmx"_s);
     const QString server = testsupport::postgresServer().url;
