@@ -8,11 +8,19 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <ctime>
 #include <functional>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 namespace bench {
 
@@ -91,6 +99,50 @@ inline QByteArray loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
     return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0) : QByteArray("?");
+}
+
+// A child process's exit status (128 + the signal when a signal ended it,
+// -1 when it could not start), wall and CPU time and peak resident memory,
+// as wait4 reports them.
+struct ChildRun {
+    int status = -1;
+    double wallMs = 0;
+    double cpuMs = 0;
+    long peakKb = 0;
+};
+
+// Runs command (the program found on PATH unless a path is given) with its
+// standard output thrown away, and waits for it.
+inline ChildRun runChild(const QStringList &command)
+{
+    std::vector<QByteArray> args;
+    for (const QString &a : command)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    ChildRun run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    rusage usage {};
+    int status = 0;
+    wait4(pid, &status, 0, &usage);
+    run.wallMs = double(timer.nsecsElapsed()) / 1e6;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    run.peakKb = usage.ru_maxrss;
+    return run;
 }
 
 } // namespace bench

@@ -28,45 +28,7 @@
 using namespace Qt::StringLiterals;
 using namespace bench;
 
-extern char **environ;
-
 namespace {
-
-struct ChildRun {
-    int status = -1;
-    double wallMs = 0;
-    long peakKb = 0;
-};
-
-ChildRun runChild(const QStringList &command)
-{
-    std::vector<QByteArray> args;
-    for (const QString &a : command)
-        args.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ChildRun run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return run;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    rusage usage {};
-    int status = 0;
-    wait4(pid, &status, 0, &usage);
-    run.wallMs = double(timer.nsecsElapsed()) / 1e6;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.peakKb = usage.ru_maxrss;
-    return run;
-}
 
 bool makeSqlite(const QString &path, int rows)
 {
