@@ -58,8 +58,13 @@ void TBrowserView::setReport(TBrowserReport *report)
     m_groupColumns.clear();
     m_groupOrders.clear();
     m_keys.clear();
+    m_allExpanded = false;
+    m_flipped.clear();
+    m_flippedGroups.clear();
+    ++m_openState;
     if (m_report) {
         for (int k = 0; k < m_report->LevelCount(); ++k) {
+            m_flipped.emplace_back(size_t(m_report->Level(k).DataSet().rowCount()), char(0));
             TBrLevelState s;
             const qsizetype n = m_report->Level(k).Columns().size();
             s.filters = QStringList(n, QString());
@@ -377,6 +382,12 @@ void TBrowserView::buildGroups(TBrNode *node, int groupDepth)
         group->groupDepth = groupDepth;
         group->begin = start;
         group->end = stop;
+        // The grouping column and its value's sort key: the same group
+        // after a sort or a filter has the same key.
+        const quint64 value = sortKeys(0, m_groupColumns[groupDepth])[size_t(m_topRows[size_t(start)])];
+        group->key = node->key;
+        group->key.append(reinterpret_cast<const char *>(&m_groupColumns[groupDepth]), sizeof(int));
+        group->key.append(reinterpret_cast<const char *>(&value), sizeof value);
         buildGroups(group.get(), groupDepth + 1);
         node->groups.push_back(std::move(group));
         start = stop;
@@ -391,6 +402,7 @@ void TBrowserView::rebuild()
     m_topRows.clear();
     m_topFooter.clear();
     m_topFooterDone = false;
+    ++m_openState;
     for (int k = 0; k < levelCount(); ++k)
         orderLevel(k);
     if (levelCount() > 0) {
@@ -582,4 +594,148 @@ bool TBrowserView::mergedWithAbove(const TBrNode *node, int line, int column) co
     if (above.kind != TBrLineKind::Data)
         return false;
     return cellText(l.level, column, l.row) == cellText(l.level, column, above.row);
+}
+
+// ---- Open lines --------------------------------------------------------
+
+bool TBrowserView::isExpanded(const TBrNode *node, int line) const
+{
+    if (!node || !m_report)
+        return false;
+    const TBrLine l = lineOf(node, line);
+    if (l.kind == TBrLineKind::Group)
+        return m_allExpanded != m_flippedGroups.contains(l.group->key);
+    if (l.kind == TBrLineKind::Data && hasDetails(l.level, l.row))
+        return dataOpen(l.level, l.row);
+    return false;
+}
+
+bool TBrowserView::setExpanded(const TBrNode *node, int line, bool expanded)
+{
+    if (!node || !hasChildLines(node, line))
+        return false;
+    if (isExpanded(node, line) == expanded)
+        return true;
+    const TBrLine l = lineOf(node, line);
+    if (l.kind == TBrLineKind::Group) {
+        if (!m_flippedGroups.erase(l.group->key))
+            m_flippedGroups.insert(l.group->key);
+    } else {
+        char &flipped = m_flipped[size_t(l.level)][size_t(l.row)];
+        flipped = char(!flipped);
+    }
+    ++m_openState;
+    return true;
+}
+
+void TBrowserView::expandAll()
+{
+    m_allExpanded = true;
+    for (std::vector<char> &level : m_flipped)
+        std::fill(level.begin(), level.end(), char(0));
+    m_flippedGroups.clear();
+    ++m_openState;
+}
+
+void TBrowserView::collapseAll()
+{
+    m_allExpanded = false;
+    for (std::vector<char> &level : m_flipped)
+        std::fill(level.begin(), level.end(), char(0));
+    m_flippedGroups.clear();
+    ++m_openState;
+}
+
+qint64 TBrowserView::detailLineCount(int level, int masterRow) const
+{
+    // The lines a detail container has (lineCount), and the open lines
+    // under its rows, counted through the detail index alone.
+    const std::vector<int> &position = state(level + 1).positionOf;
+    const bool deeper = level + 2 < levelCount();
+    qint64 shown = 0;
+    qint64 inner = 0;
+    for (int row : m_report->detailRows(level, masterRow)) {
+        if (position[size_t(row)] < 0)
+            continue;
+        ++shown;
+        if (deeper && dataOpen(level + 1, row) && m_report->hasDetails(level + 1, row))
+            inner += detailLineCount(level + 1, row);
+    }
+    const bool footer = this->level(level + 1).FooterVisible() && shown > 0;
+    return DetailHeadLines + std::max<qint64>(1, shown) + (footer ? 1 : 0) + inner;
+}
+
+qint64 TBrowserView::openLineCount(const TBrNode *node, int line) const
+{
+    const TBrLine l = lineOf(node, line);
+    if (l.kind == TBrLineKind::Group)
+        return lineStarts(l.group).back();
+    if (l.kind == TBrLineKind::Data && hasDetails(l.level, l.row))
+        return detailLineCount(l.level, l.row);
+    return 0;
+}
+
+const std::vector<qint64> &TBrowserView::lineStarts(const TBrNode *node) const
+{
+    if (node->startsMade == m_openState)
+        return node->starts;
+    const int n = lineCount(node);
+    std::vector<qint64> &starts = node->starts;
+    starts.assign(size_t(n) + 1, 0);
+    // Level 0's rows straight from the order: a million of them are counted
+    // without a line each.
+    const bool topRows = node->kind != TBrNode::Detail && node->groups.empty();
+    const bool details = m_report && node->level + 1 < levelCount();
+    qint64 at = 0;
+    for (int i = 0; i < n; ++i) {
+        starts[size_t(i)] = at;
+        ++at;
+        if (topRows && i < node->end - node->begin) {
+            const int row = m_topRows[size_t(node->begin + i)];
+            if (details && dataOpen(0, row) && m_report->hasDetails(0, row))
+                at += detailLineCount(0, row);
+        } else if (isExpanded(node, i)) {
+            at += openLineCount(node, i);
+        }
+    }
+    starts[size_t(n)] = at;
+    node->startsMade = m_openState;
+    return starts;
+}
+
+qint64 TBrowserView::flatLineCount() const
+{
+    if (!m_report || levelCount() == 0)
+        return 0;
+    return lineStarts(m_root.get()).back();
+}
+
+TBrFlatLine TBrowserView::flatLine(qint64 number) const
+{
+    if (number < 0 || number >= flatLineCount())
+        return {};
+    const TBrNode *node = m_root.get();
+    for (;;) {
+        const std::vector<qint64> &starts = lineStarts(node);
+        const int line = int(std::upper_bound(starts.begin(), starts.end(), number) - starts.begin()) - 1;
+        if (number == starts[size_t(line)])
+            return { node, line };
+        number -= starts[size_t(line)] + 1;
+        node = childNode(node, line);
+        if (!node)
+            return {};
+    }
+}
+
+qint64 TBrowserView::flatNumber(const TBrNode *node, int line) const
+{
+    if (!node || line < 0 || line >= lineCount(node))
+        return -1;
+    qint64 number = lineStarts(node)[size_t(line)];
+    for (const TBrNode *child = node; child->parent; child = child->parent) {
+        if (!isExpanded(child->parent, child->rowInParent))
+            return -1;
+        number += lineStarts(child->parent)[size_t(child->rowInParent)] + 1;
+    }
+    return number;
 }

@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TFilterPlan;
@@ -51,8 +53,19 @@ struct TBrNode {
     std::vector<int> rows; // Detail: the detail rows shown
     std::vector<std::unique_ptr<TBrNode>> groups; // Root, Group: the groups inside
     std::unordered_map<int, std::unique_ptr<TBrNode>> details; // by the master's line
+    std::string key; // Group: what the group is, whatever its place (its columns' keys from the top)
     mutable QStringList footerTexts; // computed when first asked for
     mutable bool footerDone = false;
+    // The first line number under each line, counting the open lines in
+    // between, and the total at the end; made anew when what is open changes.
+    mutable std::vector<qint64> starts;
+    mutable quint64 startsMade = 0;
+};
+
+// A line by its number among every open line of the grid.
+struct TBrFlatLine {
+    const TBrNode *node = nullptr; // the container, null past the end
+    int line = -1; // the place in it
 };
 
 struct TBrLine {
@@ -166,6 +179,28 @@ public:
     // above it in the same container, with merging on for that column.
     bool mergedWithAbove(const TBrNode *node, int line, int column) const;
 
+    // ---- What is open, and the lines by number.
+    // Open is a state of the view, not of the lines: a master row stays
+    // open (or shut) across sorting and filtering, and "all open" costs
+    // nothing until lines are counted. The counts come from the report's
+    // detail index; no container is made for a master row until one of
+    // its lines is asked for by number.
+    bool isExpanded(const TBrNode *node, int line) const;
+    // Opens or shuts a line that has lines under it; false when it has none.
+    bool setExpanded(const TBrNode *node, int line, bool expanded);
+    // Every group and master row open (at every level) or shut; a line
+    // opened or shut on its own afterwards is an exception to that.
+    void expandAll();
+    void collapseAll();
+    bool allExpanded() const { return m_allExpanded; }
+    // The open lines of the whole grid, in the order they are shown.
+    qint64 flatLineCount() const;
+    TBrFlatLine flatLine(qint64 number) const;
+    // The number of a line, -1 when it is under a shut line.
+    qint64 flatNumber(const TBrNode *node, int line) const;
+    // How many lines a line's opening shows (its own and those open inside).
+    qint64 openLineCount(const TBrNode *node, int line) const;
+
 private:
     void rebuild();
     void orderLevel(int k);
@@ -177,6 +212,13 @@ private:
     // Binds one column's filter text alone, for the drop-down lists; null
     // for an empty text. Throws EZyrError when the table refuses it.
     std::unique_ptr<TFilterPlan> columnPlan(int level, int column, const QString &text) const;
+    bool dataOpen(int level, int row) const
+    {
+        return m_allExpanded != bool(m_flipped[size_t(level)][size_t(row)]);
+    }
+    // The open lines under a master row, without making its container.
+    qint64 detailLineCount(int level, int masterRow) const;
+    const std::vector<qint64> &lineStarts(const TBrNode *node) const;
 
     TBrowserReport *m_report = nullptr;
     std::vector<TBrLevelState> m_states;
@@ -187,4 +229,10 @@ private:
     mutable QStringList m_topFooter;
     mutable bool m_topFooterDone = false;
     mutable std::unordered_map<qint64, std::vector<quint64>> m_keys; // level << 32 | column
+    // Open lines: all or none, and the exceptions: per level and row for
+    // data lines, by key for groups.
+    bool m_allExpanded = false;
+    std::vector<std::vector<char>> m_flipped;
+    std::unordered_set<std::string> m_flippedGroups;
+    quint64 m_openState = 1; // changes with every change of what is open
 };

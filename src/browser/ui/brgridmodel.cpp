@@ -3,6 +3,8 @@
 #include "browser/model/browserview.h"
 #include "platform/table/memtable.h"
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 TBrGridModel::TBrGridModel(QObject *parent)
@@ -23,54 +25,101 @@ void TBrGridModel::setColumnHidden(int level, int column, bool hidden)
     emit layoutChanged();
 }
 
-TBrLine TBrGridModel::lineAt(const QModelIndex &index) const
+TBrFlatLine TBrGridModel::flatLineAt(const QModelIndex &index) const
 {
-    if (!index.isValid() || !m_view.report())
+    if (!index.isValid() || index.model() != this || !m_view.report())
         return {};
-    return m_view.lineOf(static_cast<const TBrNode *>(index.internalPointer()), index.row());
+    return m_view.flatLine(index.row());
 }
 
-const TBrNode *TBrGridModel::childNode(const QModelIndex &parent) const
+TBrLine TBrGridModel::lineAt(const QModelIndex &index) const
 {
-    if (!parent.isValid())
-        return m_view.root();
-    return m_view.childNode(static_cast<const TBrNode *>(parent.internalPointer()), parent.row());
+    const TBrFlatLine f = flatLineAt(index);
+    return f.node ? m_view.lineOf(f.node, f.line) : TBrLine {};
 }
 
 bool TBrGridModel::mergedWithAbove(const QModelIndex &index, int column) const
 {
-    return index.isValid()
-        && m_view.mergedWithAbove(static_cast<const TBrNode *>(index.internalPointer()), index.row(), column);
+    const TBrFlatLine f = flatLineAt(index);
+    return f.node && m_view.mergedWithAbove(f.node, f.line, column);
+}
+
+int TBrGridModel::depth(const QModelIndex &index) const
+{
+    const TBrFlatLine f = flatLineAt(index);
+    return f.node ? f.node->depth : 0;
+}
+
+bool TBrGridModel::isExpandable(const QModelIndex &index) const
+{
+    const TBrFlatLine f = flatLineAt(index);
+    return f.node && m_view.hasChildLines(f.node, f.line);
+}
+
+bool TBrGridModel::isExpanded(const QModelIndex &index) const
+{
+    const TBrFlatLine f = flatLineAt(index);
+    return f.node && m_view.isExpanded(f.node, f.line);
+}
+
+void TBrGridModel::setExpanded(const QModelIndex &index, bool expanded)
+{
+    const TBrFlatLine f = flatLineAt(index);
+    if (!f.node || !m_view.hasChildLines(f.node, f.line) || m_view.isExpanded(f.node, f.line) == expanded)
+        return;
+    const int row = index.row();
+    const qint64 lines = m_view.openLineCount(f.node, f.line);
+    if (lines <= 0 || m_view.flatLineCount() + lines > std::numeric_limits<int>::max()) {
+        beginResetModel();
+        m_view.setExpanded(f.node, f.line, expanded);
+        endResetModel();
+    } else if (expanded) {
+        beginInsertRows({}, row + 1, int(row + lines));
+        m_view.setExpanded(f.node, f.line, expanded);
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, row + 1, int(row + lines));
+        m_view.setExpanded(f.node, f.line, expanded);
+        endRemoveRows();
+    }
+    const QModelIndex line = this->index(row, 0);
+    emit dataChanged(line, this->index(row, columnCount() - 1));
+    emit expandedChanged(line, expanded);
+}
+
+void TBrGridModel::expandAll()
+{
+    beginResetModel();
+    m_view.expandAll();
+    endResetModel();
+}
+
+void TBrGridModel::collapseAll()
+{
+    beginResetModel();
+    m_view.collapseAll();
+    endResetModel();
 }
 
 // ---- QAbstractItemModel ------------------------------------------------
 
 QModelIndex TBrGridModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (row < 0 || column < 0 || column >= columnCount())
+    if (parent.isValid() || row < 0 || column < 0 || column >= columnCount() || row >= rowCount())
         return {};
-    const TBrNode *node = childNode(parent);
-    if (!node || row >= m_view.lineCount(node))
-        return {};
-    return createIndex(row, column, const_cast<TBrNode *>(node));
+    return createIndex(row, column);
 }
 
-QModelIndex TBrGridModel::parent(const QModelIndex &child) const
+QModelIndex TBrGridModel::parent(const QModelIndex &) const
 {
-    if (!child.isValid())
-        return {};
-    const auto *node = static_cast<const TBrNode *>(child.internalPointer());
-    if (node->kind == TBrNode::Root || !node->parent)
-        return {};
-    return createIndex(node->rowInParent, 0, node->parent);
+    return {};
 }
 
 int TBrGridModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.column() > 0)
+    if (parent.isValid())
         return 0;
-    const TBrNode *node = childNode(parent);
-    return node ? m_view.lineCount(node) : 0;
+    return int(std::min<qint64>(m_view.flatLineCount(), std::numeric_limits<int>::max()));
 }
 
 int TBrGridModel::columnCount(const QModelIndex &) const
@@ -80,11 +129,7 @@ int TBrGridModel::columnCount(const QModelIndex &) const
 
 bool TBrGridModel::hasChildren(const QModelIndex &parent) const
 {
-    if (!parent.isValid())
-        return levelCount() > 0 && m_view.lineCount(m_view.root()) > 0;
-    if (parent.column() > 0)
-        return false;
-    return m_view.hasChildLines(static_cast<const TBrNode *>(parent.internalPointer()), parent.row());
+    return !parent.isValid() && rowCount() > 0;
 }
 
 QVariant TBrGridModel::data(const QModelIndex &index, int role) const
@@ -132,6 +177,6 @@ Qt::ItemFlags TBrGridModel::flags(const QModelIndex &index) const
     // Read-only: cells are selected, never edited.
     const TBrLine line = lineAt(index);
     if (line.kind == TBrLineKind::Data)
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return Qt::ItemIsEnabled;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }

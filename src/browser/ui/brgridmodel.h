@@ -4,10 +4,12 @@
 
 #include <QAbstractItemModel>
 
-// The lines of a browser view (TBrowserView) as an item model: an index's
-// internal pointer is the container its line is in, its row the line's
-// place there. Every change of the view's lines resets the model; what the
-// lines are and hold is the view's business.
+// The open lines of a browser view (TBrowserView) as a flat item model: an
+// index's row is the line's number among the open lines (the view finds it
+// by counts, so a grid with every master row open makes no row object
+// each). Opening or shutting a line inserts or removes the lines under it;
+// every other change of the view's lines resets the model. What the lines
+// are and hold is the view's business.
 class TBrGridModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -25,7 +27,18 @@ public:
     void setColumnHidden(int level, int column, bool hidden);
 
     TBrLine lineAt(const QModelIndex &index) const;
+    // The line's container and place in it.
+    TBrFlatLine flatLineAt(const QModelIndex &index) const;
     bool mergedWithAbove(const QModelIndex &index, int column) const;
+    // The indentation steps of a line: 0 at the top of the grid.
+    int depth(const QModelIndex &index) const;
+
+    // ---- Open lines
+    bool isExpandable(const QModelIndex &index) const;
+    bool isExpanded(const QModelIndex &index) const;
+    void setExpanded(const QModelIndex &index, bool expanded);
+    void expandAll();
+    void collapseAll();
 
     // ---- QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
@@ -40,10 +53,8 @@ public:
 signals:
     // After the lines were made anew (sort, filter, grouping, a new report).
     void rebuilt();
+    void expandedChanged(const QModelIndex &index, bool expanded);
 
 private:
-    // The container whose lines an index's children are; made when missing.
-    const TBrNode *childNode(const QModelIndex &parent) const;
-
     TBrowserView m_view;
 };

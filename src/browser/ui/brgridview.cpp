@@ -4,6 +4,7 @@
 #include "browser/ui/brgridmodel.h"
 #include "platform/widgets/theme.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,7 +53,8 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const auto [background, text] = m_view->rowColors(index.row());
+        // Odd and even by the line's place among its container's lines.
+        const auto [background, text] = m_view->rowColors(m_view->gridModel()->flatLineAt(index).line);
         const bool selected = option.state & QStyle::State_Selected;
         const QRect r = option.rect;
         painter->fillRect(r, selected ? option.palette.highlight().color() : background);
@@ -75,30 +77,292 @@ private:
 } // namespace
 
 TBrGridView::TBrGridView(TBrGridModel *model, const TBrStyles *styles, QWidget *parent)
-    : QTreeView(parent)
+    : QAbstractItemView(parent)
     , m_model(model)
     , m_header(new TBrGridHeader(this))
     , m_styles(styles)
 {
-    setHeader(m_header);
     setModel(model);
     m_header->setModel(model);
     setItemDelegate(new TBrCellDelegate(this));
-    setUniformRowHeights(true);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setRootIsDecorated(true);
-    setIndentation(18);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setAllColumnsShowFocus(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setFrameShape(QFrame::NoFrame);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_header, &TBrGridHeader::placeEditors);
+    auto relayout = [this] {
+        updateGeometries();
+        viewport()->update();
+    };
+    connect(m_header, &QHeaderView::sectionResized, this, relayout);
+    connect(m_header, &QHeaderView::sectionCountChanged, this, relayout);
+    connect(m_header, &QHeaderView::sectionMoved, this, relayout);
+    connect(m_header, &QHeaderView::geometriesChanged, this, relayout);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, relayout);
+    connect(model, &QAbstractItemModel::modelReset, this, relayout);
+    connect(model, &QAbstractItemModel::layoutChanged, this, relayout);
+    connect(model, &TBrGridModel::expandedChanged, this, [this](const QModelIndex &index, bool open) {
+        if (open)
+            emit expanded(index);
+        else
+            emit collapsed(index);
+    });
     // A reset takes the line the editor is on away.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (m_filterEditor)
             m_filterEditor->hide();
     });
+}
+
+// ---- Open lines ----------------------------------------------------------
+
+bool TBrGridView::isExpanded(const QModelIndex &index) const
+{
+    return m_model->isExpanded(index);
+}
+
+void TBrGridView::setExpanded(const QModelIndex &index, bool expanded)
+{
+    if (m_filterEditor && !m_filterEditor->isHidden())
+        commitFilterEditor();
+    m_model->setExpanded(index, expanded);
+}
+
+void TBrGridView::collapseAll()
+{
+    m_model->collapseAll();
+}
+
+int TBrGridView::lineHeight() const
+{
+    // The height an item view gives a line of text in this style.
+    QStyleOptionViewItem option;
+    const_cast<TBrGridView *>(this)->initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = u"Ág"_s;
+    return std::max(
+        fontMetrics().height() + 2, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height());
+}
+
+int TBrGridView::visibleLines() const
+{
+    return std::max(1, viewport()->height() / lineHeight());
+}
+
+// ---- Geometry and scrolling ------------------------------------------------
+
+void TBrGridView::updateGeometries()
+{
+    const int headerHeight = m_header->isHidden() ? 0 : std::max(m_header->minimumHeight(), m_header->sizeHint().height());
+    setViewportMargins(0, headerHeight, 0, 0);
+    const QRect area = viewport()->geometry();
+    m_header->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+    const int lines = m_model->rowCount();
+    const int full = visibleLines();
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setPageStep(full);
+    verticalScrollBar()->setRange(0, std::max(0, lines - full));
+    horizontalScrollBar()->setSingleStep(20);
+    horizontalScrollBar()->setPageStep(area.width());
+    horizontalScrollBar()->setRange(0, std::max(0, m_header->length() - area.width()));
+    m_header->setOffset(horizontalScrollBar()->value());
+    QAbstractItemView::updateGeometries();
+}
+
+void TBrGridView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    updateGeometries();
+    viewport()->update();
+}
+
+void TBrGridView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    if (m_filterEditor)
+        m_filterEditor->hide();
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void TBrGridView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    viewport()->update();
+}
+
+void TBrGridView::reset()
+{
+    QAbstractItemView::reset();
+    updateGeometries();
+    viewport()->update();
+}
+
+int TBrGridView::horizontalOffset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int TBrGridView::verticalOffset() const
+{
+    return verticalScrollBar()->value() * lineHeight();
+}
+
+bool TBrGridView::isIndexHidden(const QModelIndex &) const
+{
+    return false;
+}
+
+QRect TBrGridView::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != m_model)
+        return {};
+    const int h = lineHeight();
+    const int y = (index.row() - verticalScrollBar()->value()) * h;
+    const int column = index.column();
+    int x = m_header->sectionViewportPosition(column);
+    int w = m_header->sectionSize(column);
+    if (m_header->visualIndex(column) == 0) {
+        // The first column starts after the line's indentation.
+        const int left = lineLeft(index);
+        w -= left - x;
+        x = left;
+    }
+    return QRect(x, y, std::max(0, w), h);
+}
+
+void TBrGridView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!index.isValid() || index.model() != m_model)
+        return;
+    const int first = verticalScrollBar()->value();
+    const int full = visibleLines();
+    const int row = index.row();
+    switch (hint) {
+    case PositionAtTop:
+        verticalScrollBar()->setValue(row);
+        break;
+    case PositionAtBottom:
+        verticalScrollBar()->setValue(row - full + 1);
+        break;
+    case PositionAtCenter:
+        verticalScrollBar()->setValue(row - full / 2);
+        break;
+    case EnsureVisible:
+        if (row < first)
+            verticalScrollBar()->setValue(row);
+        else if (row >= first + full)
+            verticalScrollBar()->setValue(row - full + 1);
+        break;
+    }
+    // Level 0's cells scroll into view sideways too.
+    const TBrLine line = m_model->lineAt(index);
+    if (line.kind == TBrLineKind::Data && line.level == 0) {
+        const QRect cell = visualRect(index);
+        if (cell.left() < 0)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + cell.left());
+        else if (cell.right() > viewport()->width() && cell.width() <= viewport()->width())
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + cell.right() - viewport()->width());
+    }
+}
+
+QModelIndex TBrGridView::indexAt(const QPoint &point) const
+{
+    if (point.y() < 0)
+        return {};
+    const int row = verticalScrollBar()->value() + point.y() / lineHeight();
+    if (row >= m_model->rowCount())
+        return {};
+    int column = m_header->logicalIndexAt(point.x());
+    if (column < 0) {
+        // Past level 0's columns only the lines that span the width are hit.
+        const TBrLine line = m_model->lineAt(m_model->index(row, 0));
+        if (line.kind == TBrLineKind::Data && line.level == 0)
+            return {};
+        column = 0;
+    }
+    return m_model->index(row, column);
+}
+
+QModelIndex TBrGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
+{
+    const int lines = m_model->rowCount();
+    if (lines == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return m_model->index(0, m_header->logicalIndex(0));
+    int row = current.row();
+    int column = current.column();
+    // The next column shown, in the header's order, one step to a side.
+    auto nextColumn = [this](int from, int step) {
+        for (int v = m_header->visualIndex(from) + step; v >= 0 && v < m_header->count(); v += step)
+            if (const int c = m_header->logicalIndex(v); !m_header->isSectionHidden(c))
+                return c;
+        return -1;
+    };
+    const TBrLine line = m_model->lineAt(current);
+    const bool cells = line.kind == TBrLineKind::Data && line.level == 0;
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        --row;
+        break;
+    case MoveDown:
+    case MoveNext:
+        ++row;
+        break;
+    case MovePageUp:
+        row -= visibleLines();
+        break;
+    case MovePageDown:
+        row += visibleLines();
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = lines - 1;
+        break;
+    case MoveLeft:
+        if (const int c = nextColumn(column, -1); cells && c >= 0)
+            column = c;
+        else if (isExpanded(current))
+            collapse(current);
+        break;
+    case MoveRight:
+        if (m_model->isExpandable(current) && !isExpanded(current))
+            expand(current);
+        else if (const int c = nextColumn(column, 1); cells && c >= 0)
+            column = c;
+        break;
+    }
+    return m_model->index(std::clamp(row, 0, m_model->rowCount() - 1), column);
+}
+
+void TBrGridView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!selectionModel())
+        return;
+    const QModelIndex index = indexAt(rect.topLeft());
+    if (index.isValid() && (m_model->flags(index) & Qt::ItemIsSelectable))
+        selectionModel()->select(QItemSelection(index, index), command);
+    else if (command & QItemSelectionModel::Clear)
+        selectionModel()->clearSelection();
+}
+
+QRegion TBrGridView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    QRegion region;
+    const int h = lineHeight();
+    const int first = verticalScrollBar()->value();
+    for (const QItemSelectionRange &range : selection) {
+        const int top = std::max(range.top(), first);
+        const int bottom = std::min(range.bottom(), first + visibleLines());
+        if (top <= bottom)
+            region += QRect(0, (top - first) * h, viewport()->width(), (bottom - top + 1) * h);
+    }
+    return region;
 }
 
 TBrGridView::FilterCell TBrGridView::filterCellAt(const QPoint &pos) const
@@ -182,7 +446,7 @@ void TBrGridView::drawBranches(QPainter *painter, const QRect &rect, const QMode
     const TBrStyle &content = (*m_styles)[bsContent];
     const QColor gutter = content.Color.isValid() ? content.Color : palette().base().color();
     painter->fillRect(rect, gutter);
-    if (!m_model->hasChildren(index))
+    if (!m_model->isExpandable(index))
         return;
     // The arrow sits in the last step of the indentation, right before the
     // row's own cells: pointing right while shut, down while open.
@@ -207,8 +471,7 @@ void TBrGridView::drawBranches(QPainter *painter, const QRect &rect, const QMode
 
 int TBrGridView::lineLeft(const QModelIndex &index) const
 {
-    const auto *node = static_cast<const TBrNode *>(index.internalPointer());
-    return -m_header->offset() + indentation() * (node->depth + 1);
+    return -m_header->offset() + indentation() * (m_model->depth(index) + 1);
 }
 
 std::vector<std::pair<int, QRect>> TBrGridView::lineCells(const QModelIndex &index) const
@@ -255,11 +518,33 @@ void TBrGridView::drawRow(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const TBrLine line = m_model->lineAt(index);
-    if (line.kind == TBrLineKind::Data && line.level == 0) {
-        QTreeView::drawRow(painter, option, index);
+    if (line.kind != TBrLineKind::Data || line.level != 0) {
+        drawSpannedLine(painter, option, index, line);
         return;
     }
-    drawSpannedLine(painter, option, index, line);
+    // Level 0's row: the indentation, then each column's cell through the delegate.
+    const QRect row = option.rect;
+    const int left = lineLeft(index);
+    drawBranches(
+        painter, QRect(-m_header->offset(), row.top(), left + m_header->offset(), row.height()), index);
+    const QModelIndex current = currentIndex();
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int column = m_header->logicalIndex(v);
+        if (m_header->isSectionHidden(column))
+            continue;
+        const QModelIndex cell = m_model->index(index.row(), column);
+        QStyleOptionViewItem o = option;
+        o.rect = visualRect(cell);
+        if (o.rect.width() <= 0 || o.rect.right() < 0 || o.rect.left() > viewport()->width())
+            continue;
+        o.index = cell;
+        o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        if (selectionModel() && selectionModel()->isSelected(cell))
+            o.state |= QStyle::State_Selected;
+        if (cell == current && hasFocus())
+            o.state |= QStyle::State_HasFocus;
+        itemDelegate()->paint(painter, o, cell);
+    }
 }
 
 void TBrGridView::drawSpannedLine(QPainter *painter, const QStyleOptionViewItem &option,
@@ -334,8 +619,9 @@ void TBrGridView::drawSpannedLine(QPainter *painter, const QStyleOptionViewItem 
     }
     case TBrLineKind::Data: {
         // The first detail row follows the captions and the filter row.
-        const auto [background, text] = rowColors(index.row() - 2);
-        const bool current = selectionModel() && selectionModel()->isSelected(index);
+        const TBrFlatLine place = m_model->flatLineAt(index);
+        const auto [background, text] = rowColors(place.line - 2);
+        const bool current = selectionModel() && selectionModel()->rowIntersectsSelection(index.row(), {});
         painter->fillRect(body, content);
         for (const auto &[column, rect] : lineCells(index)) {
             painter->fillRect(rect, current ? palette().highlight().color() : background);
@@ -348,14 +634,7 @@ void TBrGridView::drawSpannedLine(QPainter *painter, const QStyleOptionViewItem 
                       .DataSet()
                       .column(m_model->view().level(line.level).Columns()[column].fieldIndex());
             const bool number = c.kind() == TColumnKind::Integer || c.kind() == TColumnKind::Real;
-            bool merged = false;
-            if (m_model->view().state(line.level).merged[size_t(column)] && index.row() > 1) {
-                const TBrLine above = m_model->lineAt(index.siblingAtRow(index.row() - 1));
-                merged = above.kind == TBrLineKind::Data
-                    && m_model->view().cellText(line.level, column, above.row)
-                        == m_model->view().cellText(line.level, column, line.row);
-            }
-            if (!merged) {
+            if (!m_model->view().mergedWithAbove(place.node, place.line, column)) {
                 const QRect t = rect.adjusted(CellPadding, 0, -CellPadding, 0);
                 painter->drawText(t, Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft),
                     option.fontMetrics.elidedText(
@@ -397,13 +676,50 @@ void TBrGridView::drawSpannedLine(QPainter *painter, const QStyleOptionViewItem 
 
 void TBrGridView::paintEvent(QPaintEvent *event)
 {
-    QTreeView::paintEvent(event);
-    if (m_model->levelCount() > 0 && m_model->rowCount() == 0) {
-        QPainter painter(viewport());
+    QPainter painter(viewport());
+    const int h = lineHeight();
+    const int lines = m_model->rowCount();
+    const int first = verticalScrollBar()->value();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QRect area = event->rect();
+    for (int row = first + std::max(0, area.top()) / h; row < lines && (row - first) * h <= area.bottom(); ++row) {
+        option.rect = QRect(0, (row - first) * h, viewport()->width(), h);
+        drawRow(&painter, option, m_model->index(row, 0));
+    }
+    if (m_model->levelCount() > 0 && lines == 0) {
         painter.setPen(styleText(styles()[bsContent], viewport()->palette().base().color()));
         painter.drawText(
             viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, tr("Τίποτα"));
     }
+}
+
+bool TBrGridView::onArrow(const QModelIndex &index, const QPoint &pos) const
+{
+    // The arrow sits in the last step of the indentation.
+    const int left = lineLeft(index);
+    return index.isValid() && pos.x() < left && pos.x() >= left - indentation() && m_model->isExpandable(index);
+}
+
+void TBrGridView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && m_model->isExpandable(index)
+        && !onArrow(index, event->position().toPoint())) {
+        setExpanded(index, !isExpanded(index));
+        return;
+    }
+    QAbstractItemView::mouseDoubleClickEvent(event);
+}
+
+void TBrGridView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus)) {
+        setExpanded(current, event->key() == Qt::Key_Plus);
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
 }
 
 void TBrGridView::mousePressEvent(QMouseEvent *event)
@@ -413,6 +729,10 @@ void TBrGridView::mousePressEvent(QMouseEvent *event)
         const QModelIndex index = indexAt(event->position().toPoint());
         const TBrLine line = m_model->lineAt(index);
         const QPoint pos = event->position().toPoint();
+        if (onArrow(index, pos)) {
+            setExpanded(index, !isExpanded(index));
+            return;
+        }
         const FilterCell filter = filterCellAt(pos);
         if (filter.column >= 0 && filter.dropDown) {
             emit detailDropDownRequested(
@@ -431,12 +751,16 @@ void TBrGridView::mousePressEvent(QMouseEvent *event)
             }
         }
     }
-    QTreeView::mousePressEvent(event);
+    QAbstractItemView::mousePressEvent(event);
 }
 
 void TBrGridView::scrollContentsBy(int dx, int dy)
 {
-    QTreeView::scrollContentsBy(dx, dy);
+    // Lines are drawn by number: the whole viewport is drawn anew.
+    if (dx != 0)
+        m_header->setOffset(horizontalScrollBar()->value());
+    if (dx != 0 || dy != 0)
+        viewport()->update();
     if (m_filterEditor && !m_filterEditor->isHidden())
         commitFilterEditor();
     if (dx != 0)

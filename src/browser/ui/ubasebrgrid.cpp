@@ -47,9 +47,6 @@ const TCommandItem CommandTable[] = {
 
 // Distinct values offered by a column's filter drop-down, at most.
 constexpr int DropDownValues = 500;
-// Past this many shown rows at level 0, "Ανάπτυξη όλων" opens the groups
-// but not every master row: millions of detail lines would be laid out.
-constexpr int ExpandMastersLimit = 50000;
 
 } // namespace
 
@@ -85,10 +82,6 @@ TUBaseBrGrid::TUBaseBrGrid(QWidget *parent)
     connect(m_model, &TBrGridModel::rebuilt, this, &TUBaseBrGrid::syncHeader);
     connect(m_view, &TBrGridView::detailFilterEdited, this, &TUBaseBrGrid::applyFilter);
     connect(m_view, &TBrGridView::detailDropDownRequested, this, &TUBaseBrGrid::showLevelFilterDropDown);
-    // The lines are made anew by every sort and filter: what was open stays open.
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TUBaseBrGrid::saveExpanded);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TUBaseBrGrid::restoreExpanded);
-    connect(m_view, &QTreeView::expanded, this, [this] { m_anyExpanded = true; });
 
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -274,30 +267,15 @@ void TUBaseBrGrid::ToggleGroupingBox()
 
 void TUBaseBrGrid::ExpandAll()
 {
-    if (m_model->levelCount() == 0)
-        return;
-    const bool masters = m_model->view().topRows().size() <= size_t(ExpandMastersLimit);
-    // Depth first, so that every container is made once.
-    std::function<void(const QModelIndex &)> expand = [&](const QModelIndex &parent) {
-        const int n = m_model->rowCount(parent);
-        for (int i = 0; i < n; ++i) {
-            const QModelIndex index = m_model->index(i, 0, parent);
-            const TBrLine line = m_model->lineAt(index);
-            if (line.kind == TBrLineKind::Group || (masters && m_model->hasChildren(index))) {
-                expand(index);
-                m_view->expand(index);
-            }
-        }
-    };
-    m_view->setUpdatesEnabled(false);
-    expand(QModelIndex());
-    m_view->setUpdatesEnabled(true);
+    // A state of the view: the lines are counted, not made, so any size opens at once.
+    if (m_model->levelCount() > 0)
+        m_model->expandAll();
 }
 
 void TUBaseBrGrid::CollapseAll()
 {
-    m_view->collapseAll();
-    m_anyExpanded = false;
+    if (m_model->levelCount() > 0)
+        m_model->collapseAll();
 }
 
 void TUBaseBrGrid::ToggleCellMerging()
@@ -549,59 +527,4 @@ void TUBaseBrGrid::applyFilter(int level, int column, const QString &text)
         TDialogs::current().message(this, QMessageBox::Warning, tr("Φίλτρα"),
             m_model->view().state(level).filterError, QMessageBox::Ok);
     }
-}
-
-// What a line is, whatever its place: a group by its texts from the top,
-// a data line by its level and row.
-QString TUBaseBrGrid::lineKey(const QModelIndex &index) const
-{
-    const TBrLine line = m_model->lineAt(index);
-    if (line.kind == TBrLineKind::Group) {
-        QString key;
-        for (QModelIndex i = index; i.isValid(); i = i.parent())
-            key.prepend(m_model->view().groupText(m_model->lineAt(i).group) + u'\n');
-        return key;
-    }
-    if (line.kind == TBrLineKind::Data)
-        return u"%1:%2"_s.arg(line.level).arg(line.row);
-    return {};
-}
-
-void TUBaseBrGrid::saveExpanded()
-{
-    m_expanded.clear();
-    // Nothing was opened since the last reset: no walk over every line.
-    if (!m_anyExpanded)
-        return;
-    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
-        const int n = m_model->rowCount(parent);
-        for (int i = 0; i < n; ++i) {
-            const QModelIndex index = m_model->index(i, 0, parent);
-            if (m_view->isExpanded(index)) {
-                m_expanded.insert(lineKey(index));
-                walk(index);
-            }
-        }
-    };
-    if (m_model->levelCount() > 0)
-        walk(QModelIndex());
-}
-
-void TUBaseBrGrid::restoreExpanded()
-{
-    m_anyExpanded = false;
-    if (m_expanded.isEmpty())
-        return;
-    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
-        const int n = m_model->rowCount(parent);
-        for (int i = 0; i < n && !m_expanded.isEmpty(); ++i) {
-            const QModelIndex index = m_model->index(i, 0, parent);
-            if (m_model->hasChildren(index) && m_expanded.remove(lineKey(index))) {
-                m_view->expand(index);
-                walk(index);
-            }
-        }
-    };
-    walk(QModelIndex());
-    m_expanded.clear();
 }

@@ -3,7 +3,6 @@
 #include "browser/model/exportwriter.h"
 #include "browser/ui/brstyles.h"
 
-#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -110,9 +109,6 @@ private:
     void showFilterDropDown(int column, const QPoint &globalPos);
     void filterEdited(int column, const QString &text);
     void syncHeader();
-    QString lineKey(const QModelIndex &index) const;
-    void saveExpanded();
-    void restoreExpanded();
 
     TBrGridModel *m_model;
     TBrGroupBox *m_groupBox;
@@ -123,7 +119,5 @@ private:
     TBrStyles m_styles;
     bool m_mergeCells = false;
     QString m_title;
-    QSet<QString> m_expanded; // lines open before a reset
-    bool m_anyExpanded = false; // a line was opened since the last reset
     QString m_documentFile;
 };

@@ -287,3 +287,208 @@ TEST(BrowserViewEmpty, NoReportShowsNothing)
     view.groupBy(0);
     EXPECT_FALSE(view.isGrouped());
 }
+
+namespace {
+
+// Every open line by number: its depth in dots, then a data line's first
+// cell, a group's text, or C(aptions), F(ilters), Σ (footer), ΣΟ (group
+// footer), Τίποτα. Each line's number is checked back from its place.
+QStringList openLines(const TBrowserView &view)
+{
+    QStringList list;
+    for (qint64 i = 0; i < view.flatLineCount(); ++i) {
+        const TBrFlatLine f = view.flatLine(i);
+        if (!f.node)
+            return list << u"?"_s;
+        EXPECT_EQ(view.flatNumber(f.node, f.line), i);
+        const TBrLine l = view.lineOf(f.node, f.line);
+        QString text;
+        switch (l.kind) {
+        case TBrLineKind::Data:
+            text = view.cellText(l.level, 0, l.row);
+            break;
+        case TBrLineKind::Group:
+            text = view.groupText(l.group);
+            break;
+        case TBrLineKind::Captions:
+            text = u"C"_s;
+            break;
+        case TBrLineKind::Filters:
+            text = u"F"_s;
+            break;
+        case TBrLineKind::Footer:
+            text = u"Σ"_s;
+            break;
+        case TBrLineKind::GroupFooter:
+            text = u"ΣΟ"_s;
+            break;
+        case TBrLineKind::Empty:
+            text = u"Τίποτα"_s;
+            break;
+        default:
+            text = u"?"_s;
+        }
+        list << QString(f.node->depth, u'.') + text;
+    }
+    return list;
+}
+
+// Opens or shuts the first open line that shows a text.
+void setOpen(TBrowserView &view, const QString &text, bool open)
+{
+    const QStringList lines = openLines(view);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (QString(lines[i]).remove(u'.') == text) {
+            const TBrFlatLine f = view.flatLine(i);
+            ASSERT_TRUE(view.setExpanded(f.node, f.line, open)) << text.toStdString();
+            return;
+        }
+    FAIL() << "no line " << text.toStdString();
+}
+
+} // namespace
+
+TEST(BrowserViewOpenLines, LinesByNumberFollowWhatIsOpen)
+{
+    const QStringList attica = { u"Αττική"_s, u".C"_s, u".F"_s, u".Φούρνος; Παππάς"_s, u"..C"_s, u"..F"_s,
+        u"..Α-1"_s, u"..Α-3"_s, u"..Α-6"_s, u"..Σ"_s, u".Ψιλικά \"Η Γωνιά\""_s, u"..C"_s, u"..F"_s, u"..Α-2"_s,
+        u"..Σ"_s, u".Σ"_s };
+    const QStringList crete = { u"Κρήτη"_s, u".C"_s, u".F"_s, u".Κάβα Νικολάου"_s, u"..C"_s, u"..F"_s,
+        u"..Α-4"_s, u"..Σ"_s, u".Καφενείο"_s, u".Σ"_s };
+    const QStringList epirus = { u"Ήπειρος"_s }; // no customers: nothing to open
+    const struct {
+        const char *name;
+        std::function<void(TBrowserView &)> act;
+        QStringList lines;
+    } cases[] = {
+        { "nothing open", [](TBrowserView &) {}, { u"Αττική"_s, u"Κρήτη"_s, u"Ήπειρος"_s } },
+        { "all open, every level", [](TBrowserView &v) { v.expandAll(); }, attica + crete + epirus },
+        { "all open, then a region shut",
+            [](TBrowserView &v) {
+                v.expandAll();
+                setOpen(v, u"Αττική"_s, false);
+            },
+            QStringList { u"Αττική"_s } + crete + epirus },
+        { "all open, then a customer shut",
+            [](TBrowserView &v) {
+                v.expandAll();
+                setOpen(v, u"Φούρνος; Παππάς"_s, false);
+            },
+            QStringList { u"Αττική"_s, u".C"_s, u".F"_s, u".Φούρνος; Παππάς"_s, u".Ψιλικά \"Η Γωνιά\""_s,
+                u"..C"_s, u"..F"_s, u"..Α-2"_s, u"..Σ"_s, u".Σ"_s }
+                + crete + epirus },
+        { "all open, then the invoices filtered: masters left empty show Τίποτα",
+            [](TBrowserView &v) {
+                v.expandAll();
+                ASSERT_TRUE(v.setFilterText(2, 0, u"Α-1"_s));
+            },
+            { u"Αττική"_s, u".C"_s, u".F"_s, u".Φούρνος; Παππάς"_s, u"..C"_s, u"..F"_s, u"..Α-1"_s, u"..Σ"_s,
+                u".Ψιλικά \"Η Γωνιά\""_s, u"..C"_s, u"..F"_s, u"..Τίποτα"_s, u".Σ"_s, u"Κρήτη"_s, u".C"_s,
+                u".F"_s, u".Κάβα Νικολάου"_s, u"..C"_s, u"..F"_s, u"..Τίποτα"_s, u".Καφενείο"_s, u".Σ"_s,
+                u"Ήπειρος"_s } },
+        { "all open, then the regions filtered",
+            [](TBrowserView &v) {
+                v.expandAll();
+                ASSERT_TRUE(v.setFilterText(0, 0, u"Κ"_s));
+            },
+            crete },
+        { "a shut customer stays shut when its level is sorted",
+            [](TBrowserView &v) {
+                v.expandAll();
+                setOpen(v, u"Φούρνος; Παππάς"_s, false);
+                v.setSort(1, 0, Qt::DescendingOrder);
+            },
+            QStringList { u"Αττική"_s, u".C"_s, u".F"_s, u".Ψιλικά \"Η Γωνιά\""_s, u"..C"_s, u"..F"_s, u"..Α-2"_s,
+                u"..Σ"_s, u".Φούρνος; Παππάς"_s, u".Σ"_s, u"Κρήτη"_s, u".C"_s, u".F"_s, u".Καφενείο"_s,
+                u".Κάβα Νικολάου"_s, u"..C"_s, u"..F"_s, u"..Α-4"_s, u"..Σ"_s, u".Σ"_s }
+                + epirus },
+        { "opened by hand, one master at a time",
+            [](TBrowserView &v) {
+                setOpen(v, u"Κρήτη"_s, true);
+                setOpen(v, u"Κάβα Νικολάου"_s, true);
+            },
+            QStringList { u"Αττική"_s } + crete + epirus },
+        { "all open, then all shut", [](TBrowserView &v) {
+             v.expandAll();
+             setOpen(v, u"Αττική"_s, false);
+             v.collapseAll();
+         },
+            { u"Αττική"_s, u"Κρήτη"_s, u"Ήπειρος"_s } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const browsertest::ThreeLevels t = browsertest::threeLevels();
+        TBrowserReport report;
+        report.LoadBrowserBytes(t.bytes(), u"three.pbw"_s);
+        TBrowserView view;
+        view.setReport(&report);
+        c.act(view);
+        EXPECT_EQ(openLines(view), c.lines);
+        EXPECT_EQ(view.flatLineCount(), c.lines.size());
+        EXPECT_EQ(view.flatLine(view.flatLineCount()).node, nullptr);
+    }
+}
+
+TEST_F(BrowserView, GroupsOpenWithTheirMastersAndStayOpenAcrossFilters)
+{
+    view.groupBy(Region);
+    view.expandAll();
+    // Groups by the collation, case-insensitive: "Ανατολική" takes LID 5 too.
+    const QStringList all = { u"Περιοχή: Ανατολική"_s, u".2"_s, u".5"_s, u"..C"_s, u"..F"_s, u"..Χ-1"_s,
+        u"..Σ"_s, u".ΣΟ"_s, u"Περιοχή: Ήπειρος"_s, u".1"_s, u"..C"_s, u"..F"_s, u"..Τ-1"_s, u"..Τ-2"_s, u"..Σ"_s,
+        u".3"_s, u"..C"_s, u"..F"_s, u"..Τ-3"_s, u"..Σ"_s, u".ΣΟ"_s, u"Περιοχή: Κρήτη"_s, u".4"_s, u".ΣΟ"_s };
+    EXPECT_EQ(openLines(view), all);
+    // A group shut after "all open" stays shut through a filter that keeps it.
+    setOpen(view, u"Περιοχή: Ήπειρος"_s, false);
+    const TBrNode *epirus = view.childNode(view.root(), 1);
+    EXPECT_EQ(view.flatNumber(epirus, 0), -1); // under a shut line
+    // The group's text is its first row's: LID 2 is filtered out.
+    ASSERT_TRUE(view.setFilterText(0, Kind, u"Βιβ"_s));
+    EXPECT_EQ(openLines(view),
+        (QStringList { u"Περιοχή: ανατολική"_s, u".5"_s, u"..C"_s, u"..F"_s, u"..Χ-1"_s, u"..Σ"_s, u".ΣΟ"_s,
+            u"Περιοχή: Ήπειρος"_s, u"Περιοχή: Κρήτη"_s, u".4"_s, u".ΣΟ"_s }));
+    // A line without lines under it cannot open.
+    const TBrFlatLine four = view.flatLine(9);
+    EXPECT_FALSE(view.setExpanded(four.node, four.line, true));
+    EXPECT_EQ(view.openLineCount(four.node, four.line), 0);
+}
+
+// Expanding every master costs counts, not lines: far past the size the
+// grid once stopped at, every master is open and the last line is found.
+TEST(BrowserViewOpenLines, AllOpenAtAnySize)
+{
+    constexpr int masters = 120000;
+    std::vector<std::vector<QVariant>> top, details;
+    top.reserve(masters);
+    for (int i = 1; i <= masters; ++i) {
+        top.push_back({ i, u"Κ%1"_s.arg(i) });
+        // Every third master has no details, the others one or two.
+        for (int d = 0; d < i % 3; ++d)
+            details.push_back({ i, double(d) });
+    }
+    auto t0 = browsertest::makeTable({ { u"LID"_s, ftInteger }, { u"Όνομα"_s, ftString, 12 } }, top);
+    auto t1 = browsertest::makeTable({ { u"MID"_s, ftInteger }, { u"Ποσό"_s, ftFloat } }, details);
+    TBrowserReport report;
+    report.LoadBrowserBytes(browserFileBytes(u"Μεγάλη"_s,
+                                { { t0.get(), { browsertest::record(u"Όνομα"_s, 1) } },
+                                    { t1.get(), { browsertest::record(u"Ποσό"_s, 1, 1, 2) } } }),
+        u"big.pbw"_s);
+    TBrowserView view;
+    view.setReport(&report);
+    view.expandAll();
+    // Per master: itself; with n > 0 details also captions, filters, n rows, footer.
+    const qint64 withOne = masters / 3, withTwo = masters / 3;
+    EXPECT_EQ(view.flatLineCount(), masters + withOne * 4 + withTwo * 5);
+    // The last master (120000 % 3 == 0) has none; the one before has two.
+    const TBrFlatLine last = view.flatLine(view.flatLineCount() - 1);
+    EXPECT_EQ(view.cellText(0, 0, view.lineOf(last.node, last.line).row), u"Κ120000"_s);
+    const TBrFlatLine footer = view.flatLine(view.flatLineCount() - 2);
+    EXPECT_EQ(view.lineOf(footer.node, footer.line).kind, TBrLineKind::Footer);
+    EXPECT_EQ(view.footerTexts(footer.node)[0], u"1,00"_s);
+    // Shutting one master far down takes only its lines away.
+    const TBrFlatLine master = view.flatLine(view.flatLineCount() - 1 - 6);
+    ASSERT_EQ(view.cellText(0, 0, view.lineOf(master.node, master.line).row), u"Κ119999"_s);
+    ASSERT_TRUE(view.setExpanded(master.node, master.line, false));
+    EXPECT_EQ(view.flatLineCount(), masters + withOne * 4 + withTwo * 5 - 5);
+    EXPECT_EQ(view.flatLine(view.flatLineCount() - 2).node, master.node);
+}

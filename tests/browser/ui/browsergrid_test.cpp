@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -229,15 +231,18 @@ TEST_F(BrowserGrid, GroupsNestWithFootersAndUngroup)
     const QModelIndex athens = model->index(0, 0);
     EXPECT_EQ(model->lineAt(athens).kind, TBrLineKind::Group);
     EXPECT_EQ(model->view().groupText(model->lineAt(athens).group), u"Πόλη: Αθήνα"_s);
-    // Two rows and the group footer.
-    ASSERT_EQ(model->rowCount(athens), 3);
-    EXPECT_EQ(model->lineAt(model->index(2, 0, athens)).kind, TBrLineKind::GroupFooter);
-    const TBrLine footer = model->lineAt(model->index(2, 0, athens));
+    // Open, it shows two rows and the group footer, one step in.
+    grid->View()->expand(athens);
+    ASSERT_EQ(model->rowCount(), 3 + 3);
+    EXPECT_EQ(model->depth(model->index(1, 0)), 1);
+    const TBrLine footer = model->lineAt(model->index(3, 0));
+    ASSERT_EQ(footer.kind, TBrLineKind::GroupFooter);
     EXPECT_EQ(model->view().footerTexts(footer.node)[2], u"17,50"_s);
-    // A second column nests inside the first.
+    // A second column nests inside the first; the outer group stays open.
     model->view().groupBy(0);
     EXPECT_EQ(model->view().groupColumns(), (QList<int> { 1, 0 }));
-    const QModelIndex inner = model->index(0, 0, model->index(0, 0));
+    ASSERT_TRUE(grid->View()->isExpanded(model->index(0, 0)));
+    const QModelIndex inner = model->index(1, 0);
     EXPECT_EQ(model->view().groupText(model->lineAt(inner).group), u"Όνομα: Αλφα"_s);
     model->view().ungroup(1);
     model->view().ungroup(0);
@@ -248,20 +253,33 @@ TEST_F(BrowserGrid, GroupsNestWithFootersAndUngroup)
 TEST_F(BrowserGrid, MasterRowsShowTheirDetailLines)
 {
     const QModelIndex first = model->index(0, 0);
-    ASSERT_TRUE(model->hasChildren(first));
-    EXPECT_FALSE(model->hasChildren(model->index(1, 0))); // no invoices: no expand button
-    ASSERT_EQ(model->rowCount(first), 5);
-    EXPECT_EQ(model->lineAt(model->index(0, 0, first)).kind, TBrLineKind::Captions);
-    EXPECT_EQ(model->lineAt(model->index(1, 0, first)).kind, TBrLineKind::Filters);
-    EXPECT_EQ(model->lineAt(model->index(2, 0, first)).kind, TBrLineKind::Data);
-    EXPECT_EQ(model->lineAt(model->index(4, 0, first)).kind, TBrLineKind::Footer);
-    EXPECT_EQ(model->view().footerTexts(model->lineAt(model->index(4, 0, first)).node)[1], u"8,25"_s);
-    EXPECT_EQ(model->parent(model->index(2, 0, first)), first);
-    // A detail filter that leaves nothing shows "Τίποτα".
+    ASSERT_TRUE(model->isExpandable(first));
+    EXPECT_FALSE(model->isExpandable(model->index(1, 0))); // no invoices: no expand button
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    grid->View()->expand(first);
+    // The detail lines are inserted under their master row.
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1);
+    EXPECT_EQ(inserted[0][2].toInt(), 5);
+    ASSERT_EQ(model->rowCount(), 4 + 5);
+    EXPECT_EQ(model->lineAt(model->index(1, 0)).kind, TBrLineKind::Captions);
+    EXPECT_EQ(model->lineAt(model->index(2, 0)).kind, TBrLineKind::Filters);
+    EXPECT_EQ(model->lineAt(model->index(3, 0)).kind, TBrLineKind::Data);
+    EXPECT_EQ(model->lineAt(model->index(5, 0)).kind, TBrLineKind::Footer);
+    EXPECT_EQ(model->view().footerTexts(model->lineAt(model->index(5, 0)).node)[1], u"8,25"_s);
+    EXPECT_EQ(model->depth(model->index(3, 0)), 1);
+    EXPECT_EQ(model->lineAt(model->index(6, 0)).kind, TBrLineKind::Data); // the next customer
+    EXPECT_EQ(model->depth(model->index(6, 0)), 0);
+    // A detail filter that leaves nothing shows "Τίποτα"; the master stays open.
     ASSERT_TRUE(model->view().setFilterText(1, 0, u"X*"_s));
-    const QModelIndex again = model->index(0, 0);
-    ASSERT_EQ(model->rowCount(again), 3);
-    EXPECT_EQ(model->lineAt(model->index(2, 0, again)).kind, TBrLineKind::Empty);
+    ASSERT_EQ(model->rowCount(), 4 + 3);
+    EXPECT_EQ(model->lineAt(model->index(3, 0)).kind, TBrLineKind::Empty);
+    // Shut again, the lines go.
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    grid->View()->collapse(model->index(0, 0));
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 3);
+    EXPECT_EQ(model->rowCount(), 4);
 }
 
 // The expand arrow on the teal gutter of the Green theme: drawn in the
@@ -287,6 +305,67 @@ TEST_F(BrowserGrid, ExpandArrowStandsOutOnTheGutter)
     EXPECT_EQ(arrowPixels(1), 0); // customer 2 has none
     view->expand(model->index(0, 0));
     EXPECT_GE(arrowPixels(0), 12);
+}
+
+// "Ανάπτυξη όλων" opens every group and master row; the arrow, a double
+// click and the keys then open and shut one line at a time.
+TEST_F(BrowserGrid, ExpandAllThenOneLineAtATime)
+{
+    window->resize(800, 500);
+    window->show();
+    TBrGridView *view = grid->View();
+    model->view().groupBy(1);
+    grid->ExecuteCommand(cmExpandAll);
+    QApplication::processEvents();
+    // Αθήνα: its group line, two customers (the first with two invoices:
+    // captions, filters, rows, footer), the group footer; then Πάτρα...
+    const QModelIndex athens = model->index(0, 0);
+    ASSERT_TRUE(view->isExpanded(athens));
+    const QModelIndex master = model->index(1, 0);
+    ASSERT_TRUE(model->isExpandable(master));
+    ASSERT_TRUE(view->isExpanded(master));
+    const int open = model->rowCount();
+    const int under = int(model->view().openLineCount(model->flatLineAt(master).node, model->flatLineAt(master).line));
+    ASSERT_GT(under, 2);
+    const auto arrow = [&](const QModelIndex &index) {
+        const QRect cell = view->visualRect(index);
+        return QPoint(cell.left() - view->indentation() / 2, cell.center().y());
+    };
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        bool masterOpen;
+    } steps[] = {
+        { "the arrow shuts it", [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrow(master)); }, false },
+        { "the arrow opens it", [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrow(master)); }, true },
+        { "minus shuts the current line",
+            [&] {
+                view->setCurrentIndex(master);
+                QTest::keyClick(view, Qt::Key_Minus);
+            },
+            false },
+        { "plus opens it", [&] { QTest::keyClick(view, Qt::Key_Plus); }, true },
+        { "a double click shuts it",
+            [&] { QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(master).center()); },
+            false },
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        QApplication::processEvents();
+        EXPECT_EQ(view->isExpanded(master), step.masterOpen);
+        EXPECT_EQ(model->rowCount(), step.masterOpen ? open : open - under);
+        // The group stays open, and so does the master after it.
+        EXPECT_TRUE(view->isExpanded(athens));
+        const QModelIndex next = model->index(step.masterOpen ? 1 + under + 1 : 2, 0);
+        EXPECT_EQ(model->lineAt(next).kind, TBrLineKind::Data);
+        EXPECT_EQ(model->depth(next), 1);
+    }
+    // "Συρρίκνωση όλων" shuts everything, the exception too.
+    grid->ExecuteCommand(cmCollapseAll);
+    EXPECT_EQ(model->rowCount(), 3);
+    grid->ExecuteCommand(cmExpandAll);
+    EXPECT_EQ(model->rowCount(), open);
 }
 
 TEST_F(BrowserGrid, MenuStatesFollowGroupingAndTheBox)
@@ -646,7 +725,7 @@ TEST_F(BrowserGrid, DetailLevelsHaveAFilterRow)
     const QModelIndex first = model->index(0, 0);
     view->expand(first);
     QApplication::processEvents();
-    const QModelIndex filters = model->index(1, 0, first);
+    const QModelIndex filters = model->index(2, 0);
     ASSERT_EQ(model->lineAt(filters).kind, TBrLineKind::Filters);
     // Typing into a detail filter cell filters that level; the master stays open.
     QLineEdit *editor = view->editDetailFilter(filters, 0);
@@ -657,10 +736,10 @@ TEST_F(BrowserGrid, DetailLevelsHaveAFilterRow)
     EXPECT_EQ(grid->LevelDataSet(1)->filter(), u"[Αριθμός] LIKE 'τ-3%'"_s);
     const QModelIndex again = model->index(0, 0);
     EXPECT_TRUE(view->isExpanded(again));
-    ASSERT_EQ(model->rowCount(again), 4);
-    EXPECT_EQ(model->view().cellText(1, 0, model->lineAt(model->index(2, 0, again)).row), u"Τ-3"_s);
+    ASSERT_EQ(model->rowCount(), 4 + 4);
+    EXPECT_EQ(model->view().cellText(1, 0, model->lineAt(model->index(3, 0)).row), u"Τ-3"_s);
     // A text the level cannot take is refused with a message; the filter stays.
-    QLineEdit *amount = view->editDetailFilter(model->index(1, 0, again), 1);
+    QLineEdit *amount = view->editDetailFilter(model->index(2, 0), 1);
     ASSERT_NE(amount, nullptr);
     amount->setText(u"abc"_s);
     QTest::keyClick(amount, Qt::Key_Return);
