@@ -61,6 +61,7 @@ void TBrowserView::setReport(TBrowserReport *report)
     m_allExpanded = false;
     m_flipped.clear();
     m_flippedGroups.clear();
+    m_openUnder = {};
     ++m_openState;
     if (m_report) {
         for (int k = 0; k < m_report->LevelCount(); ++k) {
@@ -640,6 +641,7 @@ void TBrowserView::expandAll()
 void TBrowserView::collapseAll()
 {
     m_allExpanded = false;
+    m_openUnder = {};
     for (std::vector<char> &level : m_flipped)
         std::fill(level.begin(), level.end(), char(0));
     m_flippedGroups.clear();
@@ -663,6 +665,53 @@ qint64 TBrowserView::detailLineCount(int level, int masterRow) const
     }
     const bool footer = this->level(level + 1).FooterVisible() && shown > 0;
     return DetailHeadLines + std::max<qint64>(1, shown) + (footer ? 1 : 0) + inner;
+}
+
+qint64 TBrowserView::openLinesUnder(int level, int row) const
+{
+    if (level + 1 >= levelCount() || !dataOpen(level, row))
+        return 0;
+    if (!m_allExpanded)
+        // Few lines are open: each is counted on its own.
+        return m_report->hasDetails(level, row) ? detailLineCount(level, row) : 0;
+    // All open: every row is counted once, level by level from the bottom,
+    // going through the rows in their physical order rather than jumping
+    // from each master to its details and theirs.
+    if (m_openUnderMade != m_openState) {
+        m_openUnder.assign(size_t(levelCount()), {});
+        for (int k = levelCount() - 2; k >= 0; --k) {
+            const int rows = this->level(k).DataSet().rowCount();
+            std::vector<qint64> &under = m_openUnder[size_t(k)];
+            under.assign(size_t(rows), 0);
+            const TBrLevelState &next = state(k + 1);
+            const bool unfiltered = next.order.size() == next.positionOf.size();
+            const std::vector<qint64> *inner = k + 2 < levelCount() ? &m_openUnder[size_t(k) + 1] : nullptr;
+            const bool footer = this->level(k + 1).FooterVisible();
+            for (int r = 0; r < rows; ++r) {
+                if (!dataOpen(k, r))
+                    continue;
+                const std::span<const int> details = m_report->detailRows(k, r);
+                if (details.empty())
+                    continue;
+                qint64 shown = 0;
+                qint64 nested = 0;
+                if (unfiltered && !inner) {
+                    shown = qint64(details.size());
+                } else {
+                    for (int d : details) {
+                        if (next.positionOf[size_t(d)] < 0)
+                            continue;
+                        ++shown;
+                        if (inner)
+                            nested += (*inner)[size_t(d)];
+                    }
+                }
+                under[size_t(r)] = DetailHeadLines + std::max<qint64>(1, shown) + (footer && shown > 0 ? 1 : 0) + nested;
+            }
+        }
+        m_openUnderMade = m_openState;
+    }
+    return m_openUnder[size_t(level)][size_t(row)];
 }
 
 qint64 TBrowserView::openLineCount(const TBrNode *node, int line) const
@@ -691,9 +740,8 @@ const std::vector<qint64> &TBrowserView::lineStarts(const TBrNode *node) const
         starts[size_t(i)] = at;
         ++at;
         if (topRows && i < node->end - node->begin) {
-            const int row = m_topRows[size_t(node->begin + i)];
-            if (details && dataOpen(0, row) && m_report->hasDetails(0, row))
-                at += detailLineCount(0, row);
+            if (details)
+                at += openLinesUnder(0, m_topRows[size_t(node->begin + i)]);
         } else if (isExpanded(node, i)) {
             at += openLineCount(node, i);
         }

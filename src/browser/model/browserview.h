@@ -218,6 +218,8 @@ private:
     }
     // The open lines under a master row, without making its container.
     qint64 detailLineCount(int level, int masterRow) const;
+    // The open lines under a row as it is (0 when shut or without details).
+    qint64 openLinesUnder(int level, int row) const;
     const std::vector<qint64> &lineStarts(const TBrNode *node) const;
 
     TBrowserReport *m_report = nullptr;
@@ -235,4 +237,8 @@ private:
     std::vector<std::vector<char>> m_flipped;
     std::unordered_set<std::string> m_flippedGroups;
     quint64 m_openState = 1; // changes with every change of what is open
+    // With all open: the open lines under every row of every level but the
+    // last, counted level by level from the bottom in physical order.
+    mutable std::vector<std::vector<qint64>> m_openUnder;
+    mutable quint64 m_openUnderMade = 0;
 };
