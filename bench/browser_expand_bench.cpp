@@ -74,7 +74,8 @@ int main(int argc, char **argv)
         lines = model->view().flatLineCount();
         timeMs(jumps, [&] {
             for (int part = 1; part <= 20; ++part) {
-                view->verticalScrollBar()->setValue(int(qint64(view->verticalScrollBar()->maximum()) * part / 20));
+                view->verticalScrollBar()->setValue(
+                    int(qint64(view->verticalScrollBar()->maximum()) * part / 20));
                 view->viewport()->repaint();
             }
         });

@@ -706,7 +706,8 @@ qint64 TBrowserView::openLinesUnder(int level, int row) const
                             nested += (*inner)[size_t(d)];
                     }
                 }
-                under[size_t(r)] = DetailHeadLines + std::max<qint64>(1, shown) + (footer && shown > 0 ? 1 : 0) + nested;
+                under[size_t(r)]
+                    = DetailHeadLines + std::max<qint64>(1, shown) + (footer && shown > 0 ? 1 : 0) + nested;
             }
         }
         m_openUnderMade = m_openState;

@@ -142,8 +142,8 @@ int TBrGridView::lineHeight() const
     const_cast<TBrGridView *>(this)->initViewItemOption(&option);
     option.features |= QStyleOptionViewItem::HasDisplay;
     option.text = u"Ág"_s;
-    return std::max(
-        fontMetrics().height() + 2, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height());
+    return std::max(fontMetrics().height() + 2,
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height());
 }
 
 int TBrGridView::visibleLines() const
@@ -155,7 +155,8 @@ int TBrGridView::visibleLines() const
 
 void TBrGridView::updateGeometries()
 {
-    const int headerHeight = m_header->isHidden() ? 0 : std::max(m_header->minimumHeight(), m_header->sizeHint().height());
+    const int headerHeight
+        = m_header->isHidden() ? 0 : std::max(m_header->minimumHeight(), m_header->sizeHint().height());
     setViewportMargins(0, headerHeight, 0, 0);
     const QRect area = viewport()->geometry();
     m_header->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
@@ -185,7 +186,8 @@ void TBrGridView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
 }
 
-void TBrGridView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+void TBrGridView::dataChanged(
+    const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     viewport()->update();
@@ -262,7 +264,8 @@ void TBrGridView::scrollTo(const QModelIndex &index, ScrollHint hint)
         if (cell.left() < 0)
             horizontalScrollBar()->setValue(horizontalScrollBar()->value() + cell.left());
         else if (cell.right() > viewport()->width() && cell.width() <= viewport()->width())
-            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + cell.right() - viewport()->width());
+            horizontalScrollBar()->setValue(
+                horizontalScrollBar()->value() + cell.right() - viewport()->width());
     }
 }
 
@@ -683,7 +686,8 @@ void TBrGridView::paintEvent(QPaintEvent *event)
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QRect area = event->rect();
-    for (int row = first + std::max(0, area.top()) / h; row < lines && (row - first) * h <= area.bottom(); ++row) {
+    for (int row = first + std::max(0, area.top()) / h; row < lines && (row - first) * h <= area.bottom();
+         ++row) {
         option.rect = QRect(0, (row - first) * h, viewport()->width(), h);
         drawRow(&painter, option, m_model->index(row, 0));
     }
@@ -698,7 +702,8 @@ bool TBrGridView::onArrow(const QModelIndex &index, const QPoint &pos) const
 {
     // The arrow sits in the last step of the indentation.
     const int left = lineLeft(index);
-    return index.isValid() && pos.x() < left && pos.x() >= left - indentation() && m_model->isExpandable(index);
+    return index.isValid() && pos.x() < left && pos.x() >= left - indentation()
+        && m_model->isExpandable(index);
 }
 
 void TBrGridView::mouseDoubleClickEvent(QMouseEvent *event)

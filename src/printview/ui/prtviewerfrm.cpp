@@ -1,6 +1,9 @@
 #include "printview/ui/prtviewerfrm.h"
 
+#include "platform/widgets/theme.h"
 #include "printview/ui/prtpanel.h"
+
+#include <QApplication>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -62,11 +65,27 @@ QLabel *framedBox(const QString &name, QWidget *parent, Qt::Alignment alignment)
     return label;
 }
 
+// Text on a theme's colour: the wanted colour where it reaches the contrast
+// body text needs, else black or white, whichever reads better there.
+QColor barText(const QColor &background, const QColor &wanted)
+{
+    if (contrastRatio(background, wanted) >= MinimumTextContrast)
+        return wanted;
+    return contrastRatio(background, Qt::black) >= contrastRatio(background, Qt::white) ? QColor(Qt::black)
+                                                                                        : QColor(Qt::white);
+}
+
+// A bottom bar control on the toolbar colour, its texts readable there
+// (judged from the desktop's own text colours, whatever an earlier theme set).
 void setBackground(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, color);
     palette.setColor(QPalette::Button, color);
+    palette.setColor(
+        QPalette::WindowText, barText(color, QApplication::palette().color(QPalette::WindowText)));
+    palette.setColor(
+        QPalette::ButtonText, barText(color, QApplication::palette().color(QPalette::ButtonText)));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
@@ -249,7 +268,8 @@ void TPrtViewerFRM::SetThemeColors(const QColor &windowColor, const QColor &acce
     Q_UNUSED(inactiveAccentColor);
     QPalette top = m_rPanel1->palette();
     top.setColor(QPalette::Window, accentColor);
-    top.setColor(QPalette::WindowText, windowColor);
+    // The top bar's texts in the window colour where it reads on the accent.
+    top.setColor(QPalette::WindowText, barText(accentColor, windowColor));
     // The sunken frames of the boxes are drawn in the light and dark shades;
     // the desktop's own greys hardly show on a saturated accent, so the
     // shades are taken from the accent itself.

@@ -351,8 +351,8 @@ void setOpen(TBrowserView &view, const QString &text, bool open)
 TEST(BrowserViewOpenLines, LinesByNumberFollowWhatIsOpen)
 {
     const QStringList attica = { u"Αττική"_s, u".C"_s, u".F"_s, u".Φούρνος; Παππάς"_s, u"..C"_s, u"..F"_s,
-        u"..Α-1"_s, u"..Α-3"_s, u"..Α-6"_s, u"..Σ"_s, u".Ψιλικά \"Η Γωνιά\""_s, u"..C"_s, u"..F"_s, u"..Α-2"_s,
-        u"..Σ"_s, u".Σ"_s };
+        u"..Α-1"_s, u"..Α-3"_s, u"..Α-6"_s, u"..Σ"_s, u".Ψιλικά \"Η Γωνιά\""_s, u"..C"_s, u"..F"_s,
+        u"..Α-2"_s, u"..Σ"_s, u".Σ"_s };
     const QStringList crete = { u"Κρήτη"_s, u".C"_s, u".F"_s, u".Κάβα Νικολάου"_s, u"..C"_s, u"..F"_s,
         u"..Α-4"_s, u"..Σ"_s, u".Καφενείο"_s, u".Σ"_s };
     const QStringList epirus = { u"Ήπειρος"_s }; // no customers: nothing to open
@@ -398,9 +398,9 @@ TEST(BrowserViewOpenLines, LinesByNumberFollowWhatIsOpen)
                 setOpen(v, u"Φούρνος; Παππάς"_s, false);
                 v.setSort(1, 0, Qt::DescendingOrder);
             },
-            QStringList { u"Αττική"_s, u".C"_s, u".F"_s, u".Ψιλικά \"Η Γωνιά\""_s, u"..C"_s, u"..F"_s, u"..Α-2"_s,
-                u"..Σ"_s, u".Φούρνος; Παππάς"_s, u".Σ"_s, u"Κρήτη"_s, u".C"_s, u".F"_s, u".Καφενείο"_s,
-                u".Κάβα Νικολάου"_s, u"..C"_s, u"..F"_s, u"..Α-4"_s, u"..Σ"_s, u".Σ"_s }
+            QStringList { u"Αττική"_s, u".C"_s, u".F"_s, u".Ψιλικά \"Η Γωνιά\""_s, u"..C"_s, u"..F"_s,
+                u"..Α-2"_s, u"..Σ"_s, u".Φούρνος; Παππάς"_s, u".Σ"_s, u"Κρήτη"_s, u".C"_s, u".F"_s,
+                u".Καφενείο"_s, u".Κάβα Νικολάου"_s, u"..C"_s, u"..F"_s, u"..Α-4"_s, u"..Σ"_s, u".Σ"_s }
                 + epirus },
         { "opened by hand, one master at a time",
             [](TBrowserView &v) {
@@ -408,11 +408,12 @@ TEST(BrowserViewOpenLines, LinesByNumberFollowWhatIsOpen)
                 setOpen(v, u"Κάβα Νικολάου"_s, true);
             },
             QStringList { u"Αττική"_s } + crete + epirus },
-        { "all open, then all shut", [](TBrowserView &v) {
-             v.expandAll();
-             setOpen(v, u"Αττική"_s, false);
-             v.collapseAll();
-         },
+        { "all open, then all shut",
+            [](TBrowserView &v) {
+                v.expandAll();
+                setOpen(v, u"Αττική"_s, false);
+                v.collapseAll();
+            },
             { u"Αττική"_s, u"Κρήτη"_s, u"Ήπειρος"_s } },
     };
     for (const auto &c : cases) {
@@ -434,9 +435,10 @@ TEST_F(BrowserView, GroupsOpenWithTheirMastersAndStayOpenAcrossFilters)
     view.groupBy(Region);
     view.expandAll();
     // Groups by the collation, case-insensitive: "Ανατολική" takes LID 5 too.
-    const QStringList all = { u"Περιοχή: Ανατολική"_s, u".2"_s, u".5"_s, u"..C"_s, u"..F"_s, u"..Χ-1"_s,
-        u"..Σ"_s, u".ΣΟ"_s, u"Περιοχή: Ήπειρος"_s, u".1"_s, u"..C"_s, u"..F"_s, u"..Τ-1"_s, u"..Τ-2"_s, u"..Σ"_s,
-        u".3"_s, u"..C"_s, u"..F"_s, u"..Τ-3"_s, u"..Σ"_s, u".ΣΟ"_s, u"Περιοχή: Κρήτη"_s, u".4"_s, u".ΣΟ"_s };
+    const QStringList all
+        = { u"Περιοχή: Ανατολική"_s, u".2"_s, u".5"_s, u"..C"_s, u"..F"_s, u"..Χ-1"_s, u"..Σ"_s, u".ΣΟ"_s,
+              u"Περιοχή: Ήπειρος"_s, u".1"_s, u"..C"_s, u"..F"_s, u"..Τ-1"_s, u"..Τ-2"_s, u"..Σ"_s, u".3"_s,
+              u"..C"_s, u"..F"_s, u"..Τ-3"_s, u"..Σ"_s, u".ΣΟ"_s, u"Περιοχή: Κρήτη"_s, u".4"_s, u".ΣΟ"_s };
     EXPECT_EQ(openLines(view), all);
     // A group shut after "all open" stays shut through a filter that keeps it.
     setOpen(view, u"Περιοχή: Ήπειρος"_s, false);

@@ -325,7 +325,8 @@ TEST_F(BrowserGrid, ExpandAllThenOneLineAtATime)
     ASSERT_TRUE(model->isExpandable(master));
     ASSERT_TRUE(view->isExpanded(master));
     const int open = model->rowCount();
-    const int under = int(model->view().openLineCount(model->flatLineAt(master).node, model->flatLineAt(master).line));
+    const int under
+        = int(model->view().openLineCount(model->flatLineAt(master).node, model->flatLineAt(master).line));
     ASSERT_GT(under, 2);
     const auto arrow = [&](const QModelIndex &index) {
         const QRect cell = view->visualRect(index);
@@ -336,8 +337,10 @@ TEST_F(BrowserGrid, ExpandAllThenOneLineAtATime)
         std::function<void()> act;
         bool masterOpen;
     } steps[] = {
-        { "the arrow shuts it", [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrow(master)); }, false },
-        { "the arrow opens it", [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrow(master)); }, true },
+        { "the arrow shuts it",
+            [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrow(master)); }, false },
+        { "the arrow opens it",
+            [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrow(master)); }, true },
         { "minus shuts the current line",
             [&] {
                 view->setCurrentIndex(master);
@@ -346,7 +349,9 @@ TEST_F(BrowserGrid, ExpandAllThenOneLineAtATime)
             false },
         { "plus opens it", [&] { QTest::keyClick(view, Qt::Key_Plus); }, true },
         { "a double click shuts it",
-            [&] { QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(master).center()); },
+            [&] {
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(master).center());
+            },
             false },
     };
     for (const auto &step : steps) {

@@ -1,4 +1,5 @@
 #include "platform/base/error.h"
+#include "platform/widgets/theme.h"
 #include "printview/ui/prtviewerfrm.h"
 
 #include <gtest/gtest.h>
@@ -426,15 +427,36 @@ TEST_F(PrtViewer, CodePageChoiceRedrawsThePage)
 TEST_F(PrtViewer, ThemeColoursPaintBothBars)
 {
     TPrtViewerFRM viewer;
+    // The texts of both bars read at least 4.5:1 in every theme: the top
+    // bar's in the window colour where it reaches that on the accent (only
+    // the Green theme), else black or white.
+    for (int theme = 1; theme <= ThemeCount; ++theme) {
+        SCOPED_TRACE(theme);
+        const TThemeColors c = themeColors(theme);
+        viewer.SetThemeColors(c.WindowColor, c.AccentColor, c.ToolbarColor, c.InactiveAccentColor);
+        EXPECT_EQ(
+            viewer.findChild<QWidget *>(u"RPanel1"_s)->palette().color(QPalette::Window), c.AccentColor);
+        for (const QString &name : { u"RLabel3"_s, u"StFileName"_s, u"StCPage"_s, u"StNPages"_s }) {
+            const QColor text = viewer.findChild<QLabel *>(name)->palette().color(QPalette::WindowText);
+            EXPECT_GE(contrastRatio(text, c.AccentColor), MinimumTextContrast) << name.toStdString();
+            if (contrastRatio(c.WindowColor, c.AccentColor) >= MinimumTextContrast) {
+                EXPECT_EQ(text, c.WindowColor) << name.toStdString();
+            }
+        }
+        for (const QString &name : { u"RPanel2"_s, u"GrpRd"_s, u"Rd437"_s, u"Rd928"_s }) {
+            const QPalette &palette = viewer.findChild<QWidget *>(name)->palette();
+            EXPECT_EQ(palette.color(QPalette::Window), c.ToolbarColor) << name.toStdString();
+            EXPECT_GE(contrastRatio(palette.color(QPalette::WindowText), c.ToolbarColor), MinimumTextContrast)
+                << name.toStdString();
+            EXPECT_GE(contrastRatio(palette.color(QPalette::ButtonText), c.ToolbarColor), MinimumTextContrast)
+                << name.toStdString();
+        }
+    }
     const QColor window(68, 147, 193), accent(0, 63, 125), toolbar(4, 102, 200), inactive(164, 96, 153);
     viewer.SetThemeColors(window, accent, toolbar, inactive);
-    auto *top = viewer.findChild<QWidget *>(u"RPanel1"_s);
-    EXPECT_EQ(top->palette().color(QPalette::Window), accent);
-    EXPECT_EQ(viewer.findChild<QLabel *>(u"RLabel3"_s)->palette().color(QPalette::WindowText), window);
-    EXPECT_EQ(viewer.findChild<QLabel *>(u"StCPage"_s)->palette().color(QPalette::WindowText), window);
-    for (const QString &name : { u"RPanel2"_s, u"GrpRd"_s, u"Rd437"_s, u"Rd928"_s })
-        EXPECT_EQ(viewer.findChild<QWidget *>(name)->palette().color(QPalette::Window), toolbar)
-            << name.toStdString();
+    // Light blue on the dark accent was 3.1:1: white now.
+    EXPECT_EQ(
+        viewer.findChild<QLabel *>(u"RLabel3"_s)->palette().color(QPalette::WindowText), QColor(Qt::white));
     const QImage shot = viewer.grab().toImage();
     EXPECT_EQ(shot.pixelColor(2, 2), accent);
     EXPECT_EQ(shot.pixelColor(2, shot.height() - 2), toolbar);
