@@ -3,6 +3,7 @@
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/theme.h"
 #include "source/csvsource.h"
 #include "source/databasesource.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -26,6 +28,40 @@
 #include <QVBoxLayout>
 
 QHash<QString, QString> TNewCubeFRM::s_passwords;
+
+namespace {
+
+// The progress window of a read: it shows when the read lasts (a server
+// slow to answer, many rows), counts the rows, and its button cancels the
+// read, the connection to a server that does not answer too.
+class TReadProgress
+{
+public:
+    explicit TReadProgress(QWidget *parent)
+        : m_dialog(TNewCubeFRM::tr("Ανάγνωση…"), TNewCubeFRM::tr("Ακύρωση"), 0, 0, parent)
+    {
+        m_dialog.setWindowTitle(TNewCubeFRM::tr("Νέος κύβος"));
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(300);
+        control.onProgress = [this](qint64 rows) {
+            if (rows > 0)
+                m_dialog.setLabelText(TNewCubeFRM::tr("Ανάγνωση γραμμών… %1").arg(QLocale().toString(rows)));
+            m_dialog.setValue(0);
+            QCoreApplication::processEvents();
+            return !m_dialog.wasCanceled();
+        };
+    }
+    ~TReadProgress() { m_dialog.close(); }
+    TReadProgress(const TReadProgress &) = delete;
+    TReadProgress &operator=(const TReadProgress &) = delete;
+
+    TReadControl control;
+
+private:
+    QProgressDialog m_dialog;
+};
+
+} // namespace
 
 std::function<QString(QWidget *, const QString &, bool *)> TNewCubeFRM::askPassword
     = [](QWidget *parent, const QString &url, bool *ok) {
@@ -55,6 +91,34 @@ QString fieldTypeCaption(TFieldType type)
     default:
         return fieldTypeName(type);
     }
+}
+
+QStringList rememberedSources(const QStringList &texts)
+{
+    QStringList kept;
+    for (const QString &text : texts) {
+        if (kept.size() == rememberedSourceCount)
+            break;
+        if (text.contains(u'\n') || text.contains(u'\r') || kept.contains(text))
+            continue;
+        if (text.startsWith(QLatin1String("csv:"))) {
+            if (text.size() > 4)
+                kept << text;
+            continue;
+        }
+        try {
+            parseSourceUrl(text);
+            kept << text;
+        } catch (const EUsageError &) {
+            // Not a source, or a URL with a password.
+        }
+    }
+    return kept;
+}
+
+QStringList rememberSource(const QStringList &sources, const QString &text)
+{
+    return rememberedSources(QStringList { text } + sources);
 }
 
 TNewCubeFRM::TNewCubeFRM(QWidget *parent, const QStringList &recentSources)
@@ -167,24 +231,41 @@ TNewCubeFRM::TNewCubeFRM(QWidget *parent, const QStringList &recentSources)
 
     m_error = new QLabel(this);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #b00020"));
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_error);
 
-    // 4. Create.
-    auto *buttons = new QHBoxLayout;
+    // 4. Create, on the band along the window's foot.
+    m_buttonBand = new QWidget(this);
+    auto *buttons = new QHBoxLayout(m_buttonBand);
+    buttons->setContentsMargins(9, 6, 9, 6);
     buttons->addStretch(1);
-    m_create = new QPushButton(tr("Δημιουργία"), this);
+    m_create = new QPushButton(tr("Δημιουργία"), m_buttonBand);
     m_create->setDefault(true);
-    auto *cancel = new QPushButton(tr("Άκυρο"), this);
+    auto *cancel = new QPushButton(tr("Άκυρο"), m_buttonBand);
     buttons->addWidget(m_create);
     buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addWidget(m_buttonBand);
     connect(m_create, &QPushButton::clicked, this, &TNewCubeFRM::create);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_kind, &QComboBox::currentIndexChanged, this, &TNewCubeFRM::kindChanged);
     kindChanged();
     resize(900, 640);
+    applyTheme();
+    connect(&TThemeNotifier::instance(), &TThemeNotifier::themeChanged, this, &TNewCubeFRM::applyTheme);
+}
+
+void TNewCubeFRM::applyTheme()
+{
+    const TThemeColors colors = currentThemeColors();
+    paintBackground(this, colors.WindowColor);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, readableTextColor(colors.WindowColor, Qt::black));
+    setPalette(palette);
+    paintBackground(m_buttonBand, colors.AccentColor);
+    // The error in red where red reads on the theme's colour.
+    QPalette error = m_error->palette();
+    error.setColor(QPalette::WindowText, readableTextColor(colors.WindowColor, QColor(0xB0, 0x00, 0x20)));
+    m_error->setPalette(error);
 }
 
 TNewCubeFRM::~TNewCubeFRM() = default;
@@ -306,7 +387,9 @@ void TNewCubeFRM::listTables()
     guarded([&] {
         const QString url
             = kind == skSqlite ? QStringLiteral("sqlite:") + m_file->text().trimmed() : postgresUrlText();
-        const QStringList names = databaseTables(parseSourceUrl(url), s_passwords.value(url));
+        const TReadProgress progress(this);
+        const QStringList names
+            = databaseTables(parseSourceUrl(url), s_passwords.value(url), progress.control);
         m_tables->clear();
         m_tables->addItems(names);
         if (m_query->toPlainText().trimmed().isEmpty() && !names.isEmpty())
@@ -318,11 +401,11 @@ bool TNewCubeFRM::preview()
 {
     return guarded([&] {
         const std::unique_ptr<TRowSource> source = makeSource();
-        TReadControl control;
-        control.rowLimit = 100;
-        const QList<TFieldDef> columns = source->columns(control);
+        TReadProgress progress(this);
+        progress.control.rowLimit = 100;
+        const QList<TFieldDef> columns = source->columns(progress.control);
         TMemTable table;
-        source->read(columns, table, control);
+        source->read(columns, table, progress.control);
         m_preview->clear();
         m_preview->setColumnCount(table.fieldCount());
         m_preview->setRowCount(table.rowCount());
@@ -418,26 +501,15 @@ bool TNewCubeFRM::create()
         return false;
     auto cube = std::make_unique<TUniCube>();
     auto table = std::make_unique<TMemTable>();
-    QProgressDialog progress(tr("Ανάγνωση γραμμών…"), tr("Ακύρωση"), 0, 0, this);
-    progress.setWindowTitle(tr("Νέος κύβος"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
     const bool done = guarded([&] {
         applyChoices(choices(), m_columns, *cube);
         const std::unique_ptr<TRowSource> source = makeSource();
-        TReadControl control;
-        control.onProgress = [&](qint64 rows) {
-            progress.setLabelText(tr("Ανάγνωση γραμμών… %L1").arg(rows));
-            progress.setValue(0);
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        };
-        const QList<TFieldDef> columns = source->columns(control);
+        const TReadProgress progress(this);
+        const QList<TFieldDef> columns = source->columns(progress.control);
         checkColumnsMatch(source->description(), columns, m_columns);
-        source->read(columns, *table, control);
+        source->read(columns, *table, progress.control);
         sizeTextColumns(*cube, *table);
     });
-    progress.close();
     if (!done)
         return false;
     m_cube = std::move(cube);
