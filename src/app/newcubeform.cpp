@@ -20,12 +20,15 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QHash<QString, QString> TNewCubeFRM::s_passwords;
 
@@ -187,7 +190,8 @@ TNewCubeFRM::TNewCubeFRM(QWidget *parent, const QStringList &recentSources)
     layout->addWidget(m_where);
 
     // The query, with the database's tables and views to start from.
-    auto *querySplit = new QSplitter(Qt::Horizontal, this);
+    m_querySplit = new QSplitter(Qt::Horizontal, this);
+    auto *querySplit = m_querySplit;
     m_query = new QPlainTextEdit(querySplit);
     m_query->setPlaceholderText(tr("SELECT … FROM …"));
     m_tables = new QListWidget(querySplit);
@@ -204,7 +208,8 @@ TNewCubeFRM::TNewCubeFRM(QWidget *parent, const QStringList &recentSources)
     layout->addWidget(previewButton, 0, Qt::AlignLeft);
 
     // 2. The first rows; 3. the fields.
-    auto *dataSplit = new QSplitter(Qt::Horizontal, this);
+    m_dataSplit = new QSplitter(Qt::Horizontal, this);
+    auto *dataSplit = m_dataSplit;
     m_preview = new QTableWidget(dataSplit);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto *fieldsPane = new QWidget(dataSplit);
@@ -284,6 +289,13 @@ void TNewCubeFRM::kindChanged()
 {
     const int kind = m_kind->currentIndex();
     m_where->setCurrentIndex(kind == skPostgres ? 1 : 0);
+    // The stack takes the height of the page shown, not of its tallest.
+    for (int page = 0; page < m_where->count(); ++page)
+        m_where->widget(page)->setSizePolicy(QSizePolicy::Preferred,
+            page == m_where->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_where->adjustSize();
+    // A CSV file has no query.
+    m_querySplit->setVisible(kind != skCsv);
     m_query->setEnabled(kind != skCsv);
     m_tables->setEnabled(kind != skCsv);
     m_tables->clear();
@@ -446,6 +458,14 @@ void TNewCubeFRM::fillFields(const QList<TFieldDef> &columns)
         m_fields->setItem(row, 3, new QTableWidgetItem(inferred[row].caption));
     }
     m_fields->resizeColumnsToContents();
+    // The fields' table shown whole, the preview taking the rest.
+    int need = 24 + m_fields->verticalHeader()->width() + 2 * m_fields->frameWidth()
+        + m_fields->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < m_fields->columnCount(); ++c)
+        need += m_fields->columnWidth(c);
+    const int total = m_dataSplit->width();
+    if (total > 0)
+        m_dataSplit->setSizes({ std::max(total / 3, total - need), std::min(need, total * 2 / 3) });
 }
 
 void TNewCubeFRM::setUse(int row, TUseEntry use)

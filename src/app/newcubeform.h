@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QTableWidget;
 class TRowSource;
@@ -91,6 +92,8 @@ private:
 
     QComboBox *m_kind = nullptr;
     QStackedWidget *m_where = nullptr;
+    QSplitter *m_querySplit = nullptr;
+    QSplitter *m_dataSplit = nullptr;
     QLineEdit *m_file = nullptr;
     QLineEdit *m_host = nullptr;
     QLineEdit *m_port = nullptr;

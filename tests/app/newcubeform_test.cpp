@@ -9,6 +9,7 @@
 #include "app_fixture.h"
 #include "cube/unicube.h"
 #include "platform/table/memtable.h"
+#include "platform/widgets/theme.h"
 #include "source/databasesource.h"
 #include "support/test_support.h"
 
@@ -62,12 +63,20 @@ void postgresRun(const QString &url, const QString &sql)
     ASSERT_TRUE(ok) << message.constData();
 }
 
-// Saves a picture of the window when ZYR_SHOTS names a folder (looked at by hand).
+// Saves pictures of the window in each theme when ZYR_SHOTS names a folder
+// (looked at by hand).
 void shoot(QWidget *window, const char *name)
 {
     const QString folder = qEnvironmentVariable("ZYR_SHOTS");
-    if (!folder.isEmpty())
-        window->grab().save(folder + u'/' + QLatin1String(name) + u".png"_s);
+    if (folder.isEmpty())
+        return;
+    const int theme = CurrentTheme();
+    for (int t = 1; t <= ThemeCount; ++t) {
+        SetCurrentTheme(t);
+        settle();
+        window->grab().save(folder + u'/' + QLatin1String(name) + u"-%1.png"_s.arg(t));
+    }
+    SetCurrentTheme(theme);
 }
 
 const char kSales[]
@@ -129,6 +138,7 @@ TEST_F(MainFormTest, TheNewCubeWindowMakesCubesFromItsThreeSources)
         } else {
             window.fileEdit()->setText(c.kind == TNewCubeFRM::skCsv ? csv : db);
         }
+        shoot(&window, (c.name + std::string("-source")).c_str());
         if (c.kind != TNewCubeFRM::skCsv) {
             window.listTables();
             ASSERT_TRUE(window.errorLabel()->text().isEmpty()) << qPrintable(window.errorLabel()->text());
