@@ -76,8 +76,9 @@ TFieldType postgresType(unsigned oid)
 }
 
 // Rows fetched from the cursor at a time: few round trips (each waits for
-// the server), a few megabytes a batch.
-constexpr int fetchRows = 50000;
+// the server, and the next is asked for while one is written), yet a batch
+// of about two megabytes, as two batches are held at once.
+constexpr int fetchRows = 10000;
 // The server's dates count from 2000-01-01; ours from 1970-01-01.
 constexpr qint64 epochDays = 10957;
 constexpr qint64 msPerDay = 86400000;
