@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -48,7 +47,7 @@ public:
         m_dialog.setMinimumDuration(300);
         control.onProgress = [this](qint64 rows) {
             if (rows > 0)
-                m_dialog.setLabelText(TNewCubeFRM::tr("Ανάγνωση γραμμών… %1").arg(QLocale().toString(rows)));
+                m_dialog.setLabelText(TNewCubeFRM::tr("Ανάγνωση γραμμών… %L1").arg(rows));
             m_dialog.setValue(0);
             QCoreApplication::processEvents();
             return !m_dialog.wasCanceled();
