@@ -97,7 +97,16 @@ qint64 tableBytes(const TMemTable &table)
 
 struct Figures {
     std::vector<double> reference, ours;
+    std::vector<double> referenceCpu, oursCpu;
     std::vector<double> peakKb;
+    void add(const ChildRun &referenceRun, const ChildRun &run)
+    {
+        reference.push_back(referenceRun.wallMs);
+        referenceCpu.push_back(referenceRun.cpuMs);
+        ours.push_back(run.wallMs);
+        oursCpu.push_back(run.cpuMs);
+        peakKb.push_back(double(run.peakKb));
+    }
 };
 
 void report(const char *name, const char *reference, const Figures &f, qint64 table, long idleKb)
@@ -105,6 +114,10 @@ void report(const char *name, const char *reference, const Figures &f, qint64 ta
     const double ref = median(f.reference), own = median(f.ours), peak = median(f.peakKb) / 1024;
     std::printf(
         "%s: %s median %.0f ms; make-cube median %.0f ms = %.2f x\n", name, reference, ref, own, own / ref);
+    // On a loaded machine the processor time of the two is the steadier figure.
+    const double refCpu = median(f.referenceCpu), ownCpu = median(f.oursCpu);
+    std::printf("%s: processor time median %.0f ms against %.0f ms = %.2f x\n", name, ownCpu, refCpu,
+        ownCpu / refCpu);
     std::printf(
         "%s: make-cube peak %.1f MiB; finished table %.1f MiB + 64 MiB = %.1f MiB; the tool alone %.1f "
         "MiB\n",
@@ -145,15 +158,14 @@ int main(int argc, char **argv)
     const qint64 sqliteTable = tableBytes(table);
     Figures sqlite;
     for (int i = 0; i < runs; ++i) {
-        sqlite.reference.push_back(runChild({ u"sqlite3"_s, db, query }).wallMs);
+        const ChildRun reference = runChild({ u"sqlite3"_s, db, query });
         const ChildRun run = runChild(
             { tool, u"make-cube"_s, u"--db"_s, u"sqlite:"_s + db, u"--sql"_s, query, u"-o"_s, cube });
         if (run.status != 0) {
             std::fprintf(stderr, "make-cube failed (%d)\n", run.status);
             return 1;
         }
-        sqlite.ours.push_back(run.wallMs);
-        sqlite.peakKb.push_back(double(run.peakKb));
+        sqlite.add(reference, run);
     }
     report("SQLite", "sqlite3 DB QUERY >/dev/null", sqlite, sqliteTable, idleKb);
 
@@ -185,13 +197,12 @@ int main(int argc, char **argv)
         const qint64 postgresTable = tableBytes(table);
         Figures postgres;
         for (int i = 0; i < runs && status == 0; ++i) {
-            postgres.reference.push_back(
-                runChild({ u"psql"_s, url, u"-c"_s, u"\\copy (%1) to '/dev/null'"_s.arg(query) }).wallMs);
+            const ChildRun reference
+                = runChild({ u"psql"_s, url, u"-c"_s, u"\\copy (%1) to '/dev/null'"_s.arg(query) });
             const ChildRun run
                 = runChild({ tool, u"make-cube"_s, u"--db"_s, url, u"--sql"_s, query, u"-o"_s, cube });
             status = run.status;
-            postgres.ours.push_back(run.wallMs);
-            postgres.peakKb.push_back(double(run.peakKb));
+            postgres.add(reference, run);
         }
         if (status == 0)
             report("PostgreSQL", "psql \\copy (QUERY) to /dev/null", postgres, postgresTable, idleKb);

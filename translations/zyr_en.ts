@@ -588,16 +588,16 @@
         <translation>Not used</translation>
     </message>
     <message>
-        <source>Ανάγνωση γραμμών…</source>
-        <translation>Reading rows…</translation>
-    </message>
-    <message>
         <source>Ακύρωση</source>
         <translation>Cancel</translation>
     </message>
     <message>
         <source>Ανάγνωση γραμμών… %L1</source>
         <translation>Reading rows… %L1</translation>
+    </message>
+    <message>
+        <source>Ανάγνωση…</source>
+        <translation>Reading…</translation>
     </message>
 </context>
 <context>

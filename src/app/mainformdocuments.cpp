@@ -57,11 +57,7 @@ void TMainFRM::NewCube()
     TNewCubeFRM form(this, m_newCubeSources);
     if (form.exec() != QDialog::Accepted)
         return;
-    // The source heads the remembered ones, each once, a few of them.
-    m_newCubeSources.removeAll(form.sourceText());
-    m_newCubeSources.prepend(form.sourceText());
-    while (m_newCubeSources.size() > 8)
-        m_newCubeSources.removeLast();
+    m_newCubeSources = rememberSource(m_newCubeSources, form.sourceText());
     if (!confirmCloseDocument())
         return;
     OpenNewCube(form.takeCube(), form.takeTable());

@@ -7,6 +7,7 @@
 #include "app/gridcubeform.h"
 #include "app/images.h"
 #include "app/language.h"
+#include "app/newcubeform.h"
 #include "app/pivotcubeform.h"
 #include "app/savedreportview.h"
 #include "browser/ui/cxbrowserfrm.h"
@@ -131,9 +132,10 @@ void TMainFRM::LoadSettings()
     SetCurrentTheme(settings.ini().readInteger(GeneralSection, ThemeKey, 1));
     // Every entry in file order, also beyond five.
     m_recent.load(settings.ini());
+    QStringList sources;
     for (const TIniFile::TKeyValue &entry : settings.ini().sectionValues(NewCubeSection))
-        if (!entry.second.isEmpty())
-            m_newCubeSources << entry.second;
+        sources << entry.second;
+    m_newCubeSources = rememberedSources(sources);
 }
 
 void TMainFRM::SaveSettings()
@@ -149,9 +151,8 @@ void TMainFRM::SaveSettings()
     writeLanguageSetting(settings.ini(), m_languageSetting);
     m_recent.save(settings.ini());
     QList<TIniFile::TKeyValue> sources;
-    for (const QString &source : std::as_const(m_newCubeSources))
-        if (!source.contains(u'\n') && !source.contains(u'\r'))
-            sources.append({ QStringLiteral("ITEM%1").arg(sources.size() + 1), source });
+    for (const QString &source : rememberedSources(m_newCubeSources))
+        sources.append({ QStringLiteral("ITEM%1").arg(sources.size() + 1), source });
     if (sources.isEmpty())
         settings.ini().eraseSection(NewCubeSection);
     else

@@ -3,6 +3,7 @@
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/theme.h"
 #include "source/csvsource.h"
 #include "source/databasesource.h"
 
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -25,7 +27,43 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 QHash<QString, QString> TNewCubeFRM::s_passwords;
+
+namespace {
+
+// The progress window of a read: it shows when the read lasts (a server
+// slow to answer, many rows), counts the rows, and its button cancels the
+// read, the connection to a server that does not answer too.
+class TReadProgress
+{
+public:
+    explicit TReadProgress(QWidget *parent)
+        : m_dialog(TNewCubeFRM::tr("Ανάγνωση…"), TNewCubeFRM::tr("Ακύρωση"), 0, 0, parent)
+    {
+        m_dialog.setWindowTitle(TNewCubeFRM::tr("Νέος κύβος"));
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(300);
+        control.onProgress = [this](qint64 rows) {
+            if (rows > 0)
+                m_dialog.setLabelText(TNewCubeFRM::tr("Ανάγνωση γραμμών… %L1").arg(rows));
+            m_dialog.setValue(0);
+            QCoreApplication::processEvents();
+            return !m_dialog.wasCanceled();
+        };
+    }
+    ~TReadProgress() { m_dialog.close(); }
+    TReadProgress(const TReadProgress &) = delete;
+    TReadProgress &operator=(const TReadProgress &) = delete;
+
+    TReadControl control;
+
+private:
+    QProgressDialog m_dialog;
+};
+
+} // namespace
 
 std::function<QString(QWidget *, const QString &, bool *)> TNewCubeFRM::askPassword
     = [](QWidget *parent, const QString &url, bool *ok) {
@@ -55,6 +93,34 @@ QString fieldTypeCaption(TFieldType type)
     default:
         return fieldTypeName(type);
     }
+}
+
+QStringList rememberedSources(const QStringList &texts)
+{
+    QStringList kept;
+    for (const QString &text : texts) {
+        if (kept.size() == rememberedSourceCount)
+            break;
+        if (text.contains(u'\n') || text.contains(u'\r') || kept.contains(text))
+            continue;
+        if (text.startsWith(QLatin1String("csv:"))) {
+            if (text.size() > 4)
+                kept << text;
+            continue;
+        }
+        try {
+            parseSourceUrl(text);
+            kept << text;
+        } catch (const EUsageError &) {
+            // Not a source, or a URL with a password.
+        }
+    }
+    return kept;
+}
+
+QStringList rememberSource(const QStringList &sources, const QString &text)
+{
+    return rememberedSources(QStringList { text } + sources);
 }
 
 TNewCubeFRM::TNewCubeFRM(QWidget *parent, const QStringList &recentSources)
@@ -123,7 +189,8 @@ TNewCubeFRM::TNewCubeFRM(QWidget *parent, const QStringList &recentSources)
     layout->addWidget(m_where);
 
     // The query, with the database's tables and views to start from.
-    auto *querySplit = new QSplitter(Qt::Horizontal, this);
+    m_querySplit = new QSplitter(Qt::Horizontal, this);
+    auto *querySplit = m_querySplit;
     m_query = new QPlainTextEdit(querySplit);
     m_query->setPlaceholderText(tr("SELECT … FROM …"));
     m_tables = new QListWidget(querySplit);
@@ -140,7 +207,8 @@ TNewCubeFRM::TNewCubeFRM(QWidget *parent, const QStringList &recentSources)
     layout->addWidget(previewButton, 0, Qt::AlignLeft);
 
     // 2. The first rows; 3. the fields.
-    auto *dataSplit = new QSplitter(Qt::Horizontal, this);
+    m_dataSplit = new QSplitter(Qt::Horizontal, this);
+    auto *dataSplit = m_dataSplit;
     m_preview = new QTableWidget(dataSplit);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto *fieldsPane = new QWidget(dataSplit);
@@ -167,24 +235,41 @@ TNewCubeFRM::TNewCubeFRM(QWidget *parent, const QStringList &recentSources)
 
     m_error = new QLabel(this);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #b00020"));
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_error);
 
-    // 4. Create.
-    auto *buttons = new QHBoxLayout;
+    // 4. Create, on the band along the window's foot.
+    m_buttonBand = new QWidget(this);
+    auto *buttons = new QHBoxLayout(m_buttonBand);
+    buttons->setContentsMargins(9, 6, 9, 6);
     buttons->addStretch(1);
-    m_create = new QPushButton(tr("Δημιουργία"), this);
+    m_create = new QPushButton(tr("Δημιουργία"), m_buttonBand);
     m_create->setDefault(true);
-    auto *cancel = new QPushButton(tr("Άκυρο"), this);
+    auto *cancel = new QPushButton(tr("Άκυρο"), m_buttonBand);
     buttons->addWidget(m_create);
     buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addWidget(m_buttonBand);
     connect(m_create, &QPushButton::clicked, this, &TNewCubeFRM::create);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_kind, &QComboBox::currentIndexChanged, this, &TNewCubeFRM::kindChanged);
     kindChanged();
     resize(900, 640);
+    applyTheme();
+    connect(&TThemeNotifier::instance(), &TThemeNotifier::themeChanged, this, &TNewCubeFRM::applyTheme);
+}
+
+void TNewCubeFRM::applyTheme()
+{
+    const TThemeColors colors = currentThemeColors();
+    paintBackground(this, colors.WindowColor);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, readableTextColor(colors.WindowColor, Qt::black));
+    setPalette(palette);
+    paintBackground(m_buttonBand, colors.AccentColor);
+    // The error in red where red reads on the theme's colour.
+    QPalette error = m_error->palette();
+    error.setColor(QPalette::WindowText, readableTextColor(colors.WindowColor, QColor(0xB0, 0x00, 0x20)));
+    m_error->setPalette(error);
 }
 
 TNewCubeFRM::~TNewCubeFRM() = default;
@@ -203,6 +288,13 @@ void TNewCubeFRM::kindChanged()
 {
     const int kind = m_kind->currentIndex();
     m_where->setCurrentIndex(kind == skPostgres ? 1 : 0);
+    // The stack takes the height of the page shown, not of its tallest.
+    for (int page = 0; page < m_where->count(); ++page)
+        m_where->widget(page)->setSizePolicy(QSizePolicy::Preferred,
+            page == m_where->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_where->adjustSize();
+    // A CSV file has no query.
+    m_querySplit->setVisible(kind != skCsv);
     m_query->setEnabled(kind != skCsv);
     m_tables->setEnabled(kind != skCsv);
     m_tables->clear();
@@ -306,7 +398,9 @@ void TNewCubeFRM::listTables()
     guarded([&] {
         const QString url
             = kind == skSqlite ? QStringLiteral("sqlite:") + m_file->text().trimmed() : postgresUrlText();
-        const QStringList names = databaseTables(parseSourceUrl(url), s_passwords.value(url));
+        const TReadProgress progress(this);
+        const QStringList names
+            = databaseTables(parseSourceUrl(url), s_passwords.value(url), progress.control);
         m_tables->clear();
         m_tables->addItems(names);
         if (m_query->toPlainText().trimmed().isEmpty() && !names.isEmpty())
@@ -318,11 +412,11 @@ bool TNewCubeFRM::preview()
 {
     return guarded([&] {
         const std::unique_ptr<TRowSource> source = makeSource();
-        TReadControl control;
-        control.rowLimit = 100;
-        const QList<TFieldDef> columns = source->columns(control);
+        TReadProgress progress(this);
+        progress.control.rowLimit = 100;
+        const QList<TFieldDef> columns = source->columns(progress.control);
         TMemTable table;
-        source->read(columns, table, control);
+        source->read(columns, table, progress.control);
         m_preview->clear();
         m_preview->setColumnCount(table.fieldCount());
         m_preview->setRowCount(table.rowCount());
@@ -363,6 +457,14 @@ void TNewCubeFRM::fillFields(const QList<TFieldDef> &columns)
         m_fields->setItem(row, 3, new QTableWidgetItem(inferred[row].caption));
     }
     m_fields->resizeColumnsToContents();
+    // The fields' table shown whole, the preview taking the rest.
+    int need = 24 + m_fields->verticalHeader()->width() + 2 * m_fields->frameWidth()
+        + m_fields->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < m_fields->columnCount(); ++c)
+        need += m_fields->columnWidth(c);
+    const int total = m_dataSplit->width();
+    if (total > 0)
+        m_dataSplit->setSizes({ std::max(total / 3, total - need), std::min(need, total * 2 / 3) });
 }
 
 void TNewCubeFRM::setUse(int row, TUseEntry use)
@@ -418,26 +520,15 @@ bool TNewCubeFRM::create()
         return false;
     auto cube = std::make_unique<TUniCube>();
     auto table = std::make_unique<TMemTable>();
-    QProgressDialog progress(tr("Ανάγνωση γραμμών…"), tr("Ακύρωση"), 0, 0, this);
-    progress.setWindowTitle(tr("Νέος κύβος"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
     const bool done = guarded([&] {
         applyChoices(choices(), m_columns, *cube);
         const std::unique_ptr<TRowSource> source = makeSource();
-        TReadControl control;
-        control.onProgress = [&](qint64 rows) {
-            progress.setLabelText(tr("Ανάγνωση γραμμών… %L1").arg(rows));
-            progress.setValue(0);
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        };
-        const QList<TFieldDef> columns = source->columns(control);
+        const TReadProgress progress(this);
+        const QList<TFieldDef> columns = source->columns(progress.control);
         checkColumnsMatch(source->description(), columns, m_columns);
-        source->read(columns, *table, control);
+        source->read(columns, *table, progress.control);
         sizeTextColumns(*cube, *table);
     });
-    progress.close();
     if (!done)
         return false;
     m_cube = std::move(cube);

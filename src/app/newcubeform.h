@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QTableWidget;
 class TRowSource;
@@ -79,6 +80,7 @@ public:
     void moveField(int row, int by);
 
 private:
+    void applyTheme();
     std::unique_ptr<TRowSource> makeSource();
     // Runs work, showing a failure in the window; false when it failed.
     bool guarded(const std::function<void()> &work);
@@ -90,6 +92,8 @@ private:
 
     QComboBox *m_kind = nullptr;
     QStackedWidget *m_where = nullptr;
+    QSplitter *m_querySplit = nullptr;
+    QSplitter *m_dataSplit = nullptr;
     QLineEdit *m_file = nullptr;
     QLineEdit *m_host = nullptr;
     QLineEdit *m_port = nullptr;
@@ -100,6 +104,7 @@ private:
     QTableWidget *m_preview = nullptr;
     QTableWidget *m_fields = nullptr;
     QLabel *m_error = nullptr;
+    QWidget *m_buttonBand = nullptr;
     QPushButton *m_create = nullptr;
     QList<TFieldDef> m_columns;
     std::unique_ptr<TUniCube> m_cube;
@@ -110,3 +115,12 @@ private:
 
 // The Greek name of a column type, as the window shows it.
 QString fieldTypeCaption(TFieldType type);
+
+// The sources the window remembers, newest first ([NEWCUBESOURCES]).
+constexpr int rememberedSourceCount = 8;
+// texts as remembered sources: in order, each once, at most
+// rememberedSourceCount; a text that is no source, or whose URL holds a
+// password, is dropped, so that no password reaches the settings file.
+QStringList rememberedSources(const QStringList &texts);
+// sources with text put first.
+QStringList rememberSource(const QStringList &sources, const QString &text);

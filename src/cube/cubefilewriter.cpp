@@ -6,6 +6,7 @@
 #include "platform/base/savefile.h"
 #include "platform/table/memtable.h"
 #include "platform/table/namelist.h"
+#include "platform/table/packetio.h"
 
 #include <QtEndian>
 
@@ -189,7 +190,23 @@ QByteArray cubeFileBytes(const TUniCube &cube, const TMemTable *source)
 
 void WriteCubeFile(const QString &fileName, const TUniCube &cube, const TMemTable *source)
 {
-    // Written in its parts: a big data block is not copied once more.
-    const CubeFileParts parts = cubeFileParts(cube, source);
-    writeFileAtomically(fileName, QList<QByteArrayView> { parts.head, parts.data });
+    // The data block goes from the table into the file a piece at a time:
+    // a big table is never copied whole.
+    const QByteArray stream = cubeStreamBytes(cube);
+    const bool data = source && source->active();
+    const qint64 dataSize = data ? TPacketWriter::size(*source) : 0;
+    if (qint64(stream.size()) > std::numeric_limits<qint32>::max()
+        || dataSize > std::numeric_limits<qint32>::max())
+        throw EZyrError(QStringLiteral("the cube is too large for a cube file (2 GB per part at most)"));
+    QByteArray head;
+    head.reserve(12 + stream.size());
+    appendInt32(head, 0); // not read by anyone
+    appendInt32(head, qint32(stream.size()));
+    head.append(stream);
+    appendInt32(head, qint32(dataSize));
+    TAtomicFile file(fileName);
+    file.write(head);
+    if (data)
+        TPacketWriter::write(*source, [&file](QByteArrayView piece) { file.write(piece); });
+    file.commit();
 }

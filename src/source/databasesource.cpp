@@ -3,6 +3,7 @@
 #include "source/postgressource.h"
 #include "source/sqlitesource.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <libpq-fe.h>
@@ -54,8 +55,10 @@ QString postgresUrl(
     QString url = QStringLiteral("postgresql://");
     if (!user.isEmpty())
         url += encoded(user) + QLatin1Char('@');
-    // An IPv6 address goes in brackets.
-    url += host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : encoded(host);
+    // An IPv6 address goes in brackets; anything else is encoded, so that no
+    // field can add a part of its own to the URL (a password, say).
+    static const QRegularExpression ipv6(QStringLiteral("^[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*$"));
+    url += ipv6.match(host).hasMatch() ? QLatin1Char('[') + host + QLatin1Char(']') : encoded(host);
     if (port > 0)
         url += QLatin1Char(':') + QString::number(port);
     if (!database.isEmpty())
@@ -73,7 +76,7 @@ std::unique_ptr<TRowSource> openDatabaseSource(
     return std::make_unique<TPostgresSource>(url.url, query, password);
 }
 
-QStringList databaseTables(const TSourceUrl &url, const QString &password)
+QStringList databaseTables(const TSourceUrl &url, const QString &password, const TReadControl &control)
 {
     const QString query = url.kind == TSourceUrl::skSqlite
         ? QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') "
@@ -83,8 +86,8 @@ QStringList databaseTables(const TSourceUrl &url, const QString &password)
                          "WHERE table_schema NOT IN ('pg_catalog', 'information_schema') ORDER BY 1");
     const std::unique_ptr<TRowSource> source = openDatabaseSource(url, query, password);
     TMemTable table;
-    const QList<TFieldDef> columns = source->columns(TReadControl());
-    source->read(columns, table, TReadControl());
+    const QList<TFieldDef> columns = source->columns(control);
+    source->read(columns, table, control);
     QStringList names;
     for (int row = 0; row < table.rowCount(); ++row)
         names << table.column(0).string(row);

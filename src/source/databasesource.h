@@ -51,4 +51,5 @@ std::unique_ptr<TRowSource> openDatabaseSource(
     const TSourceUrl &url, const QString &query, const QString &password = QString());
 
 // The tables and views of a database, to help the user start a query.
-QStringList databaseTables(const TSourceUrl &url, const QString &password = QString());
+QStringList databaseTables(
+    const TSourceUrl &url, const QString &password = QString(), const TReadControl &control = {});

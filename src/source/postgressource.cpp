@@ -5,12 +5,14 @@
 #include "source/databasesource.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTimeZone>
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -74,8 +76,9 @@ TFieldType postgresType(unsigned oid)
 }
 
 // Rows fetched from the cursor at a time: few round trips (each waits for
-// the server), a few megabytes a batch.
-constexpr int fetchRows = 50000;
+// the server, and the next is asked for while one is written), yet a batch
+// of about two megabytes, as two batches are held at once.
+constexpr int fetchRows = 10000;
 // The server's dates count from 2000-01-01; ours from 1970-01-01.
 constexpr qint64 epochDays = 10957;
 constexpr qint64 msPerDay = 86400000;
@@ -132,8 +135,15 @@ bool numericValue(const char *p, int length, double *out, QString *problem)
 
 // ---- The connection
 
-TPostgresConnection::TPostgresConnection(const QString &url, const QString &password, const QString &context)
+TPostgresConnection::TPostgresConnection(
+    const QString &url, const QString &password, const QString &context, const TStopCheck &stop)
     : m_context(context)
+{
+    connect(url, password, stop);
+    PQclear(run("BEGIN READ ONLY", QStringLiteral("starting a read-only transaction"), stop));
+}
+
+void TPostgresConnection::connect(const QString &url, const QString &password, const TStopCheck &stop)
 {
     const QByteArray urlBytes = url.toUtf8();
     const QByteArray passwordBytes = password.toUtf8();
@@ -148,19 +158,64 @@ TPostgresConnection::TPostgresConnection(const QString &url, const QString &pass
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    m_connection = PQconnectdbParams(keys.data(), values.data(), 1);
-    if (!m_connection)
-        throw EZyrError(QStringLiteral("%1: connecting: out of memory").arg(m_context));
-    if (PQstatus(m_connection) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+    const QString step = QStringLiteral("connecting");
+    const auto failed = [&](const QString &why) {
         const bool needsPassword = PQconnectionNeedsPassword(m_connection) && password.isEmpty();
         PQfinish(m_connection);
         m_connection = nullptr;
+        const QString message = QStringLiteral("%1: %2: %3").arg(m_context, step, why);
         if (needsPassword)
-            throw EPasswordNeeded(QStringLiteral("%1: connecting: %2").arg(m_context, message));
-        throw EZyrError(QStringLiteral("%1: connecting: %2").arg(m_context, message));
+            throw EPasswordNeeded(message);
+        throw EZyrError(message);
+    };
+    // The non-blocking connect: libpq leaves the waiting to us, and with it
+    // the connect_timeout that PQconnectdb would keep. Like libpq, a
+    // timeout of 0 waits for ever and one below 2 s is 2 s; the wait is
+    // bounded as a whole, the timeout once for each host named.
+    m_connection = PQconnectStartParams(keys.data(), values.data(), 1);
+    if (!m_connection)
+        throw EZyrError(QStringLiteral("%1: %2: out of memory").arg(m_context, step));
+    qint64 timeoutMs = 0;
+    int hosts = 1;
+    if (PQconninfoOption *options = PQconninfo(m_connection)) {
+        for (PQconninfoOption *o = options; o->keyword; ++o) {
+            if (!o->val)
+                continue;
+            if (qstrcmp(o->keyword, "connect_timeout") == 0)
+                timeoutMs = qint64(std::max(QByteArray(o->val).trimmed().toInt(), 0)) * 1000;
+            else if (qstrcmp(o->keyword, "host") == 0 || qstrcmp(o->keyword, "hostaddr") == 0)
+                hosts = std::max(hosts, int(QByteArray(o->val).count(',')) + 1);
+        }
+        PQconninfoFree(options);
     }
-    PQclear(run("BEGIN READ ONLY", QStringLiteral("starting a read-only transaction"), nullptr));
+    if (timeoutMs > 0)
+        timeoutMs = std::max<qint64>(timeoutMs, 2000) * hosts;
+    QElapsedTimer clock;
+    clock.start();
+    PostgresPollingStatusType status
+        = PQstatus(m_connection) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (status != PGRES_POLLING_OK && status != PGRES_POLLING_FAILED) {
+        const int fd = PQsocket(m_connection);
+        int ready = 1;
+        if (fd >= 0) {
+            pollfd socket = { fd, short(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0 };
+            ready = poll(&socket, 1, 100);
+        }
+        if (ready != 0)
+            status = PQconnectPoll(m_connection);
+        if (status == PGRES_POLLING_OK || status == PGRES_POLLING_FAILED)
+            break;
+        if (stop && stop()) {
+            PQfinish(m_connection);
+            m_connection = nullptr;
+            throw ESourceCancelled(
+                QStringLiteral("%1: %2: given up before the server answered").arg(m_context, step));
+        }
+        if (timeoutMs > 0 && clock.elapsed() >= timeoutMs)
+            failed(QStringLiteral("no answer in %1 s (connect_timeout)").arg(timeoutMs / 1000));
+    }
+    if (status == PGRES_POLLING_FAILED || PQstatus(m_connection) != CONNECTION_OK)
+        failed(QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
 }
 
 TPostgresConnection::~TPostgresConnection()
@@ -183,10 +238,10 @@ void TPostgresConnection::fail(const QString &step, pg_result *result) const
 }
 
 pg_result *TPostgresConnection::run(
-    const QByteArray &command, const QString &step, TTableFiller *filler, bool binary)
+    const QByteArray &command, const QString &step, const TStopCheck &stop, bool binary)
 {
     send(command, step, binary);
-    return wait(step, filler);
+    return wait(step, stop);
 }
 
 void TPostgresConnection::send(const QByteArray &command, const QString &step, bool binary)
@@ -196,7 +251,18 @@ void TPostgresConnection::send(const QByteArray &command, const QString &step, b
         fail(step);
 }
 
-pg_result *TPostgresConnection::wait(const QString &step, TTableFiller *filler)
+void TPostgresConnection::cancelRunning()
+{
+    if (!m_connection || PQtransactionStatus(m_connection) != PQTRANS_ACTIVE)
+        return;
+    if (PGcancel *cancel = PQgetCancel(m_connection)) {
+        char error[256];
+        PQcancel(cancel, error, int(sizeof error));
+        PQfreeCancel(cancel);
+    }
+}
+
+pg_result *TPostgresConnection::wait(const QString &step, const TStopCheck &stop)
 {
     bool cancelRequested = false;
     while (PQisBusy(m_connection)) {
@@ -204,16 +270,10 @@ pg_result *TPostgresConnection::wait(const QString &step, TTableFiller *filler)
         poll(&socket, 1, 100);
         if (!PQconsumeInput(m_connection))
             fail(step);
-        if (filler && !cancelRequested) {
-            filler->idle(&cancelRequested);
-            if (cancelRequested) {
-                // The server stops the command and answers with an error.
-                if (PGcancel *cancel = PQgetCancel(m_connection)) {
-                    char error[256];
-                    PQcancel(cancel, error, int(sizeof error));
-                    PQfreeCancel(cancel);
-                }
-            }
+        if (stop && !cancelRequested && stop()) {
+            // The server stops the command and answers with an error.
+            cancelRequested = true;
+            cancelRunning();
         }
     }
     PGresult *result = PQgetResult(m_connection);
@@ -231,17 +291,18 @@ pg_result *TPostgresConnection::wait(const QString &step, TTableFiller *filler)
     return result;
 }
 
-QList<TFieldDef> TPostgresConnection::describe(const QString &query, std::vector<unsigned> *typeIds)
+QList<TFieldDef> TPostgresConnection::describe(
+    const QString &query, std::vector<unsigned> *typeIds, const TStopCheck &stop)
 {
     const QByteArray sql = query.toUtf8();
     const QString step = QStringLiteral("preparing the query");
-    PGresult *prepared = PQprepare(m_connection, "", sql.constData(), 0, nullptr);
-    if (!prepared || PQresultStatus(prepared) != PGRES_COMMAND_OK)
-        fail(step, prepared);
-    PQclear(prepared);
-    PGresult *description = PQdescribePrepared(m_connection, "");
-    if (!description || PQresultStatus(description) != PGRES_COMMAND_OK)
-        fail(step, description);
+    // Preparing may wait too (a lock on a table the query names).
+    if (!PQsendPrepare(m_connection, "", sql.constData(), 0, nullptr))
+        fail(step);
+    PQclear(wait(step, stop));
+    if (!PQsendDescribePrepared(m_connection, ""))
+        fail(step);
+    PGresult *description = wait(step, stop);
     QList<TFieldDef> columns;
     QSet<QString> names;
     typeIds->clear();
@@ -290,7 +351,12 @@ void TPostgresConnection::readRows(
     const QString step = QStringLiteral("reading the rows");
     // The query was prepared alone before, so it is one statement; the
     // cursor hands its rows over a batch at a time.
-    PQclear(run("DECLARE zyr_rows NO SCROLL CURSOR FOR " + query.toUtf8(), step, &filler));
+    const TStopCheck stop = [&filler] {
+        bool cancelRequested = false;
+        filler.idle(&cancelRequested);
+        return cancelRequested;
+    };
+    PQclear(run("DECLARE zyr_rows NO SCROLL CURSOR FOR " + query.toUtf8(), step, stop));
     // A preview fetches no more than it shows.
     const qint64 limit = filler.rowLimit();
     const int batchRows = limit > 0 && limit < fetchRows ? int(limit) : fetchRows;
@@ -307,7 +373,7 @@ void TPostgresConnection::readRows(
     send(fetch, step, true);
     bool asked = true;
     for (bool more = true; more;) {
-        PGresult *batch = wait(step, &filler);
+        PGresult *batch = wait(step, stop);
         asked = false;
         const auto clear = qScopeGuard([batch] { PQclear(batch); });
         if (PQntuples(batch) == batchRows && (limit < 0 || filler.rows() + batchRows < limit)) {
@@ -458,13 +524,20 @@ QString TPostgresSource::description() const
     return QStringLiteral("PostgreSQL %1").arg(m_url);
 }
 
-QList<TFieldDef> TPostgresSource::columns(const TReadControl &)
+QList<TFieldDef> TPostgresSource::columns(const TReadControl &control)
 {
     if (m_described)
         return m_columns;
-    if (!m_connection)
-        m_connection = std::make_unique<TPostgresConnection>(m_url, m_password, description());
-    m_columns = m_connection->describe(m_query, &m_typeIds);
+    const TPostgresConnection::TStopCheck stop
+        = [&control] { return control.onProgress && !control.onProgress(0); };
+    try {
+        if (!m_connection)
+            m_connection = std::make_unique<TPostgresConnection>(m_url, m_password, description(), stop);
+        m_columns = m_connection->describe(m_query, &m_typeIds, stop);
+    } catch (...) {
+        m_connection.reset();
+        throw;
+    }
     m_described = true;
     return m_columns;
 }
@@ -477,7 +550,9 @@ void TPostgresSource::read(const QList<TFieldDef> &columns, TMemTable &table, co
         if (control.rowLimit != 0)
             m_connection->readRows(m_query, m_typeIds, filler);
     } catch (...) {
-        // A connection left inside a failed or cancelled command is not used again.
+        // A connection left inside a failed or cancelled command is not used
+        // again; a command still running on the server is stopped first.
+        m_connection->cancelRunning();
         m_connection.reset();
         m_described = false;
         throw;

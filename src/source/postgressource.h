@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <vector>
 
 struct pg_conn;
@@ -16,10 +17,17 @@ struct pg_result;
 class TPostgresConnection
 {
 public:
+    // Asked while the server is awaited; true stops the wait.
+    using TStopCheck = std::function<bool()>;
+
     // context: the source as messages name it. password: held in memory
     // only; empty lets libpq find one. Throws EPasswordNeeded when the server
-    // wants a password libpq does not have.
-    TPostgresConnection(const QString &url, const QString &password, const QString &context);
+    // wants a password libpq does not have. The connection is made without
+    // blocking: stop is asked every tenth of a second (a host that never
+    // answers can be given up at once, ESourceCancelled), and the URL's
+    // connect_timeout (else 10 s) for each host it names bounds the wait.
+    TPostgresConnection(
+        const QString &url, const QString &password, const QString &context, const TStopCheck &stop = {});
     ~TPostgresConnection();
     TPostgresConnection(const TPostgresConnection &) = delete;
     TPostgresConnection &operator=(const TPostgresConnection &) = delete;
@@ -27,19 +35,28 @@ public:
     // Prepares query as the unnamed statement, which the server refuses
     // unless it is one statement, and gives its columns and their types'
     // object ids.
-    QList<TFieldDef> describe(const QString &query, std::vector<unsigned> *typeIds);
+    QList<TFieldDef> describe(
+        const QString &query, std::vector<unsigned> *typeIds, const TStopCheck &stop = {});
     // Runs query (described before) through a cursor, fetching its rows in
     // binary batches into filler; the columns' type ids as describe gave.
     void readRows(const QString &query, const std::vector<unsigned> &typeIds, TTableFiller &filler);
+    // Before a connection left inside a command is closed: the server is
+    // asked to stop the command, which would otherwise run on until it
+    // next writes to the closed connection.
+    void cancelRunning();
 
 private:
     [[noreturn]] void fail(const QString &step, pg_result *result = nullptr) const;
+    void connect(const QString &url, const QString &password, const TStopCheck &stop);
     // Sends a command (extended protocol: one statement) and waits for its
-    // result, asking the filler whether to go on meanwhile.
-    pg_result *run(const QByteArray &command, const QString &step, TTableFiller *filler, bool binary = false);
+    // result, asking stop whether to go on meanwhile.
+    pg_result *run(
+        const QByteArray &command, const QString &step, const TStopCheck &stop, bool binary = false);
     // The two halves of run: sending a command, and waiting for its result.
+    // A stop sends the server a cancel request; the wait goes on until the
+    // server answers, then throws ESourceCancelled.
     void send(const QByteArray &command, const QString &step, bool binary);
-    pg_result *wait(const QString &step, TTableFiller *filler);
+    pg_result *wait(const QString &step, const TStopCheck &stop);
 
     pg_conn *m_connection = nullptr;
     QString m_context;

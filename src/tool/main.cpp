@@ -6,10 +6,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 
 int main(int argc, char **argv)
 {
+    // Blocks of a megabyte and more always come from the system and go back
+    // to it when freed. Left to itself the allocator raises this bound
+    // after a big block is freed (a database's batch of rows), and a
+    // table's growing columns then leave holes in the heap that stay.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -16,6 +16,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <csignal>
+#include <iterator>
 #include <optional>
 #include <unistd.h>
 
@@ -57,6 +59,54 @@ QString TMakeCubeCommand::usage() const
 }
 
 namespace {
+
+// The signal that stopped the read (SIGINT, SIGTERM, SIGHUP), or 0.
+volatile std::sig_atomic_t stoppedBy = 0;
+
+void noteStop(int signal)
+{
+    stoppedBy = signal;
+}
+
+// While the rows are read, Ctrl-C (or SIGTERM, SIGHUP) stops the read: a
+// database is sent its cancel request and nothing is written. The handlers
+// stand only around the read, so that the safe writer's own (which removes
+// its temporary) take the signals while the file is written; a second
+// signal takes its default course at once; an ignored one stays ignored.
+class TReadSignals
+{
+public:
+    TReadSignals()
+    {
+        stoppedBy = 0;
+        for (size_t i = 0; i < std::size(caught); ++i) {
+            if (::sigaction(caught[i], nullptr, &m_old[i]) != 0 || (m_old[i].sa_flags & SA_SIGINFO)
+                || m_old[i].sa_handler == SIG_IGN)
+                continue;
+            struct sigaction action {
+            };
+            action.sa_handler = noteStop;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESETHAND;
+            m_set[i] = ::sigaction(caught[i], &action, nullptr) == 0;
+        }
+    }
+    ~TReadSignals()
+    {
+        for (size_t i = 0; i < std::size(caught); ++i)
+            if (m_set[i])
+                ::sigaction(caught[i], &m_old[i], nullptr);
+    }
+    TReadSignals(const TReadSignals &) = delete;
+    TReadSignals &operator=(const TReadSignals &) = delete;
+
+    static int stopped() { return stoppedBy; }
+
+private:
+    static constexpr int caught[] = { SIGINT, SIGTERM, SIGHUP };
+    struct sigaction m_old[std::size(caught)] {};
+    bool m_set[std::size(caught)] {};
+};
 
 QStringList listOf(const QString &text)
 {
@@ -139,55 +189,77 @@ int TMakeCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextS
             inputs << database->path;
         checkToolOutput(output, inputs, { QStringLiteral(".qmx") });
     }
+    // Rows so far on a terminal, for a long read; a signal stops a
+    // database's read (a CSV file is read at once, as before).
+    std::optional<TReadSignals> readSignals;
+    if (database)
+        readSignals.emplace();
+    TReadControl control;
+    QElapsedTimer clock;
+    clock.start();
+    const bool showProgress = isatty(STDERR_FILENO);
+    control.onProgress = [&](qint64 rows) {
+        if (TReadSignals::stopped())
+            return false;
+        if (showProgress && clock.elapsed() >= 500) {
+            clock.restart();
+            err << QStringLiteral("\r%1 rows").arg(rows) << Qt::flush;
+        }
+        return true;
+    };
     std::unique_ptr<TRowSource> source;
     if (database)
         source = openDatabaseSource(*database, query);
     else
         source = std::make_unique<TCsvSource>(files.last());
-
     TUniCube cube;
     QList<TFieldDef> columns;
     bool givenColumns = false;
-    if (haveDefinition) {
-        const QString &definitionFile = files.first();
-        QJsonParseError parseError;
-        const QJsonDocument document
-            = QJsonDocument::fromJson(TInputFile::readWhole(definitionFile), &parseError);
-        if (parseError.error != QJsonParseError::NoError)
-            throw EZyrError(QStringLiteral("%1: offset %2: %3")
-                                .arg(definitionFile)
-                                .arg(parseError.offset)
-                                .arg(parseError.errorString()));
-        if (!document.isObject())
-            throw EZyrError(QStringLiteral("%1: the definition must be a JSON object").arg(definitionFile));
-        columns = applyCubeDefinition(
-            document.object(), cube, definitionFile, [&] { return source->columns(TReadControl()); },
-            &givenColumns);
-    } else {
-        columns = source->columns(TReadControl());
-        applyChoices(dimensions || summaries ? listedChoices(
-                         columns, dimensions ? &*dimensions : nullptr, summaries ? &*summaries : nullptr)
-                                             : inferredChoices(columns),
-            columns, cube);
-    }
-
-    // Rows so far on a terminal, for a long read.
-    TReadControl control;
-    QElapsedTimer clock;
-    clock.start();
-    const bool showProgress = isatty(STDERR_FILENO);
-    if (showProgress)
-        control.onProgress = [&](qint64 rows) {
-            if (clock.elapsed() >= 500) {
-                clock.restart();
-                err << QStringLiteral("\r%1 rows").arg(rows) << Qt::flush;
-            }
-            return true;
-        };
     TMemTable table;
-    source->read(columns, table, control);
+    try {
+        if (haveDefinition) {
+            const QString &definitionFile = files.first();
+            QJsonParseError parseError;
+            const QJsonDocument document
+                = QJsonDocument::fromJson(TInputFile::readWhole(definitionFile), &parseError);
+            if (parseError.error != QJsonParseError::NoError)
+                throw EZyrError(QStringLiteral("%1: offset %2: %3")
+                                    .arg(definitionFile)
+                                    .arg(parseError.offset)
+                                    .arg(parseError.errorString()));
+            if (!document.isObject())
+                throw EZyrError(
+                    QStringLiteral("%1: the definition must be a JSON object").arg(definitionFile));
+            columns = applyCubeDefinition(
+                document.object(), cube, definitionFile, [&] { return source->columns(control); },
+                &givenColumns);
+        } else {
+            columns = source->columns(control);
+            applyChoices(dimensions || summaries ? listedChoices(
+                             columns, dimensions ? &*dimensions : nullptr, summaries ? &*summaries : nullptr)
+                                                 : inferredChoices(columns),
+                columns, cube);
+        }
+        source->read(columns, table, control);
+        readSignals.reset();
+        if (TReadSignals::stopped())
+            throw ESourceCancelled(QStringLiteral("%1: the read was cancelled").arg(source->description()));
+    } catch (const ESourceCancelled &e) {
+        if (!TReadSignals::stopped())
+            throw;
+        if (showProgress)
+            err << QStringLiteral("\r") << Qt::flush;
+        const int signal = TReadSignals::stopped();
+        const QString name = signal == SIGINT ? QStringLiteral("SIGINT (Ctrl-C)")
+            : signal == SIGTERM               ? QStringLiteral("SIGTERM")
+                                              : QStringLiteral("SIGHUP");
+        err << QStringLiteral("zyr-tool make-cube: stopped by %1: %2; nothing was written\n")
+                   .arg(name, e.message());
+        return 128 + signal;
+    }
     if (showProgress)
         err << QStringLiteral("\r") << Qt::flush;
+
     if (!givenColumns)
         sizeTextColumns(cube, table);
     // Date texts the definition gives in older forms are written as the

@@ -9,8 +9,11 @@
 #include "app_fixture.h"
 #include "cube/unicube.h"
 #include "platform/table/memtable.h"
+#include "platform/widgets/theme.h"
+#include "source/databasesource.h"
 #include "support/test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +24,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -59,12 +63,20 @@ void postgresRun(const QString &url, const QString &sql)
     ASSERT_TRUE(ok) << message.constData();
 }
 
-// Saves a picture of the window when ZYR_SHOTS names a folder (looked at by hand).
+// Saves pictures of the window in each theme when ZYR_SHOTS names a folder
+// (looked at by hand).
 void shoot(QWidget *window, const char *name)
 {
     const QString folder = qEnvironmentVariable("ZYR_SHOTS");
-    if (!folder.isEmpty())
-        window->grab().save(folder + u'/' + QLatin1String(name) + u".png"_s);
+    if (folder.isEmpty())
+        return;
+    const int theme = CurrentTheme();
+    for (int t = 1; t <= ThemeCount; ++t) {
+        SetCurrentTheme(t);
+        settle();
+        window->grab().save(folder + u'/' + QLatin1String(name) + u"-%1.png"_s.arg(t));
+    }
+    SetCurrentTheme(theme);
 }
 
 const char kSales[]
@@ -91,6 +103,8 @@ TEST_F(MainFormTest, TheNewCubeWindowMakesCubesFromItsThreeSources)
         "('Αττική', 'Πειραιάς', 1, 14.5)"_s.arg(table));
     // The password role's URL: the window asks once, and remembers.
     int asked = 0;
+    const auto asker = TNewCubeFRM::askPassword;
+    const auto restoreAsker = qScopeGuard([&] { TNewCubeFRM::askPassword = asker; });
     TNewCubeFRM::askPassword = [&](QWidget *, const QString &, bool *ok) {
         ++asked;
         *ok = true;
@@ -124,6 +138,7 @@ TEST_F(MainFormTest, TheNewCubeWindowMakesCubesFromItsThreeSources)
         } else {
             window.fileEdit()->setText(c.kind == TNewCubeFRM::skCsv ? csv : db);
         }
+        shoot(&window, (c.name + std::string("-source")).c_str());
         if (c.kind != TNewCubeFRM::skCsv) {
             window.listTables();
             ASSERT_TRUE(window.errorLabel()->text().isEmpty()) << qPrintable(window.errorLabel()->text());
@@ -249,4 +264,118 @@ TEST_F(MainFormTest, ANewCubeIsADocumentThatAsksToBeSavedBeforeItCloses)
     EXPECT_EQ(dialogs->messages.size(), questions);
     ASSERT_NE(cubeDocument(), nullptr);
     EXPECT_EQ(cubeDocument()->Source()->recordCount(), 3);
+}
+
+// The sources the window remembers in the settings file: the one just used
+// first, each once, a bounded list; a URL with a password is never kept, and
+// the password the server asked for never reaches the file.
+TEST_F(MainFormTest, NewCubeSourcesAreRememberedNewestFirstBoundedAndWithoutPasswords)
+{
+    const testsupport::PostgresServer server = testsupport::postgresServer();
+    ASSERT_FALSE(server.url.isEmpty())
+        << "no test server: run the tests through ctest (fixture \"postgres\")";
+    const QString settings = qEnvironmentVariable("ZYR_SETTINGS_FILE");
+    const QUrl url(server.passwordUrl);
+    const QString used = postgresUrl(url.host(), url.port(), url.path().mid(1), url.userName());
+    // Nine sources with the one about to be used in the middle, and two
+    // that hold a password.
+    QStringList stored;
+    for (int i = 1; i <= 9; ++i)
+        stored << u"sqlite:/data/%1.db"_s.arg(i);
+    stored.insert(4, used);
+    stored.insert(1, u"postgresql://ana:secret@db.example/sales"_s);
+    stored.insert(3, u"postgresql://ana@db.example/sales?password=secret"_s);
+    QByteArray text = "[NEWCUBESOURCES]\n";
+    for (int i = 0; i < stored.size(); ++i)
+        text += u"ITEM%1=%2\n"_s.arg(i + 1).arg(stored[i]).toUtf8();
+    writeFile(settings, text);
+    form = std::make_unique<TMainFRM>();
+    settle();
+    const QStringList read
+        = { u"sqlite:/data/1.db"_s, u"sqlite:/data/2.db"_s, u"sqlite:/data/3.db"_s, u"sqlite:/data/4.db"_s,
+              used, u"sqlite:/data/5.db"_s, u"sqlite:/data/6.db"_s, u"sqlite:/data/7.db"_s };
+    EXPECT_EQ(form->newCubeSources(), read);
+
+    // A cube from the server's role with a password, through the window as
+    // the menu opens it; the password is asked for and stays in memory.
+    const QString table = u"remember_%1"_s.arg(QCoreApplication::applicationPid());
+    postgresRun(server.url,
+        u"DROP TABLE IF EXISTS %1; CREATE TABLE %1 (region text, qty integer); "
+        "INSERT INTO %1 VALUES ('Αττική', 10); GRANT SELECT ON %1 TO zyr_pw"_s.arg(table));
+    const auto asker = TNewCubeFRM::askPassword;
+    const auto restoreAsker = qScopeGuard([&] { TNewCubeFRM::askPassword = asker; });
+    TNewCubeFRM::askPassword = [&](QWidget *, const QString &, bool *ok) {
+        *ok = true;
+        return server.password;
+    };
+    QString shownFirst;
+    QTimer::singleShot(0, [&] {
+        auto *window = qobject_cast<TNewCubeFRM *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        window->setSource(used);
+        shownFirst = window->hostEdit()->text() + u':' + window->portEdit()->text();
+        window->queryEdit()->setPlainText(u"SELECT region, qty FROM %1"_s.arg(table));
+        if (!window->create()) {
+            ADD_FAILURE() << qPrintable(window->errorLabel()->text());
+            window->reject();
+        }
+    });
+    form->mnNewCube()->trigger();
+    settle();
+    EXPECT_EQ(shownFirst, u"%1:%2"_s.arg(url.host()).arg(url.port()));
+    ASSERT_NE(cubeDocument(), nullptr);
+    const QStringList after = { used, u"sqlite:/data/1.db"_s, u"sqlite:/data/2.db"_s, u"sqlite:/data/3.db"_s,
+        u"sqlite:/data/4.db"_s, u"sqlite:/data/5.db"_s, u"sqlite:/data/6.db"_s, u"sqlite:/data/7.db"_s };
+    EXPECT_EQ(form->newCubeSources(), after);
+
+    // Written back in that order; no password of either kind.
+    dialogs->answers = { QMessageBox::No };
+    form->mnExit()->trigger();
+    settle();
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QByteArray expected = "[NEWCUBESOURCES]\n";
+    for (int i = 0; i < after.size(); ++i)
+        expected += u"ITEM%1=%2\n"_s.arg(i + 1).arg(after[i]).toUtf8();
+    EXPECT_TRUE(written.contains(expected)) << written.constData();
+    EXPECT_FALSE(written.contains(server.password.toUtf8())) << written.constData();
+    EXPECT_FALSE(written.contains("secret")) << written.constData();
+    postgresRun(server.url, u"DROP TABLE %1"_s.arg(table));
+}
+
+// Whatever the fields hold, the URL made of them has no part of their
+// making: a host or a user that looks like a password stays a host or a
+// user, so the source is remembered and holds no password.
+TEST(NewCubeSourcesTest, FieldsNeverAddAPasswordToTheUrl)
+{
+    struct Case {
+        QString host, database, user;
+    };
+    const Case cases[] = {
+        { u"db.example/x?password=secret&a=:"_s, u"sales"_s, u"ana"_s },
+        { u"db]?password=secret:["_s, u"sales"_s, u"ana"_s },
+        { u"db.example"_s, u"sales?password=secret"_s, u"ana"_s },
+        { u"db.example"_s, u"sales"_s, u"ana:secret"_s },
+    };
+    for (const Case &c : cases) {
+        const QString url = postgresUrl(c.host, 5432, c.database, c.user);
+        SCOPED_TRACE(qPrintable(url));
+        EXPECT_NO_THROW(parseSourceUrl(url));
+        EXPECT_EQ(rememberedSources({ url }), QStringList { url });
+    }
+    EXPECT_EQ(postgresUrl(u"::1"_s, 5432, u"d"_s, u"u"_s), u"postgresql://u@[::1]:5432/d"_s);
+    // Texts that are no source, or hold a password, are dropped; the rest
+    // are kept once each, at most eight.
+    EXPECT_EQ(rememberedSources({ u"csv:"_s, u"sqlite:"_s, u"/a.csv"_s, u"postgresql://u:p@h/d"_s,
+                  u"csv:/a.csv"_s, u"csv:/a.csv"_s, u"sqlite:/b.db\nx"_s }),
+        QStringList { u"csv:/a.csv"_s });
+    QStringList many;
+    for (int i = 0; i < 20; ++i)
+        many = rememberSource(many, u"csv:/%1.csv"_s.arg(i));
+    ASSERT_EQ(many.size(), rememberedSourceCount);
+    EXPECT_EQ(many.first(), u"csv:/19.csv"_s);
+    EXPECT_EQ(rememberSource(many, u"csv:/15.csv"_s).mid(0, 2),
+        (QStringList { u"csv:/15.csv"_s, u"csv:/19.csv"_s }));
 }

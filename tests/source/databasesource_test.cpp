@@ -14,8 +14,14 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -404,6 +410,60 @@ TEST(PostgresSourceTest, AServerThatIsDownSaysSoWhenConnecting)
             << qPrintable(e.message());
         EXPECT_TRUE(e.message().contains(u"connecting: "_s)) << qPrintable(e.message());
         EXPECT_TRUE(e.message().contains(u"refused"_s)) << qPrintable(e.message());
+    }
+}
+
+// A server that takes the connection and never answers (a listening socket
+// nobody accepts on): the connect is given up when the user cancels, or at
+// the URL's connect_timeout, each with a message that says so.
+TEST(PostgresSourceTest, AConnectWithoutAnswerEndsAtACancelOrItsTimeout)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const QString server = u"postgresql://zyr@127.0.0.1:%1/postgres"_s.arg(ntohs(address.sin_port));
+
+    struct Case {
+        const char *name;
+        QString url;
+        qint64 cancelAfterMs; // -1: never
+        QString message;
+    };
+    const Case cases[] = {
+        { "cancel", server + u"?connect_timeout=600"_s, 300,
+            u"connecting: given up before the server answered"_s },
+        { "timeout", server + u"?connect_timeout=2"_s, -1,
+            u"connecting: no answer in 2 s (connect_timeout)"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer clock;
+        clock.start();
+        TReadControl control;
+        qint64 asked = 0;
+        control.onProgress = [&](qint64) {
+            ++asked;
+            return c.cancelAfterMs < 0 || clock.elapsed() < c.cancelAfterMs;
+        };
+        const std::unique_ptr<TRowSource> source
+            = openDatabaseSource(parseSourceUrl(c.url), u"SELECT 1 AS n"_s);
+        try {
+            source->columns(control);
+            ADD_FAILURE() << "connected";
+        } catch (const EZyrError &e) {
+            EXPECT_EQ(dynamic_cast<const ESourceCancelled *>(&e) != nullptr, c.cancelAfterMs >= 0);
+            EXPECT_TRUE(e.message().startsWith(u"PostgreSQL "_s + server)) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().endsWith(c.message)) << qPrintable(e.message());
+        }
+        EXPECT_GT(asked, 1);
+        EXPECT_LT(clock.elapsed(), 60000);
     }
 }
 

@@ -7,11 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -292,4 +301,77 @@ TEST_F(MakeCubeDbTest, UsageErrorsExitTwoAndSourceErrorsOneWithNothingWritten)
             .code,
         0);
     EXPECT_TRUE(runTool({ u"dump-cube"_s, out }).out.contains(u"x"_s));
+}
+
+// Ctrl-C while make-cube reads a database: the read stops (a PostgreSQL
+// server is sent its cancel request, so the query stops there too), the tool
+// says so and exits 130, and nothing is written, not even a temporary. The
+// tool runs as a child process and gets the signal once it is reading: the
+// server shows its query running under a role of this test's own, the
+// SQLite file shows among the child's open files.
+TEST_F(MakeCubeDbTest, CtrlCStopsADatabaseReadAndWritesNothing)
+{
+    const QString server = testsupport::postgresServer().url;
+    ASSERT_FALSE(server.isEmpty()) << "no test server: run the tests through ctest (fixture \"postgres\")";
+    const QString role = u"zyr_sigint_%1"_s.arg(QCoreApplication::applicationPid());
+    postgresExec(server,
+        u"SET client_min_messages = warning; DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN"_s.arg(role));
+    const auto dropRole = qScopeGuard([&] { postgresExec(server, u"DROP ROLE IF EXISTS %1"_s.arg(role)); });
+    const QString roleUrl = QString(server).replace(u"://zyr@"_s, u"://%1@"_s.arg(role));
+    const QString activity = u"SELECT count(*) FROM pg_stat_activity WHERE usename = '%1'"_s.arg(role);
+    const QString db = path(u"s.db"_s);
+    sqliteExec(db, u"CREATE TABLE t (n INTEGER)"_s);
+    const auto sqliteOpen = [&](qint64 pid) {
+        const QDir fds(u"/proc/%1/fd"_s.arg(pid));
+        for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget() == db)
+                return true;
+        return false;
+    };
+    // The rows are asked for (the query runs at the first FETCH).
+    const auto fetching
+        = [&](qint64) { return postgresValue(server, activity + u" AND query LIKE 'FETCH%'"_s) == u"1"_s; };
+    struct Case {
+        const char *name;
+        QString url, query;
+        std::function<bool(qint64 pid)> reading;
+    };
+    const Case cases[] = {
+        { "PostgreSQL before its first row", roleUrl, u"SELECT 1 AS n FROM pg_sleep(600)"_s, fetching },
+        { "PostgreSQL while rows come", roleUrl, u"SELECT i AS n FROM generate_series(1, 500000000) AS i"_s,
+            fetching },
+        { "SQLite", u"sqlite:"_s + db,
+            u"WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1000000000) "
+            "SELECT sum(n) AS n FROM s"_s,
+            sqliteOpen },
+    };
+    const QString out = path(u"o.qmx"_s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess tool;
+        tool.start(
+            testsupport::toolPath(), { u"make-cube"_s, u"--db"_s, c.url, u"--sql"_s, c.query, u"-o"_s, out });
+        ASSERT_TRUE(tool.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (!c.reading(tool.processId()) && tool.state() == QProcess::Running && clock.elapsed() < 60000)
+            QThread::msleep(50);
+        ASSERT_EQ(tool.state(), QProcess::Running) << tool.readAllStandardError().constData();
+        ASSERT_TRUE(c.reading(tool.processId()));
+        ::kill(pid_t(tool.processId()), SIGINT);
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tool.exitCode(), 128 + SIGINT) << qPrintable(err);
+        EXPECT_TRUE(err.startsWith(u"zyr-tool make-cube: stopped by SIGINT (Ctrl-C): "_s)) << qPrintable(err);
+        EXPECT_TRUE(err.endsWith(u"; nothing was written\n"_s)) << qPrintable(err);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"s.db"_s });
+        // The server stopped the query rather than running it to its end.
+        if (c.url == roleUrl) {
+            clock.restart();
+            while (postgresValue(server, activity) != u"0"_s && clock.elapsed() < 30000)
+                QThread::msleep(100);
+            EXPECT_EQ(postgresValue(server, activity), u"0"_s);
+        }
+    }
 }

@@ -27,20 +27,43 @@ constexpr int maxColumns = TPacketReader::maxColumns;
 
 // ---- Writing
 
-class Out
+} // namespace
+
+// The packet's bytes in order: counted only (to know the packet's length
+// before it is written), or handed to a sink a piece at a time, so that a
+// big table is never copied whole into memory.
+class TPacketOut
 {
 public:
-    explicit Out(qsizetype reserve)
+    static constexpr qsizetype pieceBytes = 1 << 20;
+
+    // Counts only.
+    TPacketOut() = default;
+    explicit TPacketOut(const TPacketWriter::TSink &sink)
+        : m_sink(&sink)
     {
-        m_bytes.reserve(reserve);
-        adviseHugePages(m_bytes.data(), size_t(m_bytes.capacity()));
+        m_piece.reserve(pieceBytes);
     }
 
-    void u8(quint8 v) { m_bytes.append(char(v)); }
+    void u8(quint8 v) { raw(v); }
     void u16(quint16 v) { raw(qToLittleEndian(v)); }
     void u32(quint32 v) { raw(qToLittleEndian(v)); }
     void u64(quint64 v) { raw(qToLittleEndian(v)); }
-    void bytes(const void *data, qsizetype n) { m_bytes.append(static_cast<const char *>(data), n); }
+    void bytes(const void *data, qsizetype n)
+    {
+        m_size += n;
+        if (!m_sink)
+            return;
+        if (m_piece.size() + n > pieceBytes) {
+            flush();
+            if (n >= pieceBytes) {
+                // A column's values go out where they lie.
+                (*m_sink)(QByteArrayView(static_cast<const char *>(data), n));
+                return;
+            }
+        }
+        m_piece.append(static_cast<const char *>(data), n);
+    }
 
     template <typename T> void array(const T *values, qsizetype count)
     {
@@ -52,20 +75,51 @@ public:
         }
     }
 
+    // n values of width bytes each, made a piece at a time by make(to,
+    // first, count), which writes values [first, first + count) at to.
+    template <typename F> void made(qsizetype n, int width, F make)
+    {
+        m_size += n * width;
+        if (!m_sink)
+            return;
+        for (qsizetype first = 0; first < n;) {
+            qsizetype count = std::min(n - first, (pieceBytes - m_piece.size()) / width);
+            if (count == 0) {
+                flush();
+                continue;
+            }
+            const qsizetype at = m_piece.size();
+            m_piece.resize(at + count * width);
+            make(m_piece.data() + at, first, count);
+            first += count;
+        }
+    }
+
     void text(QStringView s)
     {
         const QByteArray utf8 = s.toUtf8();
         u32(quint32(utf8.size()));
-        m_bytes.append(utf8);
+        bytes(utf8.constData(), utf8.size());
     }
 
-    QByteArray &result() { return m_bytes; }
+    qint64 size() const { return m_size; }
+    void flush()
+    {
+        if (m_sink && !m_piece.isEmpty()) {
+            (*m_sink)(m_piece);
+            m_piece.resize(0);
+        }
+    }
 
 private:
-    template <typename T> void raw(T v) { m_bytes.append(reinterpret_cast<const char *>(&v), sizeof v); }
+    template <typename T> void raw(T v) { bytes(&v, sizeof v); }
 
-    QByteArray m_bytes;
+    const TPacketWriter::TSink *m_sink = nullptr;
+    QByteArray m_piece;
+    qint64 m_size = 0;
 };
+
+namespace {
 
 int codeWidth(qsizetype dictionarySize)
 {
@@ -278,22 +332,14 @@ void checkWritable(const TMemTable &table)
 
 } // namespace
 
-QByteArray TPacketWriter::write(const TMemTable &table)
+// The packet into out; length: its whole length, 0 while it is counted.
+void TPacketWriter::put(const TMemTable &table, TPacketOut &out, quint64 length)
 {
-    checkWritable(table);
     const int rows = table.m_rowCount;
-    qsizetype estimate = TPacketReader::headerSize;
-    for (const auto &c : table.m_columns) {
-        estimate += 16 + c->name().size() * 3 + (rows + 7) / 8 + qsizetype(rows) * 8;
-        if (c->kind() == TColumnKind::String)
-            for (qsizetype i = 0; i < c->m_dictionary.size(); ++i)
-                estimate += 4 + c->m_dictionary.view(i).size() * 3;
-    }
-    Out out(estimate);
     out.bytes(magic, sizeof magic);
     out.u16(packetVersion);
     out.u16(0);
-    out.u64(0); // length, filled in at the end
+    out.u64(length);
     out.u32(quint32(table.m_columns.size()));
     out.u32(quint32(rows));
 
@@ -324,21 +370,19 @@ QByteArray TPacketWriter::write(const TMemTable &table)
                 out.text(c->m_dictionary.view(i));
             const int width = codeWidth(c->m_dictionary.size());
             out.u8(quint8(width));
+            const quint32 *codes = c->m_codes.data();
             if (width == 4) {
-                out.array(c->m_codes.data(), rows);
+                out.array(codes, rows);
+            } else if (width == 1) {
+                out.made(qsizetype(rows), 1, [codes](char *p, qsizetype first, qsizetype count) {
+                    for (qsizetype r = 0; r < count; ++r)
+                        p[r] = char(codes[first + r]);
+                });
             } else {
-                QByteArray &bytes = out.result();
-                const qsizetype start = bytes.size();
-                bytes.resize(start + qsizetype(rows) * width);
-                char *p = bytes.data() + start;
-                const quint32 *codes = c->m_codes.data();
-                if (width == 1) {
-                    for (int r = 0; r < rows; ++r)
-                        p[r] = char(codes[r]);
-                } else {
-                    for (int r = 0; r < rows; ++r)
-                        qToLittleEndian<quint16>(quint16(codes[r]), p + 2 * qsizetype(r));
-                }
+                out.made(qsizetype(rows), 2, [codes](char *p, qsizetype first, qsizetype count) {
+                    for (qsizetype r = 0; r < count; ++r)
+                        qToLittleEndian<quint16>(quint16(codes[first + r]), p + 2 * r);
+                });
             }
             break;
         }
@@ -349,12 +393,11 @@ QByteArray TPacketWriter::write(const TMemTable &table)
                 out.array(c->m_int32.data(), rows);
             break;
         case TColumnKind::Boolean: {
-            QByteArray &bytes = out.result();
-            const qsizetype start = bytes.size();
-            bytes.resize(start + rows);
-            char *p = bytes.data() + start;
-            for (int r = 0; r < rows; ++r)
-                p[r] = c->m_int32[size_t(r)] ? 1 : 0;
+            const auto &values = c->m_int32;
+            out.made(qsizetype(rows), 1, [&values](char *p, qsizetype first, qsizetype count) {
+                for (qsizetype r = 0; r < count; ++r)
+                    p[r] = values[size_t(first + r)] ? 1 : 0;
+            });
             break;
         }
         case TColumnKind::Real:
@@ -365,9 +408,34 @@ QByteArray TPacketWriter::write(const TMemTable &table)
             break;
         }
     }
-    QByteArray &bytes = out.result();
-    qToLittleEndian<quint64>(quint64(bytes.size()), bytes.data() + 12);
-    return std::move(bytes);
+    out.flush();
+}
+
+qint64 TPacketWriter::size(const TMemTable &table)
+{
+    checkWritable(table);
+    TPacketOut counter;
+    put(table, counter, 0);
+    return counter.size();
+}
+
+void TPacketWriter::write(const TMemTable &table, const TSink &sink)
+{
+    const qint64 length = size(table);
+    TPacketOut out(sink);
+    put(table, out, quint64(length));
+}
+
+QByteArray TPacketWriter::write(const TMemTable &table)
+{
+    const qint64 length = size(table);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(length));
+    adviseHugePages(bytes.data(), size_t(bytes.capacity()));
+    const TSink append = [&bytes](QByteArrayView piece) { bytes.append(piece); };
+    TPacketOut out(append);
+    put(table, out, quint64(length));
+    return bytes;
 }
 
 qint64 TPacketReader::declaredLength(QByteArrayView header)

@@ -4,13 +4,27 @@
 
 #include <QByteArrayView>
 
+#include <functional>
+
+class TPacketOut;
 class TPacketSource;
 
 // Writes and reads the data packet (docs/formats/packet.md).
 class TPacketWriter
 {
 public:
+    using TSink = std::function<void(QByteArrayView piece)>;
+
     static QByteArray write(const TMemTable &table);
+    // The packet's length in bytes, counted without making it.
+    static qint64 size(const TMemTable &table);
+    // Hands the packet to sink in pieces of about a megabyte (a column's
+    // values in one piece, where they lie), so that a big table is never
+    // copied whole.
+    static void write(const TMemTable &table, const TSink &sink);
+
+private:
+    static void put(const TMemTable &table, TPacketOut &out, quint64 length);
 };
 
 class TPacketReader

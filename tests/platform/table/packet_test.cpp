@@ -530,6 +530,60 @@ TEST(DataPacket, PiecesOfALargePacketReadAsTheWhole)
     EXPECT_EQ(u.data(), packet);
 }
 
+// A packet handed to a sink in pieces (as a cube file is written): the
+// pieces stay small but for a column's values passed where they lie, the
+// codes and booleans made on the way cross the pieces' borders at odd
+// offsets, the length is known before, and the bytes read back as the table.
+TEST(DataPacket, APacketWrittenInPiecesReadsBackWhole)
+{
+    auto source = makeTable({ { u"wide"_s, ftString }, { u"narrow"_s, ftString }, { u"yes"_s, ftBoolean },
+        { u"n"_s, ftLargeint } });
+    const int rows = 700001;
+    const int first = source->beginBulk(rows);
+    for (int r = 0; r < rows; ++r) {
+        source->setString(0, first + r, u"Πόλη %1"_s.arg(r % 1000)); // two-byte codes
+        if (r % 7 != 0)
+            source->setString(1, first + r, u"ν%1"_s.arg(r % 3));
+        source->setBoolean(2, first + r, r % 5 == 0);
+        source->setInteger(3, first + r, qint64(r) * 1000003);
+    }
+    source->endBulk();
+
+    QByteArray joined;
+    qsizetype largest = 0;
+    int pieces = 0;
+    TPacketWriter::write(*source, [&](QByteArrayView piece) {
+        ++pieces;
+        largest = std::max(largest, piece.size());
+        EXPECT_FALSE(piece.isEmpty());
+        // A piece is at most a megabyte, unless it is a column's values as they lie.
+        if (piece.size() > (1 << 20)) {
+            EXPECT_EQ(piece.size(), qsizetype(rows) * 8);
+        }
+        joined.append(piece);
+    });
+    EXPECT_GT(pieces, 3);
+    EXPECT_EQ(largest, qsizetype(rows) * 8);
+    EXPECT_EQ(joined.size(), TPacketWriter::size(*source));
+    EXPECT_EQ(TPacketReader::declaredLength(joined.first(TPacketReader::headerSize)), joined.size());
+    EXPECT_EQ(joined, source->data());
+
+    TMemTable copy;
+    copy.setData(joined);
+    ASSERT_EQ(copy.rowCount(), rows);
+    int wrong = 0, firstWrong = -1;
+    for (int r = 0; r < rows; ++r) {
+        const bool right = copy.column(0).string(r) == u"Πόλη %1"_s.arg(r % 1000)
+            && copy.column(1).isNull(r) == (r % 7 == 0)
+            && (r % 7 == 0 || copy.column(1).string(r) == u"ν%1"_s.arg(r % 3))
+            && copy.value(2, r).toBool() == (r % 5 == 0)
+            && copy.value(3, r).toLongLong() == qint64(r) * 1000003;
+        if (!right && wrong++ == 0)
+            firstWrong = r;
+    }
+    EXPECT_EQ(wrong, 0) << "first at row " << firstWrong;
+}
+
 // A source that cannot give its bytes is its own error, and the table
 // keeps what it held.
 TEST(DataPacket, ASourceThatEndsEarlyIsItsOwnError)
