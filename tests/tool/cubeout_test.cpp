@@ -140,12 +140,12 @@ TEST_F(CubeOutTool, DrillGivesARowsSourceRowsInMakeCubesForm)
     const auto second = testsupport::runTool({ u"dump-cube"_s, path(u"again.qmx"_s) });
     EXPECT_EQ(first.out, second.out);
 
-    // A workbook with the cube's captions.
+    // A workbook with the cube's captions (texts inline in the sheet).
     const auto book = testsupport::runTool(
         { u"drill"_s, path(u"d.qmx"_s), u"--row"_s, u"1"_s, u"-o"_s, path(u"rows.xlsx"_s) });
     ASSERT_EQ(book.exitCode, 0) << book.err.constData();
     QProcess unzip;
-    unzip.start(u"unzip"_s, { u"-p"_s, path(u"rows.xlsx"_s), u"xl/sharedStrings.xml"_s });
+    unzip.start(u"unzip"_s, { u"-p"_s, path(u"rows.xlsx"_s), u"xl/worksheets/sheet1.xml"_s });
     unzip.waitForFinished(30000);
     EXPECT_TRUE(QString::fromUtf8(unzip.readAllStandardOutput()).contains(u"Περιφέρεια"_s));
 }
