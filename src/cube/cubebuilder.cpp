@@ -76,6 +76,9 @@ void TCubeBuilder::run()
             m_collecting = true;
         }
         orderRows();
+        // Every row of the order is processed but the ones a filter skips.
+        if (m_keepDrill)
+            m_drillRows.reserve(m_order.size());
         pass();
     } catch (...) {
         cleanUp();
