@@ -139,6 +139,44 @@
         <source>Ο νέος κύβος δεν έχει αποθηκευτεί. Να αποθηκευτεί;</source>
         <translation>The new cube has not been saved. Save it?</translation>
     </message>
+    <message>
+        <source>Εξαγωγή</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Βιβλίο εργασίας Excel (*.xlsx);;Αρχείο CSV (*.csv);;Έγγραφο PDF (*.pdf)</source>
+        <translation>Excel workbook (*.xlsx);;CSV file (*.csv);;PDF document (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Το «%1» δεν είναι βιβλίο εργασίας (.xlsx), αρχείο CSV (.csv) ή PDF (.pdf).</source>
+        <translation>“%1” is not a workbook (.xlsx), a CSV file (.csv) or a PDF (.pdf).</translation>
+    </message>
+    <message>
+        <source>Το αρχείο &apos;%1&apos; είναι το ανοιχτό έγγραφο και δεν γράφεται από πάνω.</source>
+        <translation>The file &apos;%1&apos; is the open document and is not written over.</translation>
+    </message>
+</context>
+<context>
+    <name>TCubeDrillFRM</name>
+    <message>
+        <source>Οι πρώτες %1 γραμμές· η πηγή έχει κι άλλες.</source>
+        <translation>The first %1 rows; the source has more.</translation>
+    </message>
+    <message>
+        <source>1 γραμμή</source>
+        <translation>1 row</translation>
+    </message>
+    <message>
+        <source>%1 γραμμές</source>
+        <translation>%1 rows</translation>
+    </message>
+</context>
+<context>
+    <name>TCubeExport</name>
+    <message>
+        <source>Είδος γραμμής</source>
+        <translation>Row kind</translation>
+    </message>
 </context>
 <context>
     <name>TCubeFiltersFRM</name>
@@ -209,6 +247,14 @@
         <source>Διαγραφή προβολών</source>
         <translation>Delete Views</translation>
     </message>
+    <message>
+        <source>Εξαγωγή…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>Γραμμές προέλευσης</source>
+        <translation>Source rows</translation>
+    </message>
 </context>
 <context>
     <name>TCubeMask</name>
@@ -265,6 +311,10 @@
     <message>
         <source>Κλείσιμο</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>Εξαγωγή…</source>
+        <translation>Export…</translation>
     </message>
 </context>
 <context>
@@ -337,6 +387,17 @@
     <message>
         <source>Κλείσιμο</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>TDrillReport</name>
+    <message>
+        <source>Γραμμές προέλευσης</source>
+        <translation>Source rows</translation>
+    </message>
+    <message>
+        <source>Γραμμές προέλευσης: %1</source>
+        <translation>Source rows: %1</translation>
     </message>
 </context>
 <context>

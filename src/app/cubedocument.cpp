@@ -1,14 +1,20 @@
 #include "app/cubedocument.h"
 
 #include "app/application.h"
+#include "app/cubedrillform.h"
 #include "app/cubeprogress.h"
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
 #include "app/pivotcubeform.h"
 #include "app/printpropform.h"
 #include "app/reportframe.h"
+#include "cube/cubefields.h"
+#include "cube/cuberesultrows.h"
 #include "cube/unicube.h"
+#include "cubeexport/cubeexport.h"
 #include "document/cubedocumentcore.h"
+#include "platform/base/error.h"
+#include "platform/base/samefile.h"
 #include "platform/docking/dockable.h"
 #include "platform/docking/dockmanager.h"
 #include "platform/table/memtable.h"
@@ -36,6 +42,8 @@ TCubeDocument::TCubeDocument(const QString &fileName, QWidget *viewOwner, QObjec
 TCubeDocument::~TCubeDocument()
 {
     setBusy(false);
+    for (const QPointer<TCubeDrillFRM> &window : std::as_const(m_drillWindows))
+        delete window.data();
     for (auto &window : m_views)
         delete window.data();
 }
@@ -160,6 +168,8 @@ void TCubeDocument::CreateViews()
     // The grid's print item prints the document; its errors end in the
     // application's error box like those of the menu's "Εκτύπωση".
     auto *grid = new TGridCubeFRM(m_viewOwner, [this] { runCommand(vcPrint); });
+    grid->OnExportRequest = [this] { runCommand(vcExport); };
+    grid->OnDrillRequest = [this](int row) { runGuarded([this, row] { Drill(row); }, m_viewOwner); };
     titleView(grid, tr("Αριθμιτικά - "));
     setView(vcGrid, grid);
     grid->SetCube(cube);
@@ -233,6 +243,89 @@ void TCubeDocument::runCommand(int command)
         runGuarded([this] { EditPrintSettings(); }, m_viewOwner);
     else if (command == vcSaveAs)
         AskSaveAs();
+    else if (command == vcExport)
+        runGuarded([this] { Export(); }, m_viewOwner);
+}
+
+void TCubeDocument::Export()
+{
+    if (isClosed() || !m_core->Cube()->DataSet()->active())
+        return;
+    const QString caption = tr("Εξαγωγή");
+    QString name = TDialogs::current().saveFileName(m_viewOwner, caption, title(),
+        tr("Βιβλίο εργασίας Excel (*.xlsx);;Αρχείο CSV (*.csv);;Έγγραφο PDF (*.pdf)"));
+    if (name.isEmpty())
+        return;
+    TCubeExport::Kind kind;
+    if (!TCubeExport::kindOfFileName(name, &kind)) {
+        if (!QFileInfo(name).suffix().isEmpty()) {
+            TDialogs::current().message(m_viewOwner, QMessageBox::Warning, caption,
+                tr("Το «%1» δεν είναι βιβλίο εργασίας (.xlsx), αρχείο CSV (.csv) ή PDF (.pdf).").arg(name));
+            return;
+        }
+        name += TCubeExport::extension(TCubeExport::Kind::Xlsx);
+    }
+    if (!m_core->FileName().isEmpty() && isOneOfInputs(name, { m_core->FileName() })) {
+        TDialogs::current().message(m_viewOwner, QMessageBox::Warning, caption,
+            tr("Το αρχείο '%1' είναι το ανοιχτό έγγραφο και δεν γράφεται από πάνω.").arg(name));
+        return;
+    }
+    ExportTo(name);
+}
+
+void TCubeDocument::ExportTo(const QString &fileName)
+{
+    if (isClosed())
+        return;
+    TCubeExport::Kind kind;
+    if (!TCubeExport::kindOfFileName(fileName, &kind))
+        throw EZyrError(
+            tr("Το «%1» δεν είναι βιβλίο εργασίας (.xlsx), αρχείο CSV (.csv) ή PDF (.pdf).").arg(fileName));
+    TUniCube &cube = *m_core->Cube();
+    TCubeExport::Options options;
+    options.print = m_core->printSettings();
+    options.documentPath = m_core->FileName();
+    // The widths the grid shows now.
+    if (TGridCubeFRM *grid = GridWindow()) {
+        const TCubeResultRows rows(cube);
+        const TCubeGrid *cells = grid->CubeGrid();
+        for (const TDimensionField *d : rows.dimensions()) {
+            const int column = cells->FindColumn(d->CubeFieldName());
+            options.widths << (column >= 0 ? cells->ColumnWidth(column) : d->CubeFieldSize());
+        }
+        for (const TSummaryField *s : rows.summaries()) {
+            const int column = cells->FindColumn(s->CubeFieldName());
+            options.widths << (column >= 0 ? cells->ColumnWidth(column) : s->CubeFieldSize());
+        }
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        TCubeExport::write(cube, fileName, kind, options);
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    QGuiApplication::restoreOverrideCursor();
+}
+
+TCubeDrillFRM *TCubeDocument::Drill(int resultRow)
+{
+    if (isClosed())
+        return nullptr;
+    auto *window = new TCubeDrillFRM(*m_core->Cube(), resultRow, m_core->FileName(), m_viewOwner);
+    m_drillWindows.removeAll(nullptr);
+    m_drillWindows << window;
+    window->show();
+    return window;
+}
+
+QList<TCubeDrillFRM *> TCubeDocument::DrillWindows() const
+{
+    QList<TCubeDrillFRM *> windows;
+    for (const QPointer<TCubeDrillFRM> &window : m_drillWindows)
+        if (window)
+            windows << window.data();
+    return windows;
 }
 
 void TCubeDocument::Print()
@@ -259,6 +352,10 @@ void TCubeDocument::showView(int n)
 
 void TCubeDocument::closeContents()
 {
+    // The drill windows show rows of the cube: they go with it.
+    for (const QPointer<TCubeDrillFRM> &window : std::as_const(m_drillWindows))
+        delete window.data();
+    m_drillWindows.clear();
     // The views go first: each releases its site, so the panels collapse.
     for (auto &window : m_views)
         delete window.data();

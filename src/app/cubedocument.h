@@ -4,6 +4,7 @@
 #include "app/document.h"
 #include "cubereport/cubereport.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -12,6 +13,7 @@
 
 class QWidget;
 class TCubeDocumentCore;
+class TCubeDrillFRM;
 class TDockableFRM;
 class TGraphCubeFRM;
 class TGridCubeFRM;
@@ -34,7 +36,8 @@ public:
         vcChart = 2,
         vcPrint = 3,
         vcPrintSettings = 4,
-        vcSaveAs = 5
+        vcSaveAs = 5,
+        vcExport = 6
     };
 
     // viewOwner is the window the view windows float above.
@@ -87,6 +90,18 @@ public:
     void Print();
     // The print settings window; its "Εκτύπωση" prints once it has closed.
     void EditPrintSettings();
+    // "Εξαγωγή…": asks for a file (a workbook, a CSV file or a PDF, by its
+    // extension) and writes the result as the grid shows it; errors go to
+    // the error box.
+    void Export();
+    // Writes the result into fileName, its kind by its extension, with the
+    // grid's column widths; throws EZyrError.
+    void ExportTo(const QString &fileName);
+    // Opens the window of the source rows behind a result row (its
+    // physical row in the result table); it closes with the cube.
+    TCubeDrillFRM *Drill(int resultRow);
+    // The drill windows open now.
+    QList<TCubeDrillFRM *> DrillWindows() const;
 
     // Paints the views; Active picks the accent of the active document.
     void ApplyViewTheme(bool Active);
@@ -121,4 +136,5 @@ private:
     std::array<QPointer<TDockableFRM>, 3> m_views;
     bool m_busy = false;
     QPointer<TCubeProgress> m_progress; // the cube's child
+    QList<QPointer<TCubeDrillFRM>> m_drillWindows;
 };

@@ -33,6 +33,7 @@ QMenu *TCubeToolButton::buildMenu(TCubeDocument *document)
         { QString(), -1 },
         { tr("Ρυθμίσεις εκτύπωσης"), TCubeDocument::vcPrintSettings },
         { tr("Εκτύπωση"), TCubeDocument::vcPrint },
+        { tr("Εξαγωγή…"), TCubeDocument::vcExport },
         { QString(), -1 },
     };
     QPointer<TCubeDocument> target = document;

@@ -22,6 +22,14 @@ TGridCubeFRM::TGridCubeFRM(QWidget *owner, std::function<void()> OnPrint)
     // The events first: the popup menu holds items only for assigned ones.
     m_cubeGrid->OnChangeDimOrder = [this](QObject *sender) { CubeGridChangeDimOrder(sender); };
     m_cubeGrid->OnPrint = [this](QObject *sender) { CubeGridPrint(sender); };
+    m_cubeGrid->OnExport = [this](QObject *) {
+        if (OnExportRequest)
+            OnExportRequest();
+    };
+    m_cubeGrid->OnDrill = [this](int row) {
+        if (OnDrillRequest)
+            OnDrillRequest(row);
+    };
     m_cubeGrid->SetAutoPopUp(true);
     m_cubeGrid->OnGetSummaryFont = &TGridCubeFRM::CubeGridGetSummaryFont;
 }

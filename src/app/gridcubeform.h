@@ -20,6 +20,9 @@ public:
 
     TCubeGrid *CubeGrid() const { return m_cubeGrid; }
     std::function<void()> OnPrintRequest;
+    // The grid's "Εξαγωγή…" and drill-down: the document's, set before the cube.
+    std::function<void()> OnExportRequest;
+    std::function<void(int resultRow)> OnDrillRequest;
 
     // Binds the grid to the cube (its popup menu is made then).
     void SetCube(TUniCube *cube);

@@ -87,6 +87,8 @@ void defineChartCube(TUniCube &work, const TUniCube &cube, const TChartAxes &axe
 void buildChartCube(TUniCube &work, const TUniCube &cube, const TChartAxes &axes, bool threeDims)
 {
     defineChartCube(work, cube, axes, threeDims);
+    // Its rows are read once; nobody drills into them.
+    work.SetKeepsDrillIndex(false);
     struct Detach {
         TUniCube &cube;
         ~Detach() { cube.SetDecisionDataset(nullptr); }

@@ -1,5 +1,6 @@
 #include "cube/cubebuilder.h"
 
+#include "cube/cubedrill.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/table/tablevalues.h"
@@ -22,8 +23,10 @@ void TUniCube::BuildCube()
     TCubeBuilder(*this).run();
 }
 
-void TCubeBuilder::Rows::append(qint8 rowType, qint32 source)
+void TCubeBuilder::Rows::append(qint8 rowType, qint32 source, quint32 drillAt)
 {
+    drillBegin.push_back(drillAt);
+    drillEnd.push_back(drillAt);
     cells.resize(cells.size() + size_t(levels), nullCell);
     values.resize(values.size() + size_t(summaries), 0.0);
     largeValues.resize(largeValues.size() + size_t(large), 0);
@@ -43,10 +46,12 @@ void TCubeBuilder::run()
 {
     m_source = m_cube.m_source;
     m_result = m_cube.m_result.get();
+    m_cube.m_drillIndex.reset();
     if (!m_source || !m_source->active()) {
         m_result->close();
         return;
     }
+    m_keepDrill = m_cube.m_keepsDrillIndex;
     emit m_cube.aboutToBuild();
     m_cube.m_building = true;
     try {
@@ -71,6 +76,9 @@ void TCubeBuilder::run()
             m_collecting = true;
         }
         orderRows();
+        // Every row of the order is processed but the ones a filter skips.
+        if (m_keepDrill)
+            m_drillRows.reserve(m_order.size());
         pass();
     } catch (...) {
         cleanUp();
@@ -93,6 +101,14 @@ void TCubeBuilder::cleanUp()
     // Rows built so far stay in the result, also after a failure.
     finishPending();
     writeRows();
+    if (m_keepDrill && m_result->active()) {
+        // The ranges of the rows written, also after a failure.
+        auto index = std::make_unique<TCubeDrillIndex>();
+        index->m_rows = std::move(m_drillRows);
+        index->m_begin = std::move(m_out.drillBegin);
+        index->m_end = std::move(m_out.drillEnd);
+        m_cube.m_drillIndex = std::move(index);
+    }
     storeSavedValues();
     m_cube.m_buildMode = bmNormal;
     m_order.release();
@@ -298,6 +314,7 @@ void TCubeBuilder::prepare()
     m_largeLevelTotals.assign(n > 1 ? (n - 1) * large : 0, 0);
     m_largeTotals.assign(large, 0);
     m_latch = true;
+    m_groupBegin.assign(n > 1 ? n - 1 : 0, 0);
 
     const auto findExclusions = [](Level &level) {
         const quint32 count = level.ids->equalityCount();

@@ -94,9 +94,12 @@ private:
         // A detail row that was not merged holds its source row's cells.
         std::vector<qint32> sourceRow;
         std::vector<qint8> type; // 0, 1, 2; -1 for a row that has none
+        // The drill index's range of each row (cubedrill.h).
+        std::vector<quint32> drillBegin, drillEnd;
         QStringList labels;
         int count() const { return int(type.size()); }
-        void append(qint8 rowType, qint32 source);
+        // drillAt: where the row's range of processed rows begins.
+        void append(qint8 rowType, qint32 source, quint32 drillAt);
     };
 
     // cubebuilder.cpp
@@ -147,6 +150,11 @@ private:
     void fillTotalRow(size_t row, const double *totals, const std::vector<qint64> &largeValues);
     void evaluateRow(int row);
     void finishPending();
+    // The drill index: a processed row, or a run of them, joins the last
+    // result row (a detail row, which it merged into or made).
+    quint32 drillSize() const { return quint32(m_drillRows.size()); }
+    void drillRow(quint32 row);
+    void drillRun(size_t begin, size_t end);
 
     TUniCube &m_cube;
     TMemTable *m_source = nullptr;
@@ -200,4 +208,9 @@ private:
     bool m_lazyEvaluation = false;
     int m_pendingRow = -1;
     bool m_collecting = false; // bmFull, once the saved lists were cleared
+
+    bool m_keepDrill = false;
+    std::vector<quint32> m_drillRows;
+    // Per level but the last: where the rows of its current group begin.
+    std::vector<quint32> m_groupBegin;
 };

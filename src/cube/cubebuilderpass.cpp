@@ -65,6 +65,7 @@ void TCubeBuilder::pass()
             // The rows that follow with the same key merge one after another.
             const size_t end = m_order.keyEnd(m_lastProcessed);
             if (end > position && mergeRun(position, end)) {
+                drillRun(position, end);
                 m_lastProcessed = end - 1;
                 position = end;
             }
@@ -132,6 +133,7 @@ void TCubeBuilder::processRow(size_t position)
         if (m_showSummaries)
             accumulate();
         merge();
+        drillRow(quint32(row));
         return;
     }
     m_lastProcessed = position;
@@ -163,7 +165,7 @@ void TCubeBuilder::processRow(size_t position)
     const bool merges = equal == n;
     auto appendDetail = [&] {
         finishPending();
-        m_out.append(0, row);
+        m_out.append(0, row, drillSize());
         qint32 *cells = m_out.cells.data() + (m_out.cells.size() - n);
         for (size_t j = 0; j < n; ++j)
             if (!m_cleared[j])
@@ -185,6 +187,24 @@ void TCubeBuilder::processRow(size_t position)
         merge();
     else
         appendDetail();
+    drillRow(quint32(row));
+}
+
+void TCubeBuilder::drillRow(quint32 row)
+{
+    if (!m_keepDrill)
+        return;
+    m_drillRows.push_back(row);
+    m_out.drillEnd.back() = drillSize();
+}
+
+void TCubeBuilder::drillRun(size_t begin, size_t end)
+{
+    if (!m_keepDrill)
+        return;
+    for (size_t i = begin; i < end; ++i)
+        m_drillRows.push_back(m_order.row(i));
+    m_out.drillEnd.back() = drillSize();
 }
 
 // The numbers of the last result row, which a merge edits: a detail row
@@ -194,7 +214,7 @@ double *TCubeBuilder::lastRowNumbers()
     const size_t m = m_summaries.size();
     if (m_out.count() == 0) {
         // Editing an empty result appends a fresh row, with no row type.
-        m_out.append(-1, -1);
+        m_out.append(-1, -1, drillSize());
     }
     const size_t last = size_t(m_out.count() - 1);
     double *values = m_out.values.data() + last * m;

@@ -78,7 +78,11 @@ void TCubeBuilder::emitSubtotals(int levelIndex)
             if (m_summaries[m_large[k]].flag)
                 largeValues[k] = largeTotal(m_large[k], accumulators[m_large[k]], largeAccumulators[k]);
         finishPending();
-        m_out.append(1, -1);
+        // The group's rows: every row processed since its last subtotal,
+        // as its accumulators hold them.
+        m_out.append(1, -1, m_groupBegin[size_t(levelIndex)]);
+        m_out.drillEnd.back() = drillSize();
+        m_groupBegin[size_t(levelIndex)] = drillSize();
         const size_t row = size_t(m_out.count() - 1);
         m_out.labels << m_cube.TotalString() + u' ' + level.ids->text(level.previous);
         m_out.cells[row * size_t(n) + size_t(levelIndex)] = qint32(-1 - m_out.labels.size());
@@ -103,7 +107,8 @@ void TCubeBuilder::emitGrandTotal()
         if (m_summaries[m_large[k]].flag)
             largeValues[k] = largeTotal(m_large[k], m_totals[m_large[k]], m_largeTotals[k]);
     finishPending();
-    m_out.append(2, -1);
+    m_out.append(2, -1, 0);
+    m_out.drillEnd.back() = drillSize();
     const size_t row = size_t(m_out.count() - 1);
     m_out.labels << m_cube.FinalTotalString();
     m_out.cells[row * n] = qint32(-1 - m_out.labels.size());

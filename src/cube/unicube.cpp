@@ -1,6 +1,7 @@
 #include "cube/unicube.h"
 
 #include "cube/cubebuilderorder.h"
+#include "cube/cubedrill.h"
 #include "platform/table/memtable.h"
 #include "platform/text/textcompare.h"
 
@@ -48,6 +49,7 @@ void TUniCube::SetDecisionDataset(TMemTable *value)
         return;
     detachSource();
     m_source = value;
+    m_drillIndex.reset();
     m_dimensions->UpdateDataTypes();
     m_summaries->UpdateDataTypes();
     if (!m_source)
@@ -57,6 +59,7 @@ void TUniCube::SetDecisionDataset(TMemTable *value)
     m_sourceDestroyedLink = QObject::connect(m_source, &QObject::destroyed, this, [this] {
         detachSource();
         m_source = nullptr;
+        m_drillIndex.reset();
     });
     m_sourceStateLink
         = QObject::connect(m_source, &TMemTable::activeChanged, this, [this] { SourceStateChanged(); });

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class TCubeDrillIndex;
 class TMemTable;
 class TMemField;
 
@@ -83,6 +84,15 @@ public:
     // Rebuilds the result table from the source (see cubebuilder.cpp).
     void BuildCube();
 
+    // Which source rows each result row of the last build stands for
+    // (cubedrill.h); null before a build, after a build that kept none, or
+    // once the source is gone.
+    const TCubeDrillIndex *DrillIndex() const { return m_drillIndex.get(); }
+    // Whether builds keep it (on at creation); a cube built only to be read
+    // once, such as the chart's working cube, turns it off.
+    bool KeepsDrillIndex() const { return m_keepsDrillIndex; }
+    void SetKeepsDrillIndex(bool value) { m_keepsDrillIndex = value; }
+
     // First definition whose CubeFieldName equals name, ASCII letters
     // compared without case; nullptr when none.
     TDimensionField *FindDimension(const QString &name) const;
@@ -146,4 +156,6 @@ private:
     int m_tag = 0;
     bool m_destroying = false;
     bool m_building = false; // between aboutToBuild() and the end of the work
+    bool m_keepsDrillIndex = true;
+    std::unique_ptr<TCubeDrillIndex> m_drillIndex;
 };

@@ -1,9 +1,11 @@
 #include "tool/toolcommand.h"
 
 #include "tool/calccommand.h"
+#include "tool/drillcommand.h"
 #include "tool/dumpbrowsercommand.h"
 #include "tool/dumpcubecommand.h"
 #include "tool/exportbrowsercommand.h"
+#include "tool/exportcubecommand.h"
 #include "tool/infocommand.h"
 #include "tool/makebrowsercommand.h"
 #include "tool/makecubecommand.h"
@@ -27,6 +29,8 @@ std::vector<std::unique_ptr<TToolCommand>> allToolCommands()
     commands.push_back(std::make_unique<TPrtTextCommand>());
     commands.push_back(std::make_unique<TPrtPdfCommand>());
     commands.push_back(std::make_unique<TPrintCubeCommand>());
+    commands.push_back(std::make_unique<TExportCubeCommand>());
+    commands.push_back(std::make_unique<TDrillCommand>());
     commands.push_back(std::make_unique<TPrintBrowserCommand>());
     return commands;
 }

@@ -15,12 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Options {
-    QString file;
-    QString output;
-    TCubePrintSettings settings;
-};
-
 // "FAMILY,POINTS"; the family may itself hold commas, the size follows the last.
 QFont parseFont(const QString &text)
 {
@@ -34,9 +28,11 @@ QFont parseFont(const QString &text)
     return font;
 }
 
-Options parseOptions(const QStringList &arguments)
+} // namespace
+
+TCubePrintOptions parseCubePrintOptions(const QStringList &arguments, const QString &outputs)
 {
-    Options options;
+    TCubePrintOptions options;
     TArgumentCursor cursor(arguments);
     while (cursor.next()) {
         const QString &option = cursor.option();
@@ -47,12 +43,16 @@ Options parseOptions(const QStringList &arguments)
                 throw EUsageError(u"-o needs a file name"_s);
         } else if (option == u"--title"_s) {
             options.settings.PrintTitle = cursor.value();
+            options.printOption = option;
         } else if (option == u"--font"_s) {
             options.settings.PrintFont = parseFont(cursor.value());
+            options.printOption = option;
         } else if (option == u"--landscape"_s && !cursor.hasInlineValue()) {
             options.settings.PrintOrientation = 1;
+            options.printOption = option;
         } else if (option == u"--path"_s && !cursor.hasInlineValue()) {
             options.settings.PrintFileName = true;
+            options.printOption = option;
         } else if (cursor.isOption()) {
             throw EUsageError(u"unknown option '%1'"_s.arg(cursor.argument()));
         } else if (options.file.isEmpty()) {
@@ -64,11 +64,9 @@ Options parseOptions(const QStringList &arguments)
     if (options.file.isEmpty())
         throw EUsageError(u"expected a cube file"_s);
     if (options.output.isEmpty())
-        throw EUsageError(u"expected -o OUT.pdf or -o OUT.rps"_s);
+        throw EUsageError(u"expected -o %1"_s.arg(outputs));
     return options;
 }
-
-} // namespace
 
 QString TPrintCubeCommand::name() const
 {
@@ -96,7 +94,7 @@ QString TPrintCubeCommand::usage() const
 
 int TPrintCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextStream &)
 {
-    const Options options = parseOptions(arguments);
+    const TCubePrintOptions options = parseCubePrintOptions(arguments, u"OUT.pdf or -o OUT.rps"_s);
     checkToolOutput(options.output, { options.file }, { u".pdf"_s, u".rps"_s });
     TUniCube cube;
     TMemTable source;

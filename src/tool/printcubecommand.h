@@ -1,6 +1,19 @@
 #pragma once
 
+#include "cubereport/cubereport.h"
 #include "tool/toolcommand.h"
+
+// FILE, -o OUT and the print report's options (--title T, --landscape,
+// --font FAMILY,POINTS, --path), as print-cube reads them; printOption
+// names the last print option given. EUsageError "expected -o OUTPUTS"
+// without an output.
+struct TCubePrintOptions {
+    QString file;
+    QString output;
+    TCubePrintSettings settings;
+    QString printOption;
+};
+TCubePrintOptions parseCubePrintOptions(const QStringList &arguments, const QString &outputs);
 
 // zyr-tool print-cube FILE.qmx -o OUT.pdf [--title T] [--landscape]
 // [--font FAMILY,POINTS] [--path]: the cube's report as the viewer prints

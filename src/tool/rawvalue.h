@@ -1,16 +1,13 @@
 #pragma once
 
 #include "platform/table/memtable.h"
+#include "platform/table/tablecsv.h"
 
 #include <QJsonValue>
 #include <QString>
 
-// Cells as data for the dump commands, in the forms the CSV import reads back.
+// Cells as data for the dump commands, in the forms the CSV import reads
+// back: rawText and csvField (platform/table/tablecsv.h), and as JSON.
 
-// Numbers with "." and the digits that read back the same number, booleans
-// true/false, dates and times ISO 8601, texts as they are. The row must not be null.
-QString rawText(const TMemColumn &column, int row);
-// The same as JSON: numbers and booleans as such, the rest as text.
+// Numbers and booleans as such, the rest as rawText.
 QJsonValue rawJson(const TMemColumn &column, int row);
-// A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break.
-QString csvField(const QString &text);

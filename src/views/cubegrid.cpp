@@ -16,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -137,6 +138,11 @@ TCubeGrid::TCubeGrid(QWidget *parent)
     title.setWeight(QFont::DemiBold);
     m_titles->setFont(title);
     m_indicator->setDefaultSectionSize(rowHeight());
+
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            DrillRow(index.row());
+    });
 
     // The corner over the indicator belongs to the title row.
     if (auto *corner = findChild<QAbstractButton *>())
@@ -526,11 +532,32 @@ void TCubeGrid::ColumnMoved(Qt::KeyboardModifiers modifiers)
 void TCubeGrid::contextMenuEvent(QContextMenuEvent *event)
 {
     if (m_menu) {
+        const QModelIndex at
+            = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : QModelIndex();
+        m_menuRow = at.isValid() ? at.row() : currentIndex().row();
         m_menu->popup(event->globalPos());
         event->accept();
         return;
     }
     QTableView::contextMenuEvent(event);
+}
+
+void TCubeGrid::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && OnDrill
+        && currentIndex().isValid()) {
+        DrillRow(currentIndex().row());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TCubeGrid::DrillRow(int gridRow)
+{
+    const int row = m_model->tableRow(gridRow);
+    if (row >= 0 && OnDrill)
+        OnDrill(row);
 }
 
 void TCubeGrid::mouseReleaseEvent(QMouseEvent *event)

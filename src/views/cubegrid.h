@@ -48,6 +48,8 @@ public:
     using TLoadConfiguration
         = std::function<void(TMemField *&MasterField, TMemField *&DescrField, TNotifyEvent &OnChoose)>;
     using TMouseEvent = std::function<void(QObject *sender, QMouseEvent *event)>;
+    // A result row (its physical row in the cube's result table).
+    using TRowEvent = std::function<void(int resultRow)>;
 
     explicit TCubeGrid(QWidget *parent = nullptr);
     ~TCubeGrid() override;
@@ -124,6 +126,10 @@ public:
     QAction *TotalsItem() const { return m_totalsItem; }
     // The print item; null without OnPrint.
     QAction *PrintItem() const { return m_printItem; }
+    // "Εξαγωγή…" (null without OnExport) and "Γραμμές προέλευσης" (null
+    // without OnDrill).
+    QAction *ExportItem() const { return m_exportItem; }
+    QAction *DrillItem() const { return m_drillItem; }
     QMenu *SummariesMenu() const { return m_summariesMenu; }
     QMenu *DimensionsMenu() const { return m_dimensionsMenu; }
     QMenu *ViewsMenu() const { return m_viewsMenu; }
@@ -141,6 +147,13 @@ public:
     TLoadConfiguration OnChooseConfiguration;
     TLoadConfiguration OnDeleteConfiguration;
     TMouseEvent OnMouseUp;
+    TNotifyEvent OnExport;
+    // The source rows of a result row: a double-click on a cell, Enter, or
+    // the menu's "Γραμμές προέλευσης" (the row under the pointer, else the
+    // current one).
+    TRowEvent OnDrill;
+    // Asks OnDrill for the result row at a grid row; nothing without a row.
+    void DrillRow(int gridRow);
 
     // The font a data cell is painted with: the column's font after
     // OnGetSummaryFont had its say for the row's kind.
@@ -154,6 +167,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
@@ -190,6 +204,9 @@ private:
     QMenu *m_menu = nullptr;
     QAction *m_totalsItem = nullptr;
     QAction *m_printItem = nullptr;
+    QAction *m_exportItem = nullptr;
+    QAction *m_drillItem = nullptr;
+    int m_menuRow = -1; // the grid row the menu was opened on
     QMenu *m_summariesMenu = nullptr;
     QMenu *m_dimensionsMenu = nullptr;
     QMenu *m_viewsMenu = nullptr;

@@ -5,6 +5,7 @@
 #include "cube/unicube.h"
 #include "platform/table/memtable.h"
 #include "platform/widgets/dialogs.h"
+#include "views/cuberesultmodel.h"
 
 #include <QMenu>
 
@@ -24,6 +25,8 @@ void TCubeGrid::freePopupMenu()
     m_menu = nullptr;
     m_totalsItem = nullptr;
     m_printItem = nullptr;
+    m_exportItem = nullptr;
+    m_drillItem = nullptr;
     m_summariesMenu = nullptr;
     m_dimensionsMenu = nullptr;
     m_viewsMenu = nullptr;
@@ -53,6 +56,12 @@ void TCubeGrid::buildPopupMenu()
         m_printItem = addCommand(tr("Εκτύπωση"), &TCubeGrid::OnPrint);
     if (OnDoGraphics)
         addCommand(tr("Γραφικά"), &TCubeGrid::OnDoGraphics);
+    if (OnExport)
+        m_exportItem = addCommand(tr("Εξαγωγή…"), &TCubeGrid::OnExport);
+    if (OnDrill) {
+        m_drillItem = m_menu->addAction(tr("Γραμμές προέλευσης"));
+        connect(m_drillItem, &QAction::triggered, this, [this] { DrillRow(m_menuRow); });
+    }
     m_menu->addSeparator();
 
     m_totalsItem = m_menu->addAction(tr("Σύνολα"));
@@ -118,6 +127,10 @@ void TCubeGrid::UpdatePopupMenu()
 {
     if (!m_menu)
         return;
+    if (m_exportItem)
+        m_exportItem->setEnabled(m_model->table() && m_model->table()->active());
+    if (m_drillItem)
+        m_drillItem->setEnabled(m_model->tableRow(m_menuRow) >= 0);
     if (TUniCube *cube = m_cube) {
         m_totalsItem->setChecked(cube->ShowSummaries());
         // An item whose field is gone keeps its check mark.

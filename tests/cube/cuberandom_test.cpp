@@ -6,11 +6,13 @@
 #include "cubebuild_fixture.h"
 
 #include "cube/cubebuilderorder.h"
+#include "cube/cubedrill.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -291,4 +293,95 @@ TEST(CubeRandom, BuilderAgreesWithTheReferenceBuild)
     // Both kinds of outcome must have been exercised for the run to mean much.
     EXPECT_GT(built, count / 3);
     EXPECT_GT(failed, 0);
+}
+
+// Over the same random cubes: the source rows a drill-down gives for any
+// result row add up to the row's cell in every plain sum (the merge and the
+// accumulators add in the order the drill index keeps), and the detail
+// rows share the processed rows among them, each row once.
+TEST(CubeRandom, DrilledRowsAddUpToTheirCells)
+{
+    Random rnd { std::mt19937(20261218u) };
+    const int count = 700;
+    int checkedCells = 0, checkedTotals = 0;
+    for (int iteration = 0; iteration < count; ++iteration) {
+        const std::uint32_t cubeSeed = rnd.engine();
+        Random local { std::mt19937(cubeSeed) };
+        Scenario s = randomScenario(local);
+        s.abortAt = 0;
+        const std::uint32_t definitionSeed = local.engine();
+        SCOPED_TRACE("cube seed " + std::to_string(cubeSeed));
+        auto source = makeTable(
+            [&] {
+                std::vector<SourceColumn> columns;
+                for (const Column &c : s.columns)
+                    columns.push_back(c.column);
+                return columns;
+            }(),
+            s.rows);
+        TUniCube cube;
+        defineCube(cube, s, definitionSeed);
+        setMinimumSlabRows(iteration % 3 == 0 ? size_t(1 + iteration % 7) : 0);
+        try {
+            cube.SetDecisionDataset(source.get());
+        } catch (const EZyrError &) {
+            setMinimumSlabRows(0);
+            continue;
+        }
+        setMinimumSlabRows(0);
+        const TMemTable &result = *cube.DataSet();
+        if (!result.active())
+            continue;
+        const TCubeDrillIndex *index = cube.DrillIndex();
+        ASSERT_NE(index, nullptr);
+        ASSERT_EQ(index->resultRows(), result.rowCount());
+        const int kindColumn = result.fieldIndex(u"UniInternalSummaryType"_s);
+
+        std::vector<int> seen(size_t(source->rowCount()), 0);
+        size_t detailRows = 0;
+        for (int row = 0; row < result.rowCount(); ++row) {
+            const int kind
+                = result.column(kindColumn).isNull(row) ? 0 : int(result.column(kindColumn).integer(row));
+            const TCubeDrillRows drilled = TCubeDrill::rowsOf(cube, row);
+            if (kind == 0) {
+                for (int r : drilled.rows)
+                    ++seen[size_t(r)];
+                detailRows += drilled.rows.size();
+            }
+            for (int i = 0; i < cube.Summaries()->Count(); ++i) {
+                const TSummaryField *f = cube.Summaries()->Summary(i);
+                // Plain sums only: a formula's cell is its result, and
+                // total rows leave unflagged summaries empty.
+                if (!f->Active() || f->SummaryType() != stSummary
+                    || (f->Summary() && !f->Expression().isEmpty()) || (kind != 0 && !f->Summary()))
+                    continue;
+                const int cell = result.fieldIndex(f->CubeFieldName());
+                const int from = source->fieldIndex(f->CubeFieldName());
+                if (cell < 0 || from < 0)
+                    continue;
+                const TMemColumn &sourceColumn = source->column(from);
+                const TMemColumn &resultColumn = result.column(cell);
+                if (sourceColumn.kind() == TColumnKind::Integer && sourceColumn.dataType() == ftLargeint) {
+                    qint64 sum = 0;
+                    for (int r : drilled.rows)
+                        sum += sourceColumn.isNull(r) ? 0 : sourceColumn.integer(r);
+                    ASSERT_EQ(resultColumn.isNull(row) ? 0 : resultColumn.integer(row), sum)
+                        << "row " << row << " summary " << f->CubeFieldName().toStdString();
+                } else {
+                    double sum = 0;
+                    for (int r : drilled.rows)
+                        sum = columnNumber(sourceColumn, r) + sum;
+                    const double value = resultColumn.isNull(row) ? 0.0 : resultColumn.number(row);
+                    ASSERT_NEAR(value, sum, 1e-9 * std::max(1.0, std::abs(sum)))
+                        << "row " << row << " summary " << f->CubeFieldName().toStdString();
+                }
+                ++(kind == 0 ? checkedCells : checkedTotals);
+            }
+        }
+        ASSERT_EQ(detailRows, index->processedRows().size());
+        for (quint32 r : index->processedRows())
+            ASSERT_EQ(seen[r], 1) << "source row " << r;
+    }
+    EXPECT_GT(checkedCells, 1000);
+    EXPECT_GT(checkedTotals, 100);
 }

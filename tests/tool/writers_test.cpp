@@ -97,6 +97,8 @@ TEST_F(ToolWriters, AnOutputThatIsAnInputOrOfAnotherKindIsRefusedAndNothingWritt
         { u"print-cube @/d.qmx -o @/d.qmx"_s, 1, u"zyr-tool print-cube: @/d.qmx: is one of the inputs"_s,
             {} },
         { u"print-cube @/d.qmx -o @/cube-link.pdf"_s, 1, u"@/cube-link.pdf: is one of the inputs"_s, {} },
+        { u"export-cube @/d.qmx -o @/cube-link.pdf"_s, 1, u"@/cube-link.pdf: is one of the inputs"_s, {} },
+        { u"drill @/d.qmx --row 1 -o @/d.qmx"_s, 1, u"zyr-tool drill: @/d.qmx: is one of the inputs"_s, {} },
         { u"make-cube @/d.json @/d.csv -o @/d.csv"_s, 1,
             u"zyr-tool make-cube: @/d.csv: is one of the inputs"_s, {} },
         { u"make-cube @/d.json @/d.csv -o @/d.json"_s, 1, u"@/d.json: is one of the inputs"_s, {} },
@@ -113,6 +115,8 @@ TEST_F(ToolWriters, AnOutputThatIsAnInputOrOfAnotherKindIsRefusedAndNothingWritt
             u"zyr-tool export-browser: @/hard.TXT: is one of the inputs"_s, {} },
         // The output is not the command's kind: the usage follows.
         { u"print-cube @/d.qmx -o @/out.txt"_s, 2, u"usage: zyr-tool print-cube"_s, {} },
+        { u"export-cube @/d.qmx -o @/out.txt"_s, 2, u"the output must end in .xlsx or .csv or .pdf"_s, {} },
+        { u"drill @/d.qmx --row 1 -o @/out.pdf"_s, 2, u"the output must end in .csv or .xlsx"_s, {} },
         { u"make-cube @/d.json @/d.csv -o @/out.pbw"_s, 2, u"@/out.pbw: the output must end in .qmx"_s, {} },
         { u"make-cube --db sqlite:@/d.db --sql SELECT*FROM\"t\" -o @/out.db"_s, 2,
             u"@/out.db: the output must end in .qmx"_s, {} },
@@ -127,12 +131,15 @@ TEST_F(ToolWriters, AnOutputThatIsAnInputOrOfAnotherKindIsRefusedAndNothingWritt
         { u"make-cube --db sqlite:@/d.db --sql SELECT*FROM\"t\" -o @/D.Qmx"_s, 0, {}, u"D.Qmx"_s },
         { u"make-browser @/layout.json @/l0.csv -o @/B.Pbw"_s, 0, {}, u"B.Pbw"_s },
         { u"prt-pdf @/a.prt -o @/P.pDf"_s, 0, {}, u"P.pDf"_s },
+        { u"export-cube @/d.qmx -o @/E.XLSX"_s, 0, {}, u"E.XLSX"_s },
+        { u"drill @/d.qmx --row 1 -o @/R.Csv"_s, 0, {}, u"R.Csv"_s },
         // A device takes anything.
         { u"print-cube @/d.qmx -o /dev/null"_s, 0, {}, {} },
         { u"make-cube @/d.json @/d.csv -o /dev/null"_s, 0, {}, {} },
         { u"make-browser @/layout.json @/l0.csv -o /dev/null"_s, 0, {}, {} },
         { u"prt-pdf @/a.prt -o /dev/null"_s, 0, {}, {} },
         { u"export-browser @/r.pbw -o /dev/null"_s, 0, {}, {} },
+        { u"export-cube @/d.qmx -o /dev/null"_s, 0, {}, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());

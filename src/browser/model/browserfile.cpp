@@ -251,6 +251,33 @@ void TBrowserReport::LoadBrowserBytes(const QByteArray &bytes, const QString &fi
         OnLoaded(*this);
 }
 
+void TBrowserReport::SetTable(
+    const QString &title, std::unique_ptr<TMemTable> table, const QList<TBrowserColumnRecord> &columns)
+{
+    auto level = std::make_unique<TBrowserLevel>();
+    for (const TBrowserColumnRecord &r : columns) {
+        if (r.fieldIndex < 0 || r.fieldIndex >= table->fieldCount())
+            throw EZyrError(u"column \"%1\": field index %2 is outside the table's %3 fields"_s.arg(r.caption)
+                                .arg(r.fieldIndex)
+                                .arg(table->fieldCount()));
+        TBrowserColumn c;
+        c.record = r;
+        c.fieldName = table->column(r.fieldIndex).name();
+        if (r.summaryKind == pbw::summarySum || r.summaryKind == pbw::summaryAverage) {
+            c.summary = r.summaryKind == pbw::summarySum ? skSum : skAverage;
+            c.summaryFormat = DecimalsFormat(r.decimals);
+            level->m_footer = true;
+        }
+        level->m_columns << c;
+    }
+    level->m_table = std::move(table);
+    ClearLevels();
+    m_title = title;
+    m_levels.push_back(std::move(level));
+    if (OnLoaded)
+        OnLoaded(*this);
+}
+
 void TBrowserReport::ClearLevels()
 {
     m_details.clear();

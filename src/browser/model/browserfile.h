@@ -69,6 +69,7 @@ public:
 
 private:
     friend class TBrowserFileReader;
+    friend class TBrowserReport;
     std::unique_ptr<TMemTable> m_table;
     QList<TBrowserColumn> m_columns;
     bool m_footer = false;
@@ -94,6 +95,12 @@ public:
 
     // Removes every level, deepest first; the title stays.
     void ClearLevels();
+    // Replaces the report with one made in memory: a title and one level
+    // over table (an open table, taken), with a column per record (its
+    // field index into the table). Throws EZyrError for a field index
+    // outside the table, and then keeps the report as it was.
+    void SetTable(
+        const QString &title, std::unique_ptr<TMemTable> table, const QList<TBrowserColumnRecord> &columns);
 
     const QString &Title() const { return m_title; }
     int LevelCount() const { return int(m_levels.size()); }

@@ -17,6 +17,8 @@ enum class TExportRowKind {
     Data, // one row of a level's table
     Group, // a group row: "caption: value" in its first cell
     Footer, // the summaries of a level or of a group
+    Subtotal, // a cube's subtotal row: bold, as the cube grid draws it
+    Total, // a cube's grand total row: bold and italic
 };
 
 struct TExportCell {

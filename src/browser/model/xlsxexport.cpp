@@ -58,6 +58,8 @@ void TXlsxExportWriter::addSheet()
     if (!m_sheet)
         throw EWriteError(m_file.target(), u"a sheet cannot be added to the workbook"_s);
     m_row = 0;
+    if (m_freeze)
+        worksheet_freeze_panes(m_sheet, 1, 0);
     for (int c = 0; c < m_widths.size() && c < maxColumns; ++c)
         // About 7 pixels to a character of the default font.
         check(worksheet_set_column(
@@ -72,24 +74,33 @@ void TXlsxExportWriter::setColumnWidths(const QList<int> &pixels)
             m_sheet, lxw_col_t(c), lxw_col_t(c), std::max(1, m_widths[c]) / 7.0, nullptr));
 }
 
-lxw_format *TXlsxExportWriter::format(const QString &numberFormat, bool bold)
+void TXlsxExportWriter::setFreezeCaptions(bool on)
 {
-    if (numberFormat.isEmpty() && !bold)
+    m_freeze = on;
+    if (on && m_sheet)
+        worksheet_freeze_panes(m_sheet, 1, 0);
+}
+
+lxw_format *TXlsxExportWriter::format(const QString &numberFormat, bool bold, bool italic)
+{
+    if (numberFormat.isEmpty() && !bold && !italic)
         return nullptr;
-    const QString key = (bold ? u"b"_s : u"n"_s) + numberFormat;
+    const QString key = (bold ? u"b"_s : u"n"_s) + (italic ? u"i"_s : u"n"_s) + numberFormat;
     auto it = m_formats.constFind(key);
     if (it != m_formats.constEnd())
         return *it;
     lxw_format *f = workbook_add_format(m_book);
     if (bold)
         format_set_bold(f);
+    if (italic)
+        format_set_italic(f);
     if (!numberFormat.isEmpty())
         format_set_num_format(f, numberFormat.toUtf8().constData());
     m_formats.insert(key, f);
     return f;
 }
 
-void TXlsxExportWriter::put(int column, const TExportCell &cell, bool bold)
+void TXlsxExportWriter::put(int column, const TExportCell &cell, bool bold, bool italic)
 {
     const QVariant &v = cell.value;
     if (v.isNull() || column >= maxColumns)
@@ -104,13 +115,13 @@ void TXlsxExportWriter::put(int column, const TExportCell &cell, bool bold)
         if (std::isfinite(number)) {
             const QString fmt
                 = cell.numberFormat.isEmpty() && v.typeId() != QMetaType::Double ? u"0"_s : cell.numberFormat;
-            check(worksheet_write_number(m_sheet, r, c, number, format(fmt, bold)));
+            check(worksheet_write_number(m_sheet, r, c, number, format(fmt, bold, italic)));
             return;
         }
         break;
     }
     case QMetaType::Bool:
-        check(worksheet_write_boolean(m_sheet, r, c, v.toBool() ? 1 : 0, format(QString(), bold)));
+        check(worksheet_write_boolean(m_sheet, r, c, v.toBool() ? 1 : 0, format(QString(), bold, italic)));
         return;
     case QMetaType::QDate:
     case QMetaType::QDateTime:
@@ -130,9 +141,10 @@ void TXlsxExportWriter::put(int column, const TExportCell &cell, bool bold)
         const double serial = tablevalues::stampToSerial(stamp);
         // A time alone is the fraction of its day; a date must be one Excel can show.
         if (v.typeId() == QMetaType::QTime)
-            check(worksheet_write_number(m_sheet, r, c, serial - std::floor(serial), format(fmt, bold)));
+            check(worksheet_write_number(
+                m_sheet, r, c, serial - std::floor(serial), format(fmt, bold, italic)));
         else if (serial >= firstTrueSerial)
-            check(worksheet_write_number(m_sheet, r, c, serial, format(fmt, bold)));
+            check(worksheet_write_number(m_sheet, r, c, serial, format(fmt, bold, italic)));
         else
             break;
         return;
@@ -147,7 +159,7 @@ void TXlsxExportWriter::put(int column, const TExportCell &cell, bool bold)
         text = v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
     if (text.size() > maxText)
         text.truncate(maxText);
-    check(worksheet_write_string(m_sheet, r, c, text.toUtf8().constData(), format(QString(), bold)));
+    check(worksheet_write_string(m_sheet, r, c, text.toUtf8().constData(), format(QString(), bold, italic)));
 }
 
 void TXlsxExportWriter::writeRow(const TExportRow &row)
@@ -162,8 +174,9 @@ void TXlsxExportWriter::writeRow(const TExportRow &row)
             writeRow(m_header);
     }
     const bool bold = row.kind != TExportRowKind::Data;
+    const bool italic = row.kind == TExportRowKind::Total;
     for (qsizetype i = 0; i < row.cells.size(); ++i)
-        put(row.indent + int(i), row.cells[i], bold);
+        put(row.indent + int(i), row.cells[i], bold, italic);
     ++m_row;
 }
 

@@ -29,11 +29,14 @@ public:
 
     // Rows a sheet holds; a test may lower it to see the continuation.
     void setRowsPerSheet(int rows) { m_rowsPerSheet = rows; }
+    // Keeps the first row (the captions) in sight on every sheet; before
+    // the first row.
+    void setFreezeCaptions(bool on);
 
 private:
     void addSheet();
-    void put(int column, const TExportCell &cell, bool bold);
-    lxw_format *format(const QString &numberFormat, bool bold);
+    void put(int column, const TExportCell &cell, bool bold, bool italic);
+    lxw_format *format(const QString &numberFormat, bool bold, bool italic);
     void check(int error);
 
     TAtomicFile m_file;
@@ -45,5 +48,6 @@ private:
     QList<int> m_widths;
     TExportRow m_header; // the first caption row, repeated on further sheets
     bool m_haveHeader = false;
-    QHash<QString, lxw_format *> m_formats; // key: bold flag + number format
+    bool m_freeze = false;
+    QHash<QString, lxw_format *> m_formats; // key: bold and italic flags + number format
 };

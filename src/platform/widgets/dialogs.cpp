@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QPrintDialog>
 
 #include <cerrno>
 #include <cstring>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 TDialogs *g_installed = nullptr;
@@ -88,7 +91,17 @@ QString TScreenDialogs::openFileName(
 QString TScreenDialogs::saveFileName(
     QWidget *parent, const QString &title, const QString &directory, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, title, directory, filter);
+    QString selected;
+    QString name = QFileDialog::getSaveFileName(parent, title, directory, filter, &selected);
+    // A name without an extension takes the one of the file type chosen
+    // ("… (*.csv)"), when that type has exactly one.
+    const qsizetype open = selected.lastIndexOf(u"(*."_s);
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty() && open >= 0 && selected.endsWith(u')')) {
+        const QString extension = selected.mid(open + 2, selected.size() - open - 3);
+        if (!extension.contains(u' ') && !extension.contains(u'*'))
+            name += extension;
+    }
+    return name;
 }
 
 QString errorText(const std::exception &error)
