@@ -118,19 +118,19 @@ TLiveCube::TLiveCube(
                     fileName, name, type ? QString::fromLatin1(type->name) : u"unknown"_s));
     }
 
-    // The cube's source table: the query's columns, no rows. It is opened
-    // unseen, so that attaching it builds nothing.
+    // The cube's source table: the query's columns, no rows. It is attached
+    // closed and opened unseen, so that attaching it builds nothing.
     m_schema = std::make_unique<TMemTable>();
     for (const TFieldDef &def : std::as_const(m_columns))
         m_schema->addField(def.name, def.dataType, def.size);
+    cube.SetFeed(this);
+    cube.SetDecisionDataset(m_schema.get());
     {
         const QSignalBlocker quiet(m_schema.get());
         m_schema->createDataSet();
     }
-    cube.SetDecisionDataset(m_schema.get());
     cube.Dimensions()->UpdateDataTypes();
     cube.Summaries()->UpdateDataTypes();
-    cube.SetFeed(this);
 }
 
 TLiveCube::~TLiveCube()
