@@ -10,6 +10,7 @@
 
 #include "benchsupport.h"
 #include "cube/unicube.h"
+#include "platform/base/error.h"
 #include "source/livecube.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ int main(int argc, char **argv)
     const QString fill
         = u"DROP TABLE IF EXISTS live_sales; CREATE TABLE live_sales AS SELECT 'Περιφέρεια ' || (i % 13) AS "
           "region, 'Πόλη ' || (i::int8 * 7 % 211) AS city, 'Είδος ' || (i % 17) AS product, "
-          "(i % 1000)::integer AS qty, (i % 10007) / 4.0::float8 AS amount "
+          "(i % 1000)::bigint AS qty, (i % 10007) / 4.0::float8 AS amount "
           "FROM generate_series(1, %1) AS i"_s.arg(rows);
     status = runChild({ u"psql"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, url, u"-c"_s, fill, u"-c"_s,
                           u"VACUUM ANALYZE live_sales"_s })
@@ -80,12 +81,16 @@ int main(int argc, char **argv)
     // The aggregate query the cube sends, for psql to run the same.
     QString aggregate;
     qint64 groups = 0;
-    {
+    try {
         TUniCube probe;
         TLiveCube live(readLiveCubeFile(cube), probe, cube);
         aggregate = live.aggregateQuery().replace(u'\n', u' ');
         probe.BuildCube();
         groups = live.lastGroupCount();
+    } catch (const EZyrError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        status = 1;
+        return finish();
     }
     std::printf("%d rows (loaded in %.0f s), %lld groups, %d runs, load average %s\n", rows, loadSeconds,
         static_cast<long long>(groups), runs, loadAverage().constData());

@@ -72,7 +72,8 @@ public:
     // a dimension no build has listed.
     void loadSavedValues(const QString &dimension);
 
-    // TCubeFeed
+    // TCubeFeed. It serves any cube over the live cube's source table, such
+    // as the chart's working cube.
     TMemTable *groupedRows(TUniCube &cube) override;
     int weightColumn() const override { return m_weightColumn; }
     int maximumColumn(int summaryColumn) const override;
@@ -87,7 +88,10 @@ private:
         enum { Plain, Count, Maximum, Minimum } role = Plain;
         QString summary; // Maximum, Minimum: the summary's column
     };
-    std::vector<Output> outputs(int *groupColumns) const;
+    // For cube: the live cube's own or another over the same source (the
+    // chart's working cube).
+    std::vector<Output> outputs(const TUniCube &cube, int *groupColumns) const;
+    QString aggregateQuery(const TUniCube &cube) const;
     int queryColumn(const QString &name) const;
     QString context() const;
 

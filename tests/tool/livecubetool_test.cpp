@@ -77,6 +77,11 @@ TEST_F(LiveCubeToolTest, MakeInfoDumpAndPrintALiveCube)
     ASSERT_EQ(liveDump.code, 0) << qPrintable(liveDump.err);
     EXPECT_EQ(liveDump.out, fileDump.out);
     EXPECT_TRUE(liveDump.out.contains(u"Αθήνα"_s)) << qPrintable(liveDump.out);
+    // The chart's working cube too.
+    const ToolResult liveChart = runTool({ u"dump-cube"_s, live, u"--chart"_s });
+    ASSERT_EQ(liveChart.code, 0) << qPrintable(liveChart.err);
+    EXPECT_EQ(liveChart.out, runTool({ u"dump-cube"_s, copy, u"--chart"_s }).out);
+    EXPECT_TRUE(liveChart.out.contains(u"Αττική"_s)) << qPrintable(liveChart.out);
 
     // Printing draws: the tool runs as its own program, with its application.
     const testsupport::ToolRun printed
