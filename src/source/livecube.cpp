@@ -285,7 +285,7 @@ TMemTable *TLiveCube::groupedRows(TUniCube &cube)
     {
         TPostgresConnection connection(m_url, m_password, context());
         TTableFiller filler(*table, defs, control);
-        connection.readRows(sql, typeIds, filler);
+        connection.readResult(sql, typeIds, filler);
         filler.finish();
     }
     sizeTextColumns(cube, *table);
@@ -331,7 +331,7 @@ QStringList TLiveCube::distinctValues(const QString &dimension)
     {
         TPostgresConnection connection(m_url, m_password, context());
         TTableFiller filler(table, { m_columns[c] }, control);
-        connection.readRows(sql, { m_typeIds[size_t(c)] }, filler);
+        connection.readResult(sql, { m_typeIds[size_t(c)] }, filler);
         filler.finish();
     }
     // The texts as the build writes them into the result table's cells.
