@@ -90,6 +90,7 @@ QString freeName(const QList<TFieldDef> &columns, const QString &wanted)
 TLiveCube::TLiveCube(
     const TLiveCubeFile &file, TUniCube &cube, const QString &fileName, const QString &password)
     : m_cube(cube)
+    , m_alive(&cube)
     , m_fileName(fileName)
     , m_url(file.url)
     , m_query(file.query)
@@ -135,6 +136,9 @@ TLiveCube::TLiveCube(
 
 TLiveCube::~TLiveCube()
 {
+    // A cube destroyed first has nothing to detach.
+    if (!m_alive)
+        return;
     if (m_cube.Feed() == this)
         m_cube.SetFeed(nullptr);
     if (m_cube.DecisionDataset() == m_schema.get())

@@ -17,6 +17,7 @@
 #include "source/rowsource.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -37,7 +38,8 @@ public:
     // is not one statement or a definition that does not fit the query.
     TLiveCube(const TLiveCubeFile &file, TUniCube &cube, const QString &fileName,
         const QString &password = QString());
-    // Detaches from the cube (which keeps its last result).
+    // Detaches from the cube (which keeps its last result); the cube may
+    // also go first.
     ~TLiveCube() override;
     TLiveCube(const TLiveCube &) = delete;
     TLiveCube &operator=(const TLiveCube &) = delete;
@@ -96,6 +98,7 @@ private:
     QString context() const;
 
     TUniCube &m_cube;
+    QPointer<TUniCube> m_alive;
     QString m_fileName;
     QString m_url;
     QString m_query; // as the file gives it

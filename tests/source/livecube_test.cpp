@@ -354,6 +354,12 @@ TEST_F(LiveCubeTest, ValueListsComeFromTheServer)
     live.loadSavedValues(u"city"_s);
     EXPECT_EQ(cube.Dimensions()->Dimension(2)->SavedValues().Texts(), (QStringList { u"x"_s, u"y"_s }));
     EXPECT_THROW(live.distinctValues(u"nope"_s), EZyrError);
+    // Either may go first.
+    auto first = std::make_unique<TUniCube>();
+    auto feed = std::make_unique<TLiveCube>(
+        liveCubeFileOf(definition, m_url, u"SELECT * FROM live_values"_s), *first, u"v.qmc"_s);
+    first.reset();
+    feed.reset();
     postgresExec(m_url, u"DROP TABLE live_values"_s);
 }
 
