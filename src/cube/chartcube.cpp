@@ -91,7 +91,13 @@ void buildChartCube(TUniCube &work, const TUniCube &cube, const TChartAxes &axes
     work.SetKeepsDrillIndex(false);
     struct Detach {
         TUniCube &cube;
-        ~Detach() { cube.SetDecisionDataset(nullptr); }
+        ~Detach()
+        {
+            cube.SetDecisionDataset(nullptr);
+            cube.SetFeed(nullptr);
+        }
     } detach { work };
+    // A live cube's working cube groups its rows on the same server.
+    work.SetFeed(cube.Feed());
     work.SetDecisionDataset(cube.DecisionDataset());
 }

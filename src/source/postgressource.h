@@ -44,10 +44,17 @@ public:
     // asked to stop the command, which would otherwise run on until it
     // next writes to the closed connection.
     void cancelRunning();
+    // Runs query as one command and puts its whole result into filler: for
+    // a small result (a grouping) that the server may work on in parallel.
+    void readResult(const QString &query, const std::vector<unsigned> &typeIds, TTableFiller &filler);
 
 private:
     [[noreturn]] void fail(const QString &step, pg_result *result = nullptr) const;
     void connect(const QString &url, const QString &password, const TStopCheck &stop);
+    // Writes a batch of binary rows into filler; false when the filler's
+    // row limit was reached.
+    bool fillRows(
+        pg_result *batch, const std::vector<unsigned> &typeIds, TTableFiller &filler, const QString &step);
     // Sends a command (extended protocol: one statement) and waits for its
     // result, asking stop whether to go on meanwhile.
     pg_result *run(
