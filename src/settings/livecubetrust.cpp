@@ -3,48 +3,54 @@
 #include "platform/base/error.h"
 #include "settings/settingsfile.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
-QString liveCubeKey(const QString &url, const QString &query)
+namespace {
+
+// A key is a hash in hex; anything else (an empty key) allows nothing.
+bool usableKey(const QString &key)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    // The NUL keeps "ab"+"c" and "a"+"bc" apart: neither text holds one.
-    hash.addData(url.toUtf8());
-    hash.addData(QByteArrayView("\0", 1));
-    hash.addData(query.toUtf8());
-    return QString::fromLatin1(hash.result().toHex());
+    if (key.isEmpty())
+        return false;
+    for (const QChar c : key)
+        if (!c.isDigit() && (c < u'a' || c > u'f'))
+            return false;
+    return true;
 }
 
-bool isLiveCubeAllowed(const TIniFile &settings, const QString &url, const QString &query)
+} // namespace
+
+bool isLiveCubeAllowed(const TIniFile &settings, const QString &key)
 {
-    return settings.hasKey(QString::fromUtf16(LiveCubesSection), liveCubeKey(url, query));
+    return usableKey(key) && settings.hasKey(QString::fromUtf16(LiveCubesSection), key);
 }
 
-void allowLiveCube(TIniFile &settings, const QString &url, const QString &query)
+void allowLiveCube(TIniFile &settings, const QString &key)
 {
+    if (!usableKey(key))
+        throw EZyrError(u"%1: not a live cube's key"_s.arg(key));
     // The value only says when, for whoever reads the file.
-    settings.writeString(QString::fromUtf16(LiveCubesSection), liveCubeKey(url, query),
+    settings.writeString(QString::fromUtf16(LiveCubesSection), key,
         QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
 }
 
-bool isLiveCubeAllowed(const QString &settingsPath, const QString &url, const QString &query)
+bool isLiveCubeAllowed(const QString &settingsPath, const QString &key)
 {
     if (!QFileInfo::exists(settingsPath))
         return false;
     try {
-        return isLiveCubeAllowed(TSettingsFile::load(settingsPath, false).ini(), url, query);
+        return isLiveCubeAllowed(TSettingsFile::load(settingsPath, false).ini(), key);
     } catch (const EZyrError &) {
         return false;
     }
 }
 
-void allowLiveCube(const QString &settingsPath, const QString &url, const QString &query)
+void allowLiveCube(const QString &settingsPath, const QString &key)
 {
     TSettingsFile settings = TSettingsFile::load(settingsPath, false);
-    allowLiveCube(settings.ini(), url, query);
+    allowLiveCube(settings.ini(), key);
     settings.save();
 }

@@ -18,57 +18,47 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-const QString kUrl = u"postgresql://ana@db.example:5432/stats"_s;
-const QString kQuery = u"SELECT region, amount FROM sales"_s;
+const QString kKey = u"9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"_s;
+const QString kOther = u"60303ae22b998861bce3b28f33eec1be758a213c86c93c076dbe9f558c11c752"_s;
 
-TEST(LiveCubeTrust, OnlyTheSameUrlAndQueryCountAsAllowed)
+TEST(LiveCubeTrust, OnlyAnAllowedKeyCounts)
 {
     TIniFile settings;
-    EXPECT_FALSE(isLiveCubeAllowed(settings, kUrl, kQuery));
-    allowLiveCube(settings, kUrl, kQuery);
-    EXPECT_TRUE(isLiveCubeAllowed(settings, kUrl, kQuery));
-    struct Case {
-        const char *name;
-        QString url;
-        QString query;
-    };
-    const Case others[] = {
-        { "another server", u"postgresql://ana@evil.example:5432/stats"_s, kQuery },
-        { "a changed query", kUrl, kQuery + u" WHERE true"_s },
-        { "the query's case", kUrl, kQuery.toLower() },
-        { "texts moved across the border", kUrl + u"S"_s, kQuery.mid(1) },
-    };
-    for (const Case &c : others) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(isLiveCubeAllowed(settings, c.url, c.query));
+    EXPECT_FALSE(isLiveCubeAllowed(settings, kKey));
+    allowLiveCube(settings, kKey);
+    EXPECT_TRUE(isLiveCubeAllowed(settings, kKey));
+    EXPECT_FALSE(isLiveCubeAllowed(settings, kOther));
+    // Keys are hashes: nothing else is written or found.
+    for (const QString &bad : { QString(), u"x=y"_s, u"ABC"_s, u"LIVECUBES"_s }) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_THROW(allowLiveCube(settings, bad), EZyrError);
+        EXPECT_FALSE(isLiveCubeAllowed(settings, bad));
     }
 }
 
-TEST(LiveCubeTrust, TheSettingsFileKeepsAHashAndTheOtherSections)
+TEST(LiveCubeTrust, TheSettingsFileKeepsTheKeyBesideTheOtherSections)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"zyr/ZYR.QDS"_s);
-    EXPECT_FALSE(isLiveCubeAllowed(path, kUrl, kQuery)) << "no file yet";
+    EXPECT_FALSE(isLiveCubeAllowed(path, kKey)) << "no file yet";
+    QDir().mkpath(dir.filePath(u"zyr"_s));
     {
-        QDir().mkpath(dir.filePath(u"zyr"_s));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[GENERAL]\nTHEME=3\n");
     }
-    allowLiveCube(path, kUrl, kQuery);
-    EXPECT_TRUE(isLiveCubeAllowed(path, kUrl, kQuery));
+    allowLiveCube(path, kKey);
+    EXPECT_TRUE(isLiveCubeAllowed(path, kKey));
+    EXPECT_FALSE(isLiveCubeAllowed(path, kOther));
     const QByteArray text = readAll(path);
     EXPECT_TRUE(text.startsWith("[GENERAL]\nTHEME=3\n")) << text.constData();
-    EXPECT_TRUE(text.contains("[LIVECUBES]\n" + liveCubeKey(kUrl, kQuery).toLatin1() + '='))
-        << text.constData();
-    EXPECT_FALSE(text.contains("db.example")) << "neither the URL";
-    EXPECT_FALSE(text.contains("sales")) << "nor the query";
+    EXPECT_TRUE(text.contains("[LIVECUBES]\n" + kKey.toLatin1() + '=')) << text.constData();
 
     // A settings folder that is a file: the confirmation cannot be kept.
     const QString blocked = dir.filePath(u"blocked"_s);
     QFile(blocked).open(QIODevice::WriteOnly);
-    EXPECT_THROW(allowLiveCube(blocked + u"/ZYR.QDS"_s, kUrl, kQuery), EZyrError);
-    EXPECT_FALSE(isLiveCubeAllowed(blocked + u"/ZYR.QDS"_s, kUrl, kQuery));
+    EXPECT_THROW(allowLiveCube(blocked + u"/ZYR.QDS"_s, kKey), EZyrError);
+    EXPECT_FALSE(isLiveCubeAllowed(blocked + u"/ZYR.QDS"_s, kKey));
 }
 
 } // namespace
