@@ -6,6 +6,7 @@
 #include "source/csvsource.h"
 #include "source/databasesource.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -171,8 +172,12 @@ TNewCubeFRM::TNewCubeFRM(QWidget *parent, const QStringList &recentSources)
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_error);
 
-    // 4. Create.
+    // 4. Create: a cube of the rows, or a live one over the database.
     auto *buttons = new QHBoxLayout;
+    m_live = new QCheckBox(tr("Ζωντανός κύβος"), this);
+    m_live->setToolTip(tr("Ο κύβος δεν διαβάζει τις γραμμές: κάθε υπολογισμός γίνεται στη βάση "
+                          "με ένα ερώτημα σύνοψης, και έρχεται μόνο το αποτέλεσμα."));
+    buttons->addWidget(m_live);
     buttons->addStretch(1);
     m_create = new QPushButton(tr("Δημιουργία"), this);
     m_create->setDefault(true);
@@ -205,6 +210,10 @@ void TNewCubeFRM::kindChanged()
     m_where->setCurrentIndex(kind == skPostgres ? 1 : 0);
     m_query->setEnabled(kind != skCsv);
     m_tables->setEnabled(kind != skCsv);
+    // Only a database can group the rows itself.
+    m_live->setEnabled(kind != skCsv);
+    if (kind == skCsv)
+        m_live->setChecked(false);
     m_tables->clear();
 }
 
@@ -240,6 +249,16 @@ void TNewCubeFRM::setSource(const QString &text)
     m_port->setText(url.port() > 0 ? QString::number(url.port()) : QString());
     m_database->setText(url.path().mid(1));
     m_user->setText(url.userName());
+}
+
+bool TNewCubeFRM::isLive() const
+{
+    return m_live->isChecked() && m_kind->currentIndex() != skCsv;
+}
+
+QString TNewCubeFRM::liveQuery() const
+{
+    return m_query->toPlainText().trimmed();
 }
 
 void TNewCubeFRM::showError(const QString &text)
@@ -417,6 +436,15 @@ bool TNewCubeFRM::create()
     if (m_columns.isEmpty() && !preview())
         return false;
     auto cube = std::make_unique<TUniCube>();
+    if (isLive()) {
+        // The definition only: the rows stay in the database.
+        if (!guarded([&] { applyChoices(choices(), m_columns, *cube); }))
+            return false;
+        m_cube = std::move(cube);
+        m_table.reset();
+        accept();
+        return true;
+    }
     auto table = std::make_unique<TMemTable>();
     QProgressDialog progress(tr("Ανάγνωση γραμμών…"), tr("Ακύρωση"), 0, 0, this);
     progress.setWindowTitle(tr("Νέος κύβος"));
