@@ -89,7 +89,14 @@ void buildChartCube(TUniCube &work, const TUniCube &cube, const TChartAxes &axes
     defineChartCube(work, cube, axes, threeDims);
     struct Detach {
         TUniCube &cube;
-        ~Detach() { cube.SetDecisionDataset(nullptr); }
+        ~Detach()
+        {
+            cube.SetFeed(nullptr);
+            cube.SetDecisionDataset(nullptr);
+        }
     } detach { work };
+    // A cube whose rows come from a feed (a live cube's server) charts
+    // through the same feed.
+    work.SetFeed(cube.Feed());
     work.SetDecisionDataset(cube.DecisionDataset());
 }

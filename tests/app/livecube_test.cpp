@@ -5,6 +5,7 @@
 
 #include "app/cubedocument.h"
 #include "app/cubetoolbutton.h"
+#include "app/graphcubeform.h"
 #include "app/livecubeconfirmform.h"
 #include "app/livecubelink.h"
 #include "app/newcubeform.h"
@@ -17,6 +18,7 @@
 #include "source/newcube.h"
 #include "support/test_support.h"
 #include "source/livecube.h"
+#include "views/chartview.h"
 #include "views/cubefilterform.h"
 #include "views/unipivot.h"
 #include "views/unipivotbutton.h"
@@ -214,6 +216,15 @@ TEST_F(LiveCubeTest, PivotClicksAndFilterListsGoToTheServerAndFailuresKeepTheLas
     TUniPivot *bar = document->PivotWindow()->UniPivot();
     const QStringList first = resultLines(*cube);
     shoot(form.get(), "live-open");
+    // The chart's working cube groups through the server too.
+    const auto chartLines = [document] {
+        const TMemTable *chart = document->ChartWindow()->ChartView()->ChartTable();
+        QStringList lines;
+        for (int row = 0; chart && row < chart->rowCount(); ++row)
+            lines << chart->displayText(0, row) + u'|' + chart->displayText(chart->fieldCount() - 2, row);
+        return lines;
+    };
+    EXPECT_EQ(chartLines(), (QStringList { u"Αττική|16"_s, u"Κρήτη|3"_s }));
 
     // City off: one query groups by region alone.
     TPivotButton *city = nullptr;
