@@ -2,9 +2,9 @@
 // back as info prints it, and that reads back to the same definition.
 #include "fuzz_support.h"
 
+#include "cube/cubedefinition.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
-#include "tool/cubedefinition.h"
 
 #include <QJsonDocument>
 

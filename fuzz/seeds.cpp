@@ -3,13 +3,13 @@
 //   zyr_fuzz_seeds OUTDIR
 #include "browser/model/browserwriter.h"
 #include "cube/componentstream.h"
+#include "cube/cubedefinition.h"
 #include "cube/cubefilewriter.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/base/inifile.h"
 #include "platform/table/memtable.h"
 #include "printview/model/invoice_fixture.h"
-#include "tool/cubedefinition.h"
 
 #include <QDate>
 #include <QDir>

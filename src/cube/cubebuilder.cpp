@@ -57,6 +57,20 @@ void TCubeBuilder::run()
         emit m_cube.buildFailed();
         throw;
     }
+    if (TCubeFeed *feed = m_cube.m_feed) {
+        // The feed's query runs before anything changes: when it fails the
+        // cube keeps its last result.
+        try {
+            m_source = feed->groupedRows(m_cube);
+            if (!m_source || !m_source->active())
+                throw EZyrError(u"The cube's rows could not be read"_s);
+            m_weightColumn = feed->weightColumn();
+        } catch (...) {
+            m_cube.m_building = false;
+            emit m_cube.buildFailed();
+            throw;
+        }
+    }
     m_showSummaries = m_cube.m_showSummaries;
     m_result->disableControls();
     try {
@@ -238,6 +252,10 @@ void TCubeBuilder::prepare()
         // As doubles, only as far as the table takes a double as a whole number.
         s.low = std::max(double(lo), -tablevalues::wholeNumberLimit);
         s.high = std::min(double(hi), tablevalues::wholeNumberLimit);
+        if (m_cube.m_feed && m_weightColumn >= 0) {
+            s.maxColumn = m_cube.m_feed->maximumColumn(s.sourceColumn);
+            s.minColumn = m_cube.m_feed->minimumColumn(s.sourceColumn);
+        }
         if (holdsLargeInts(m_source->column(s.sourceColumn))) {
             s.large = int(m_large.size());
             m_large.push_back(m_summaries.size());
@@ -297,6 +315,8 @@ void TCubeBuilder::prepare()
     m_currentLarge.assign(large, 0);
     m_largeLevelTotals.assign(n > 1 ? (n - 1) * large : 0, 0);
     m_largeTotals.assign(large, 0);
+    m_levelWeights.assign(n > 1 ? n - 1 : 0, 0);
+    m_totalWeight = 0;
     m_latch = true;
 
     const auto findExclusions = [](Level &level) {
@@ -368,7 +388,9 @@ void TCubeBuilder::orderRows()
 
     // Where each level's id sits in the keys.
     m_fastRuns = m_order.sameKeyMeansSameDimensions();
-    m_bulkRuns = !m_cube.OnBuilding && m_lazyEvaluation && !m_hasTextSummaries;
+    // Grouped rows accumulate their extremes and counts, which the bulk
+    // merge does not read.
+    m_bulkRuns = !m_cube.OnBuilding && m_lazyEvaluation && !m_hasTextSummaries && m_weightColumn < 0;
     for (const Summary &s : m_summaries)
         m_bulkRuns &= s.kind == TColumnKind::Real || s.kind == TColumnKind::Integer;
     for (Level &level : m_levels) {

@@ -76,6 +76,9 @@ private:
         // A column of 64-bit integers, summed exactly (largeintsum.h):
         // its position among those summaries, -1 for the others.
         int large = -1;
+        // Grouped rows (TCubeFeed): the columns of the group's extremes.
+        int maxColumn = -1;
+        int minColumn = -1;
     };
 
     // The result rows of the build, kept until they are written.
@@ -137,7 +140,17 @@ private:
     bool largeRunFits(const qint64 *numbers, size_t stride, size_t rows) const;
     void mergeLargeRun(const qint64 *numbers, size_t stride, size_t rows, qint64 *cells, size_t kept);
 
+    // Grouped rows: a row of more than one source row is a merged one.
+    bool isGroupOfMany(int row) const;
+    void treatAsMerged();
+
     // cubebuildersubtotals.cpp
+    // The value a source row (or a group) gives summary r's accumulators.
+    double accumulatorValue(size_t r) const;
+    qint64 largeAccumulatorValue(size_t k) const;
+    // The accumulators as total rows show them: an average of grouped rows
+    // is their sum over their count.
+    const double *shownTotals(const double *accumulators, qint64 weight);
     void accumulate();
     void accumulateLarge();
     // The value of summary r in a subtotal or total row, from its accumulators.
@@ -150,6 +163,14 @@ private:
 
     TUniCube &m_cube;
     TMemTable *m_source = nullptr;
+    // Grouped rows from the cube's feed: the column of each row's count of
+    // source rows, -1 for a table of source rows.
+    int m_weightColumn = -1;
+    int m_currentRow = -1; // the source row whose numbers m_current holds
+    // Grouped rows: source rows in each level's accumulators and the total's.
+    std::vector<qint64> m_levelWeights;
+    qint64 m_totalWeight = 0;
+    std::vector<double> m_shownTotals;
     TMemTable *m_result = nullptr;
     TBuildMode m_mode;
     bool m_showSummaries = false;

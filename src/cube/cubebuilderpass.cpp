@@ -106,6 +106,7 @@ bool TCubeBuilder::differsFromPrevious(const Level &level, size_t position)
 
 void TCubeBuilder::readCurrent(size_t position, int row)
 {
+    m_currentRow = row;
     for (size_t r = 0; r < m_summaries.size(); ++r)
         m_current[r] = m_hasTextSummaries && m_summaries[r].kind == TColumnKind::String
             ? sourceNumber(m_summaries[r], row)
@@ -181,10 +182,38 @@ void TCubeBuilder::processRow(size_t position)
 
     if (m_showSummaries)
         accumulate();
-    if (merges)
+    if (merges) {
         merge();
-    else
+    } else {
         appendDetail();
+        if (isGroupOfMany(row))
+            treatAsMerged();
+    }
+}
+
+bool TCubeBuilder::isGroupOfMany(int row) const
+{
+    if (m_weightColumn < 0)
+        return false;
+    const TMemColumn &weight = m_source->column(m_weightColumn);
+    return !weight.isNull(row) && weight.integer(row) > 1;
+}
+
+// The detail row just appended stands for a group of source rows, which a
+// table of source rows would have merged: its numbers are the group's sums
+// and its calculated summaries are evaluated over them.
+void TCubeBuilder::treatAsMerged()
+{
+    double *values = lastRowNumbers();
+    const int last = m_out.count() - 1;
+    for (size_t r = 0; r < m_summaries.size(); ++r) {
+        const Summary &s = m_summaries[r];
+        m_variables[r] = s.large >= 0 ? static_cast<long double>(largeCells(last)[s.large]) : values[r];
+    }
+    if (m_lazyEvaluation)
+        m_pendingRow = last;
+    else
+        evaluateRow(last);
 }
 
 // The numbers of the last result row, which a merge edits: a detail row

@@ -7,6 +7,37 @@
 
 // Subtotal rows, the grand total row and calculated summaries.
 
+double TCubeBuilder::accumulatorValue(size_t r) const
+{
+    const Summary &s = m_summaries[r];
+    const int column = s.type == stMaximum ? s.maxColumn : s.type == stMinimum ? s.minColumn : -1;
+    if (column < 0)
+        return m_current[r];
+    return columnNumber(m_source->column(column), m_currentRow);
+}
+
+qint64 TCubeBuilder::largeAccumulatorValue(size_t k) const
+{
+    const Summary &s = m_summaries[m_large[k]];
+    const int column = s.type == stMaximum ? s.maxColumn : s.type == stMinimum ? s.minColumn : -1;
+    if (column < 0)
+        return m_currentLarge[k];
+    const TMemColumn &c = m_source->column(column);
+    return c.isNull(m_currentRow) ? 0 : c.integer(m_currentRow);
+}
+
+const double *TCubeBuilder::shownTotals(const double *accumulators, qint64 weight)
+{
+    if (m_weightColumn < 0)
+        return accumulators;
+    const size_t m = m_summaries.size();
+    m_shownTotals.assign(accumulators, accumulators + m);
+    for (size_t r = 0; r < m; ++r)
+        if (m_summaries[r].type == stAverage)
+            m_shownTotals[r] = weight > 0 ? accumulators[r] / double(weight) : 0.0;
+    return m_shownTotals.data();
+}
+
 void TCubeBuilder::accumulate()
 {
     const size_t n = m_levels.size(), m = m_summaries.size();
@@ -14,9 +45,21 @@ void TCubeBuilder::accumulate()
         return;
     // The last level never has subtotal rows, so its accumulators are not kept.
     const size_t kept = n - 1;
+    if (m_weightColumn >= 0) {
+        // Grouped rows: an average adds the groups' sums up, to be divided
+        // by their count of rows when shown; the extremes come from their
+        // own columns.
+        const TMemColumn &column = m_source->column(m_weightColumn);
+        const qint64 weight = column.isNull(m_currentRow) ? 0 : column.integer(m_currentRow);
+        for (size_t j = 0; j < kept; ++j)
+            m_levelWeights[j] += weight;
+        m_totalWeight += weight;
+    }
     for (size_t r = 0; r < m; ++r) {
-        const TSummaryType type = m_summaries[r].type;
-        const double value = m_current[r];
+        TSummaryType type = m_summaries[r].type;
+        if (type == stAverage && m_weightColumn >= 0)
+            type = stSummary;
+        const double value = m_weightColumn >= 0 ? accumulatorValue(r) : m_current[r];
         for (size_t j = 0; j < kept; ++j) {
             double &accumulator = m_levelTotals[j * m + r];
             accumulator = combineSummary(type, accumulator, value);
@@ -37,7 +80,7 @@ void TCubeBuilder::accumulateLarge()
         const TSummaryType type = m_summaries[m_large[k]].type;
         if (type == stAverage)
             continue;
-        const qint64 value = m_currentLarge[k];
+        const qint64 value = m_weightColumn >= 0 ? largeAccumulatorValue(k) : m_currentLarge[k];
         for (size_t j = 0; j < kept; ++j) {
             TLargeSum &accumulator = m_largeLevelTotals[j * large + k];
             accumulator = combineLargeInt(type, accumulator, value);
@@ -73,16 +116,20 @@ void TCubeBuilder::emitSubtotals(int levelIndex)
         const size_t large = m_large.size();
         TLargeSum *largeAccumulators = m_largeLevelTotals.data() + size_t(levelIndex) * large;
         double *accumulators = m_levelTotals.data() + size_t(levelIndex) * m;
+        const double *shown
+            = shownTotals(accumulators, m_levelWeights.empty() ? 0 : m_levelWeights[size_t(levelIndex)]);
         std::vector<qint64> largeValues(large);
         for (size_t k = 0; k < large; ++k)
             if (m_summaries[m_large[k]].flag)
-                largeValues[k] = largeTotal(m_large[k], accumulators[m_large[k]], largeAccumulators[k]);
+                largeValues[k] = largeTotal(m_large[k], shown[m_large[k]], largeAccumulators[k]);
         finishPending();
         m_out.append(1, -1);
         const size_t row = size_t(m_out.count() - 1);
         m_out.labels << m_cube.TotalString() + u' ' + level.ids->text(level.previous);
         m_out.cells[row * size_t(n) + size_t(levelIndex)] = qint32(-1 - m_out.labels.size());
-        fillTotalRow(row, accumulators, largeValues);
+        fillTotalRow(row, shown, largeValues);
+        if (!m_levelWeights.empty())
+            m_levelWeights[size_t(levelIndex)] = 0;
         // Running totals carry on from the first row of the table.
         for (size_t r = 0; r < m; ++r)
             if (m_summaries[r].type != stAverageSummary)
@@ -98,16 +145,17 @@ void TCubeBuilder::emitSubtotals(int levelIndex)
 void TCubeBuilder::emitGrandTotal()
 {
     const size_t n = m_levels.size();
+    const double *shown = shownTotals(m_totals.data(), m_totalWeight);
     std::vector<qint64> largeValues(m_large.size());
     for (size_t k = 0; k < m_large.size(); ++k)
         if (m_summaries[m_large[k]].flag)
-            largeValues[k] = largeTotal(m_large[k], m_totals[m_large[k]], m_largeTotals[k]);
+            largeValues[k] = largeTotal(m_large[k], shown[m_large[k]], m_largeTotals[k]);
     finishPending();
     m_out.append(2, -1);
     const size_t row = size_t(m_out.count() - 1);
     m_out.labels << m_cube.FinalTotalString();
     m_out.cells[row * n] = qint32(-1 - m_out.labels.size());
-    fillTotalRow(row, m_totals.data(), largeValues);
+    fillTotalRow(row, shown, largeValues);
     evaluateRow(int(row));
 }
 

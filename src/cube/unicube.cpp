@@ -18,6 +18,8 @@ template <class T> T *findField(const TCubeFields &fields, const QString &name)
 
 } // namespace
 
+TCubeFeed::~TCubeFeed() = default;
+
 TUniCube::TUniCube(QObject *parent)
     : QObject(parent)
     , m_dimensions(std::make_unique<TCubeFields>(this, TCubeFields::TItemClass::Dimension))

@@ -11,12 +11,34 @@
 
 class TMemTable;
 class TMemField;
+class TUniCube;
 
 enum TBuildMode {
     bmFull, // the build refills the shown dimensions' SavedValues from every row
     bmNormal, // the build keeps the saved lists
 };
 // Both apply the shown dimensions' SavedFilters.
+
+// Rows a cube's builds read from elsewhere instead of its DecisionDataset:
+// a live cube's database, which groups the source rows itself. Before each
+// build the feed gives a table of one row per group of the cube's current
+// definition: the dimensions' columns, each active summary's column holding
+// the group's sum, and beside them the group's row count and, for maximum
+// and minimum summaries, the group's extremes. The build treats a row of
+// more than one source row as a merged one.
+class TCubeFeed
+{
+public:
+    virtual ~TCubeFeed();
+    // The grouped rows for cube's definition as it stands; a failure throws
+    // and the build fails with the cube's result untouched.
+    virtual TMemTable *groupedRows(TUniCube &cube) = 0;
+    // Columns of that table: the source rows of each row, and per summary
+    // column its group maximum and minimum (-1 when not there).
+    virtual int weightColumn() const = 0;
+    virtual int maximumColumn(int summaryColumn) const = 0;
+    virtual int minimumColumn(int summaryColumn) const = 0;
+};
 
 // The cube: field definitions, a source table (DecisionDataset) and the
 // result table the build fills, which views show as the cube's data set.
@@ -83,6 +105,12 @@ public:
     // Rebuilds the result table from the source (see cubebuilder.cpp).
     void BuildCube();
 
+    // A feed (not owned; nullptr: none) replaces the source's rows in every
+    // build; the DecisionDataset then only gives the columns and their
+    // types, and a build needs it open as ever.
+    TCubeFeed *Feed() const { return m_feed; }
+    void SetFeed(TCubeFeed *feed) { m_feed = feed; }
+
     // First definition whose CubeFieldName equals name, ASCII letters
     // compared without case; nullptr when none.
     TDimensionField *FindDimension(const QString &name) const;
@@ -143,6 +171,7 @@ private:
     QString m_finalTotalString;
     TBuildMode m_buildMode = bmFull;
     TMemField *m_firstDimensionField = nullptr;
+    TCubeFeed *m_feed = nullptr;
     int m_tag = 0;
     bool m_destroying = false;
     bool m_building = false; // between aboutToBuild() and the end of the work

@@ -1,10 +1,10 @@
 #include "tool/browserlayout.h"
 
 #include "browser/model/browserwriter.h"
+#include "cube/cubedefinition.h"
+#include "cube/jsonobjectreader.h"
 #include "platform/base/error.h"
 #include "platform/text/textcompare.h"
-#include "tool/cubedefinition.h"
-#include "tool/jsonobjectreader.h"
 #include "tool/rawvalue.h"
 
 #include <QHash>

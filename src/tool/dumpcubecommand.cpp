@@ -7,6 +7,7 @@
 #include "platform/base/error.h"
 #include "platform/table/memtable.h"
 #include "tool/rawvalue.h"
+#include "tool/toolcube.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -78,7 +79,7 @@ QString TDumpCubeCommand::summary() const
 
 QString TDumpCubeCommand::usage() const
 {
-    return u"usage: zyr-tool dump-cube FILE.qmx [--format csv|json] [--display] [--stats]\n"
+    return u"usage: zyr-tool dump-cube FILE.qmx|FILE.qmc [--format csv|json] [--display] [--stats]\n"
            "                          [--chart [--three-dims]]\n"
            "\n"
            "Reads the cube file as the viewer opens it (the saved filters apply), builds\n"
@@ -90,7 +91,10 @@ QString TDumpCubeCommand::usage() const
            "instead: the cube re-aggregated by its first shown dimension alone, or with\n"
            "--three-dims by that one and the last shown dimension (when it is another),\n"
            "in the grid's order and counting the rows the grid counts. --stats prints\n"
-           "rows_in=... rows_out=... load_ms=... build_ms=... to standard error.\n"_s;
+           "rows_in=... rows_out=... load_ms=... build_ms=... to standard error.\n"
+           "A live cube (.qmc) is built on its server: one aggregate query, whose groups\n"
+           "are rows_in; load_ms is then the connection and the query's description,\n"
+           "build_ms the query and the build.\n"_s;
 }
 
 int TDumpCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -100,9 +104,8 @@ int TDumpCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextS
     TMemTable source;
     QElapsedTimer timer;
     timer.start();
-    ReadCubeFile(options.file, cube, source);
+    const std::unique_ptr<TLiveCube> live = openToolCube(options.file, cube, source);
     const qint64 loadMs = timer.restart();
-    cube.SetDecisionDataset(&source);
     TUniCube chart;
     if (options.chart) {
         const TChartAxes axes = chartAxes(cube);
@@ -170,7 +173,10 @@ int TDumpCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextS
         }
     }
     if (options.stats)
-        err << "rows_in=" << (source.active() ? source.recordCount() : 0) << " rows_out=" << rows
-            << " load_ms=" << loadMs << " build_ms=" << buildMs << '\n';
+        err << "rows_in="
+            << (live                     ? live->lastGroupCount()
+                       : source.active() ? source.recordCount()
+                                         : 0)
+            << " rows_out=" << rows << " load_ms=" << loadMs << " build_ms=" << buildMs << '\n';
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "tool/makecubecommand.h"
 
+#include "cube/cubedefinition.h"
 #include "cube/cubefilewriter.h"
+#include "cube/livecubefile.h"
 #include "cube/savedlists.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
@@ -9,8 +11,8 @@
 #include "source/csvsource.h"
 #include "source/databasesource.h"
 #include "source/newcube.h"
-#include "tool/cubedefinition.h"
 #include "tool/outputfile.h"
+#include "tool/toolcube.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -32,7 +34,7 @@ QString TMakeCubeCommand::summary() const
 QString TMakeCubeCommand::usage() const
 {
     return QStringLiteral(
-        "usage: zyr-tool make-cube [DEFINITION.json] (DATA.csv | --db URL --sql QUERY) -o OUT.qmx\n"
+        "usage: zyr-tool make-cube [DEFINITION.json] (DATA.csv | --db URL --sql QUERY) -o OUT.qmx|OUT.qmc\n"
         "                          [--dimensions LIST] [--summaries LIST] [--print-definition]\n"
         "\n"
         "DEFINITION is a JSON object keyed by the cube's property names: ShowSummaries,\n"
@@ -53,7 +55,10 @@ QString TMakeCubeCommand::usage() const
         "password never goes in the URL: libpq reads it from ~/.pgpass or PGPASSWORD.\n"
         "--print-definition writes the definition used as JSON to standard output (the\n"
         "form DEFINITION takes); without -o no cube is written.\n"
-        "Nothing is written unless every value fits its column.\n");
+        "Nothing is written unless every value fits its column.\n"
+        "OUT.qmc writes a live cube instead: the definition and the PostgreSQL URL and\n"
+        "query, no rows (none are read); every build of it runs one aggregate query on\n"
+        "the server. A live cube needs a postgresql:// source.\n");
 }
 
 namespace {
@@ -137,8 +142,14 @@ int TMakeCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextS
         QStringList inputs = files;
         if (database && database->kind == TSourceUrl::skSqlite)
             inputs << database->path;
-        checkToolOutput(output, inputs, { QStringLiteral(".qmx") });
+        checkToolOutput(output, inputs, { QStringLiteral(".qmx"), QStringLiteral(".qmc") });
     }
+    // A live cube keeps its source and reads no rows; its builds run on the server.
+    const bool live = isLiveCubeFile(output);
+    if (live && (!database || database->kind != TSourceUrl::skPostgres))
+        throw EUsageError(
+            QStringLiteral("a live cube (.qmc) runs its query on a PostgreSQL server: give --db "
+                           "postgresql://... and --sql, or write a cube file (.qmx)"));
     std::unique_ptr<TRowSource> source;
     if (database)
         source = openDatabaseSource(*database, query);
@@ -169,6 +180,27 @@ int TMakeCubeCommand::run(const QStringList &arguments, QTextStream &out, QTextS
                          columns, dimensions ? &*dimensions : nullptr, summaries ? &*summaries : nullptr)
                                              : inferredChoices(columns),
             columns, cube);
+    }
+
+    if (live) {
+        const TLiveCubeFile file = liveCubeFileOf(cube, database->url, query);
+        // Opened once as the viewer would, so that a definition the live
+        // cube refuses (a summary of text, say) is never written.
+        {
+            TUniCube check;
+            TLiveCube opened(file, check, output);
+        }
+        if (printDefinition)
+            out << QString::fromUtf8(QJsonDocument(file.definition).toJson(QJsonDocument::Indented))
+                << Qt::flush;
+        if (output.isEmpty())
+            return 0;
+        writeLiveCubeFile(output, file);
+        (printDefinition ? err : out) << QStringLiteral("%1: live cube, %2 dimensions, %3 summaries\n")
+                                             .arg(output)
+                                             .arg(cube.Dimensions()->Count())
+                                             .arg(cube.Summaries()->Count());
+        return 0;
     }
 
     // Rows so far on a terminal, for a long read.

@@ -8,6 +8,7 @@
 #include "platform/table/memtable.h"
 #include "tool/argumentcursor.h"
 #include "tool/outputfile.h"
+#include "tool/toolcube.h"
 
 #include <QFileInfo>
 
@@ -82,7 +83,7 @@ QString TPrintCubeCommand::summary() const
 
 QString TPrintCubeCommand::usage() const
 {
-    return u"usage: zyr-tool print-cube FILE.qmx -o OUT.pdf|OUT.rps [--title T] [--landscape]\n"
+    return u"usage: zyr-tool print-cube FILE.qmx|FILE.qmc -o OUT.pdf|OUT.rps [--title T] [--landscape]\n"
            "                           [--font FAMILY,POINTS] [--path]\n"
            "\n"
            "Builds the cube as the viewer opens it and prints its result table as the\n"
@@ -100,8 +101,7 @@ int TPrintCubeCommand::run(const QStringList &arguments, QTextStream &out, QText
     checkToolOutput(options.output, { options.file }, { u".pdf"_s, u".rps"_s });
     TUniCube cube;
     TMemTable source;
-    ReadCubeFile(options.file, cube, source);
-    cube.SetDecisionDataset(&source);
+    const std::unique_ptr<TLiveCube> live = openToolCube(options.file, cube, source);
 
     TCubeReport report;
     report.BuildReport(cube, QFileInfo(options.file).absoluteFilePath(), options.settings);

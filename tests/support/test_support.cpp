@@ -1,6 +1,8 @@
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 
@@ -33,14 +35,32 @@ ToolRun runTool(const QStringList &arguments, const QByteArray &input)
     return run;
 }
 
-PostgresServer postgresServer()
+namespace {
+
+PostgresServer serverIn(const QString &state)
 {
-    const QString state = qEnvironmentVariable("ZYR_PG_STATE", QStringLiteral(ZYR_PG_STATE_PATH));
     const auto line = [&state](const char *name) {
         QFile file(state + QLatin1Char('/') + QLatin1String(name));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
     };
     return { line("url"), line("pwurl"), line("password") };
+}
+
+QString firstState()
+{
+    return qEnvironmentVariable("ZYR_PG_STATE", QStringLiteral(ZYR_PG_STATE_PATH));
+}
+
+} // namespace
+
+PostgresServer postgresServer()
+{
+    return serverIn(firstState());
+}
+
+PostgresServer postgresServer(const QString &name)
+{
+    return serverIn(QFileInfo(firstState()).dir().filePath(name));
 }
 
 } // namespace testsupport

@@ -32,6 +32,10 @@ struct PostgresServer {
     QString password;
 };
 PostgresServer postgresServer();
+// Another server of the test run by the name of its state folder beside
+// the first one's (the shards of the "postgres_shards" fixture: "pgshard1",
+// "pgshard2").
+PostgresServer postgresServer(const QString &name);
 
 } // namespace testsupport
 

@@ -1,12 +1,12 @@
-#include "tool/cubedefinition.h"
+#include "cube/cubedefinition.h"
 
 #include "cube/calcexpress.h"
+#include "cube/jsonobjectreader.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/table/namelist.h"
 #include "platform/table/packetio.h"
 #include "platform/text/textcompare.h"
-#include "tool/jsonobjectreader.h"
 
 #include <QHash>
 #include <QSet>
