@@ -169,12 +169,12 @@ int TLiveCube::queryColumn(const QString &name) const
 // filter), then the other fields of the cube as nulls (so that the result
 // table has every field's column, as a cube file's), the sums, the count
 // and the extremes.
-std::vector<TLiveCube::Output> TLiveCube::outputs(int *groupColumns) const
+std::vector<TLiveCube::Output> TLiveCube::outputs(const TUniCube &cube, int *groupColumns) const
 {
     std::vector<Output> out;
     QSet<QString> done;
-    const TCubeFields &dimensions = *m_cube.Dimensions();
-    const TCubeFields &summaries = *m_cube.Summaries();
+    const TCubeFields &dimensions = *cube.Dimensions();
+    const TCubeFields &summaries = *cube.Summaries();
     const auto column = [&](const QString &name, const QString &expression) {
         const int c = queryColumn(name);
         Output o;
@@ -188,7 +188,7 @@ std::vector<TLiveCube::Output> TLiveCube::outputs(int *groupColumns) const
         = [&](const QString &cubeName) { return identifier(m_columns[queryColumn(cubeName)].name); };
     for (int i = 0; i < dimensions.Count(); ++i) {
         const TDimensionField *d = dimensions.Dimension(i);
-        if (m_cube.takesPart(d))
+        if (cube.takesPart(d))
             column(d->CubeFieldName(), name(d->CubeFieldName()));
     }
     for (int i = 0; i < dimensions.Count(); ++i) {
@@ -249,8 +249,13 @@ std::vector<TLiveCube::Output> TLiveCube::outputs(int *groupColumns) const
 
 QString TLiveCube::aggregateQuery() const
 {
+    return aggregateQuery(m_cube);
+}
+
+QString TLiveCube::aggregateQuery(const TUniCube &cube) const
+{
     int groups = 0;
-    const std::vector<Output> columns = outputs(&groups);
+    const std::vector<Output> columns = outputs(cube, &groups);
     QStringList select, groupBy;
     for (const Output &o : columns)
         select << o.expression;
@@ -264,16 +269,17 @@ QString TLiveCube::aggregateQuery() const
 
 TMemTable *TLiveCube::groupedRows(TUniCube &cube)
 {
-    Q_ASSERT(&cube == &m_cube);
+    // The cube's own builds, and those of a working cube defined from it
+    // over the same source (a chart's).
     int groups = 0;
-    const std::vector<Output> columns = outputs(&groups);
+    const std::vector<Output> columns = outputs(cube, &groups);
     QList<TFieldDef> defs;
     std::vector<unsigned> typeIds;
     for (const Output &o : columns) {
         defs << o.def;
         typeIds.push_back(o.typeId);
     }
-    const QString sql = aggregateQuery();
+    const QString sql = aggregateQuery(cube);
     auto table = std::make_unique<TMemTable>();
     TReadControl control = m_control;
     control.rowLimit = -1;

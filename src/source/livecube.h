@@ -87,7 +87,8 @@ private:
         enum { Plain, Count, Maximum, Minimum } role = Plain;
         QString summary; // Maximum, Minimum: the summary's column
     };
-    std::vector<Output> outputs(int *groupColumns) const;
+    std::vector<Output> outputs(const TUniCube &cube, int *groupColumns) const;
+    QString aggregateQuery(const TUniCube &cube) const;
     int queryColumn(const QString &name) const;
     QString context() const;
 
