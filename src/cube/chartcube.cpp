@@ -91,12 +91,11 @@ void buildChartCube(TUniCube &work, const TUniCube &cube, const TChartAxes &axes
         TUniCube &cube;
         ~Detach()
         {
-            cube.SetFeed(nullptr);
             cube.SetDecisionDataset(nullptr);
+            cube.SetFeed(nullptr);
         }
     } detach { work };
-    // A cube whose rows come from a feed (a live cube's server) charts
-    // through the same feed.
+    // A live cube's working cube groups its rows on the same server.
     work.SetFeed(cube.Feed());
     work.SetDecisionDataset(cube.DecisionDataset());
 }

@@ -90,6 +90,7 @@ QString freeName(const QList<TFieldDef> &columns, const QString &wanted)
 TLiveCube::TLiveCube(
     const TLiveCubeFile &file, TUniCube &cube, const QString &fileName, const QString &password)
     : m_cube(cube)
+    , m_alive(&cube)
     , m_fileName(fileName)
     , m_url(file.url)
     , m_query(file.query)
@@ -118,23 +119,26 @@ TLiveCube::TLiveCube(
                     fileName, name, type ? QString::fromLatin1(type->name) : u"unknown"_s));
     }
 
-    // The cube's source table: the query's columns, no rows. It is opened
-    // unseen, so that attaching it builds nothing.
+    // The cube's source table: the query's columns, no rows. It is attached
+    // closed and opened unseen, so that attaching it builds nothing.
     m_schema = std::make_unique<TMemTable>();
     for (const TFieldDef &def : std::as_const(m_columns))
         m_schema->addField(def.name, def.dataType, def.size);
+    cube.SetFeed(this);
+    cube.SetDecisionDataset(m_schema.get());
     {
         const QSignalBlocker quiet(m_schema.get());
         m_schema->createDataSet();
     }
-    cube.SetDecisionDataset(m_schema.get());
     cube.Dimensions()->UpdateDataTypes();
     cube.Summaries()->UpdateDataTypes();
-    cube.SetFeed(this);
 }
 
 TLiveCube::~TLiveCube()
 {
+    // A cube destroyed first has nothing to detach.
+    if (!m_alive)
+        return;
     if (m_cube.Feed() == this)
         m_cube.SetFeed(nullptr);
     if (m_cube.DecisionDataset() == m_schema.get())
@@ -241,7 +245,8 @@ std::vector<TLiveCube::Output> TLiveCube::outputs(const TUniCube &cube, int *gro
         o.typeId = m_typeIds[size_t(c)];
         o.role = s->SummaryType() == stMaximum ? Output::Maximum : Output::Minimum;
         o.summary = m_columns[c].name;
-        o.def.name = freeName(m_columns, u"zyr_%1_%2"_s.arg(QString::fromLatin1(function).toLower(), o.def.name));
+        o.def.name
+            = freeName(m_columns, u"zyr_%1_%2"_s.arg(QString::fromLatin1(function).toLower(), o.def.name));
         out.push_back(o);
     }
     return out;
@@ -269,8 +274,6 @@ QString TLiveCube::aggregateQuery(const TUniCube &cube) const
 
 TMemTable *TLiveCube::groupedRows(TUniCube &cube)
 {
-    // The cube's own builds, and those of a working cube defined from it
-    // over the same source (a chart's).
     int groups = 0;
     const std::vector<Output> columns = outputs(cube, &groups);
     QList<TFieldDef> defs;
@@ -286,7 +289,7 @@ TMemTable *TLiveCube::groupedRows(TUniCube &cube)
     {
         TPostgresConnection connection(m_url, m_password, context());
         TTableFiller filler(*table, defs, control);
-        connection.readRows(sql, typeIds, filler);
+        connection.readResult(sql, typeIds, filler);
         filler.finish();
     }
     sizeTextColumns(cube, *table);
@@ -332,7 +335,7 @@ QStringList TLiveCube::distinctValues(const QString &dimension)
     {
         TPostgresConnection connection(m_url, m_password, context());
         TTableFiller filler(table, { m_columns[c] }, control);
-        connection.readRows(sql, { m_typeIds[size_t(c)] }, filler);
+        connection.readResult(sql, { m_typeIds[size_t(c)] }, filler);
         filler.finish();
     }
     // The texts as the build writes them into the result table's cells.

@@ -17,6 +17,7 @@
 #include "source/rowsource.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -37,7 +38,8 @@ public:
     // is not one statement or a definition that does not fit the query.
     TLiveCube(const TLiveCubeFile &file, TUniCube &cube, const QString &fileName,
         const QString &password = QString());
-    // Detaches from the cube (which keeps its last result).
+    // Detaches from the cube (which keeps its last result); the cube may
+    // also go first.
     ~TLiveCube() override;
     TLiveCube(const TLiveCube &) = delete;
     TLiveCube &operator=(const TLiveCube &) = delete;
@@ -72,7 +74,8 @@ public:
     // a dimension no build has listed.
     void loadSavedValues(const QString &dimension);
 
-    // TCubeFeed
+    // TCubeFeed. It serves any cube over the live cube's source table, such
+    // as the chart's working cube.
     TMemTable *groupedRows(TUniCube &cube) override;
     int weightColumn() const override { return m_weightColumn; }
     int maximumColumn(int summaryColumn) const override;
@@ -87,12 +90,15 @@ private:
         enum { Plain, Count, Maximum, Minimum } role = Plain;
         QString summary; // Maximum, Minimum: the summary's column
     };
+    // For cube: the live cube's own or another over the same source (the
+    // chart's working cube).
     std::vector<Output> outputs(const TUniCube &cube, int *groupColumns) const;
     QString aggregateQuery(const TUniCube &cube) const;
     int queryColumn(const QString &name) const;
     QString context() const;
 
     TUniCube &m_cube;
+    QPointer<TUniCube> m_alive;
     QString m_fileName;
     QString m_url;
     QString m_query; // as the file gives it

@@ -295,13 +295,6 @@ void TPostgresConnection::readRows(
     const qint64 limit = filler.rowLimit();
     const int batchRows = limit > 0 && limit < fetchRows ? int(limit) : fetchRows;
     const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(batchRows) + " FROM zyr_rows";
-    const int count = int(typeIds.size());
-    const auto failValue = [&](int c, const QString &problem) {
-        throw EZyrError(QStringLiteral("%1: row %2, column \"%3\": %4")
-                            .arg(m_context)
-                            .arg(filler.rows() + 1)
-                            .arg(filler.column(c).name, problem));
-    };
     // The next batch is asked for before this one is written into the
     // table, so that the server works on it meanwhile.
     send(fetch, step, true);
@@ -314,132 +307,157 @@ void TPostgresConnection::readRows(
             send(fetch, step, true);
             asked = true;
         }
-        if (PQnfields(batch) != count)
-            throw EZyrError(QStringLiteral("%1: %2: the cursor gives %3 columns, not %4")
-                                .arg(m_context, step)
-                                .arg(PQnfields(batch))
-                                .arg(count));
-        const int rows = PQntuples(batch);
-        for (int r = 0; r < rows && more; ++r) {
-            for (int c = 0; c < count; ++c) {
-                if (PQgetisnull(batch, r, c)) {
-                    filler.setNull(c);
-                    continue;
-                }
-                const char *p = PQgetvalue(batch, r, c);
-                const int length = PQgetlength(batch, r, c);
-                const unsigned oid = typeIds[size_t(c)];
-                QString problem;
-                const auto need = [&](int bytes) {
-                    if (length == bytes)
-                        return true;
-                    problem
-                        = QStringLiteral("a value of %1 bytes where %2 are expected").arg(length).arg(bytes);
-                    return false;
-                };
-                switch (oid) {
-                case oidBool:
-                    if (need(1))
-                        problem = filler.setInteger(c, p[0] != 0);
-                    break;
-                case oidInt2:
-                    if (need(2))
-                        problem = filler.setInteger(c, qint16(be16(p)));
-                    break;
-                case oidInt4:
-                    if (need(4))
-                        problem = filler.setInteger(c, qint32(be32(p)));
-                    break;
-                case oidInt8:
-                    if (need(8))
-                        problem = filler.setInteger(c, qint64(be64(p)));
-                    break;
-                case oidFloat4:
-                    if (need(4)) {
-                        const quint32 bits = be32(p);
-                        float value;
-                        std::memcpy(&value, &bits, 4);
-                        // As the server shows it: 0.1 rather than 0.100000001490116.
-                        char text[32];
-                        const auto written = std::to_chars(text, text + sizeof text, value);
-                        double widened = 0;
-                        std::from_chars(text, written.ptr, widened);
-                        filler.setReal(c, widened);
-                    }
-                    break;
-                case oidFloat8:
-                    if (need(8)) {
-                        const quint64 bits = be64(p);
-                        double value;
-                        std::memcpy(&value, &bits, 8);
-                        filler.setReal(c, value);
-                    }
-                    break;
-                case oidNumeric: {
-                    double value = 0;
-                    if (numericValue(p, length, &value, &problem))
-                        filler.setReal(c, value);
-                    else if (problem.isEmpty())
-                        problem = QStringLiteral("a numeric value that cannot be read");
-                    break;
-                }
-                case oidDate:
-                    if (need(4)) {
-                        const qint32 days = qint32(be32(p));
-                        const qint64 stamp = (days + epochDays) * msPerDay;
-                        if (!isDateStampInRange(stamp))
-                            problem = QStringLiteral("the date is outside the years 1 to 9999");
-                        else
-                            filler.setStamp(c, stamp);
-                    }
-                    break;
-                case oidTime:
-                    if (need(8))
-                        filler.setStamp(c, qint64(be64(p)) / 1000);
-                    break;
-                case oidTimestamp:
-                case oidTimestamptz:
-                    if (need(8)) {
-                        const qint64 micro = qint64(be64(p));
-                        if (micro == std::numeric_limits<qint64>::max()
-                            || micro == std::numeric_limits<qint64>::min()) {
-                            problem = QStringLiteral("an infinite date and time");
-                            break;
-                        }
-                        qint64 stamp = floorDiv(micro, 1000) + epochDays * msPerDay;
-                        // The server sends a timestamptz in UTC; the cube shows local time.
-                        if (oid == oidTimestamptz)
-                            stamp = dateTimeToStamp(
-                                QDateTime::fromMSecsSinceEpoch(stamp, QTimeZone::utc()).toLocalTime());
-                        if (!isDateStampInRange(stamp))
-                            problem = QStringLiteral("the date is outside the years 1 to 9999");
-                        else
-                            filler.setStamp(c, stamp);
-                    }
-                    break;
-                case oidBpchar: {
-                    // char(n) pads with blanks that do not count.
-                    int n = length;
-                    while (n > 0 && p[n - 1] == ' ')
-                        --n;
-                    problem = filler.setText(c, std::string_view(p, size_t(n)));
-                    break;
-                }
-                default:
-                    problem = filler.setText(c, std::string_view(p, size_t(length)));
-                    break;
-                }
-                if (!problem.isEmpty())
-                    failValue(c, problem);
-            }
-            more = filler.endRow();
-        }
+        more = fillRows(batch, typeIds, filler, step);
         if (!asked)
             break;
     }
     if (asked)
         PQclear(wait(step, nullptr));
     PQclear(run("CLOSE zyr_rows", step, nullptr));
+}
+
+bool TPostgresConnection::fillRows(
+    pg_result *batch, const std::vector<unsigned> &typeIds, TTableFiller &filler, const QString &step)
+{
+    const int count = int(typeIds.size());
+    const auto failValue = [&](int c, const QString &problem) {
+        throw EZyrError(QStringLiteral("%1: row %2, column \"%3\": %4")
+                            .arg(m_context)
+                            .arg(filler.rows() + 1)
+                            .arg(filler.column(c).name, problem));
+    };
+    bool more = true;
+    if (PQnfields(batch) != count)
+        throw EZyrError(QStringLiteral("%1: %2: the result gives %3 columns, not %4")
+                            .arg(m_context, step)
+                            .arg(PQnfields(batch))
+                            .arg(count));
+    const int rows = PQntuples(batch);
+    for (int r = 0; r < rows && more; ++r) {
+        for (int c = 0; c < count; ++c) {
+            if (PQgetisnull(batch, r, c)) {
+                filler.setNull(c);
+                continue;
+            }
+            const char *p = PQgetvalue(batch, r, c);
+            const int length = PQgetlength(batch, r, c);
+            const unsigned oid = typeIds[size_t(c)];
+            QString problem;
+            const auto need = [&](int bytes) {
+                if (length == bytes)
+                    return true;
+                problem = QStringLiteral("a value of %1 bytes where %2 are expected").arg(length).arg(bytes);
+                return false;
+            };
+            switch (oid) {
+            case oidBool:
+                if (need(1))
+                    problem = filler.setInteger(c, p[0] != 0);
+                break;
+            case oidInt2:
+                if (need(2))
+                    problem = filler.setInteger(c, qint16(be16(p)));
+                break;
+            case oidInt4:
+                if (need(4))
+                    problem = filler.setInteger(c, qint32(be32(p)));
+                break;
+            case oidInt8:
+                if (need(8))
+                    problem = filler.setInteger(c, qint64(be64(p)));
+                break;
+            case oidFloat4:
+                if (need(4)) {
+                    const quint32 bits = be32(p);
+                    float value;
+                    std::memcpy(&value, &bits, 4);
+                    // As the server shows it: 0.1 rather than 0.100000001490116.
+                    char text[32];
+                    const auto written = std::to_chars(text, text + sizeof text, value);
+                    double widened = 0;
+                    std::from_chars(text, written.ptr, widened);
+                    filler.setReal(c, widened);
+                }
+                break;
+            case oidFloat8:
+                if (need(8)) {
+                    const quint64 bits = be64(p);
+                    double value;
+                    std::memcpy(&value, &bits, 8);
+                    filler.setReal(c, value);
+                }
+                break;
+            case oidNumeric: {
+                double value = 0;
+                if (numericValue(p, length, &value, &problem))
+                    filler.setReal(c, value);
+                else if (problem.isEmpty())
+                    problem = QStringLiteral("a numeric value that cannot be read");
+                break;
+            }
+            case oidDate:
+                if (need(4)) {
+                    const qint32 days = qint32(be32(p));
+                    const qint64 stamp = (days + epochDays) * msPerDay;
+                    if (!isDateStampInRange(stamp))
+                        problem = QStringLiteral("the date is outside the years 1 to 9999");
+                    else
+                        filler.setStamp(c, stamp);
+                }
+                break;
+            case oidTime:
+                if (need(8))
+                    filler.setStamp(c, qint64(be64(p)) / 1000);
+                break;
+            case oidTimestamp:
+            case oidTimestamptz:
+                if (need(8)) {
+                    const qint64 micro = qint64(be64(p));
+                    if (micro == std::numeric_limits<qint64>::max()
+                        || micro == std::numeric_limits<qint64>::min()) {
+                        problem = QStringLiteral("an infinite date and time");
+                        break;
+                    }
+                    qint64 stamp = floorDiv(micro, 1000) + epochDays * msPerDay;
+                    // The server sends a timestamptz in UTC; the cube shows local time.
+                    if (oid == oidTimestamptz)
+                        stamp = dateTimeToStamp(
+                            QDateTime::fromMSecsSinceEpoch(stamp, QTimeZone::utc()).toLocalTime());
+                    if (!isDateStampInRange(stamp))
+                        problem = QStringLiteral("the date is outside the years 1 to 9999");
+                    else
+                        filler.setStamp(c, stamp);
+                }
+                break;
+            case oidBpchar: {
+                // char(n) pads with blanks that do not count.
+                int n = length;
+                while (n > 0 && p[n - 1] == ' ')
+                    --n;
+                problem = filler.setText(c, std::string_view(p, size_t(n)));
+                break;
+            }
+            default:
+                problem = filler.setText(c, std::string_view(p, size_t(length)));
+                break;
+            }
+            if (!problem.isEmpty())
+                failValue(c, problem);
+        }
+        more = filler.endRow();
+    }
+    return more;
+}
+
+void TPostgresConnection::readResult(
+    const QString &query, const std::vector<unsigned> &typeIds, TTableFiller &filler)
+{
+    const QString step = QStringLiteral("reading the rows");
+    // One command, so that the server may plan it in parallel (a cursor's
+    // plan never is); its result comes whole.
+    PGresult *result = run(query.toUtf8(), step, &filler, true);
+    const auto clear = qScopeGuard([result] { PQclear(result); });
+    fillRows(result, typeIds, filler, step);
 }
 
 // ---- The source

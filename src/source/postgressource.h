@@ -31,9 +31,16 @@ public:
     // Runs query (described before) through a cursor, fetching its rows in
     // binary batches into filler; the columns' type ids as describe gave.
     void readRows(const QString &query, const std::vector<unsigned> &typeIds, TTableFiller &filler);
+    // Runs query as one command and puts its whole result into filler: for
+    // a small result (a grouping) that the server may work on in parallel.
+    void readResult(const QString &query, const std::vector<unsigned> &typeIds, TTableFiller &filler);
 
 private:
     [[noreturn]] void fail(const QString &step, pg_result *result = nullptr) const;
+    // Writes a batch of binary rows into filler; false when the filler's
+    // row limit was reached.
+    bool fillRows(
+        pg_result *batch, const std::vector<unsigned> &typeIds, TTableFiller &filler, const QString &step);
     // Sends a command (extended protocol: one statement) and waits for its
     // result, asking the filler whether to go on meanwhile.
     pg_result *run(const QByteArray &command, const QString &step, TTableFiller *filler, bool binary = false);

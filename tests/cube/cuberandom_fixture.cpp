@@ -26,7 +26,7 @@ void makeComparableLive(Scenario &s)
         if (column.column.type == ftDateTime)
             column.column.type = ftDate;
         if (column.column.type == ftString)
-            column.column.size = 20;
+            column.column.size = 255;
         for (std::vector<QVariant> &row : s.rows) {
             QVariant &v = row[c];
             switch (column.column.type) {

@@ -143,7 +143,7 @@ struct Pair {
     Pair(const TUniCube &definition, TMemTable &table, const QString &url, const QString &query)
     {
         const TLiveCubeFile liveFile = liveCubeFileOf(definition, url, query);
-        applyCubeDefinition(liveFile.definition, file, u"def"_s);
+        applyCubeDefinition(liveFile.definition, file, u"def"_s, [&table] { return table.fieldDefs(); });
         file.SetBuildMode(definition.BuildMode());
         liveCube = std::make_unique<TLiveCube>(liveFile, live, u"live.qmc"_s);
         live.SetBuildMode(definition.BuildMode());
@@ -350,10 +350,16 @@ TEST_F(LiveCubeTest, ValueListsComeFromTheServer)
     EXPECT_EQ(live.distinctValues(u"region"_s), (QStringList { u"a"_s, u"b"_s }));
     EXPECT_EQ(live.distinctValues(u"code"_s), (QStringList { u"1"_s, u"2"_s, u"3"_s }));
     cube.Dimensions()->Dimension(1)->SetOrderOption(ooDescending);
-    live.loadSavedValues(u"code"_s);
-    EXPECT_EQ(
-        cube.Dimensions()->Dimension(1)->SavedValues().Texts(), (QStringList { u"3"_s, u"2"_s, u"1"_s }));
+    EXPECT_EQ(live.distinctValues(u"code"_s), (QStringList { u"3"_s, u"2"_s, u"1"_s }));
+    live.loadSavedValues(u"city"_s);
+    EXPECT_EQ(cube.Dimensions()->Dimension(2)->SavedValues().Texts(), (QStringList { u"x"_s, u"y"_s }));
     EXPECT_THROW(live.distinctValues(u"nope"_s), EZyrError);
+    // Either may go first.
+    auto first = std::make_unique<TUniCube>();
+    auto feed = std::make_unique<TLiveCube>(
+        liveCubeFileOf(definition, m_url, u"SELECT * FROM live_values"_s), *first, u"v.qmc"_s);
+    first.reset();
+    feed.reset();
     postgresExec(m_url, u"DROP TABLE live_values"_s);
 }
 
@@ -396,7 +402,8 @@ TEST_F(LiveCubeTest, OpeningRefusesWhatCannotRun)
     TUniCube withPassword;
     TLiveCube live(file, withPassword, u"x.qmc"_s, server.password);
     withPassword.BuildCube();
-    EXPECT_EQ(rowTexts(*withPassword.DataSet(), { u"amount"_s }).size(), 2);
+    // The row, its region's and code's subtotals and the total.
+    EXPECT_EQ(rowTexts(*withPassword.DataSet(), { u"amount"_s }), QStringList(4, u"1"_s));
     postgresExec(m_url, u"DROP TABLE live_open"_s);
 }
 
@@ -503,17 +510,27 @@ TEST_F(LiveCubeTest, ShardedTableGivesTheResultsOfOneServer)
     postgresExec(m_url, setup.join(u";\n"_s));
     EXPECT_EQ(postgresValue(m_url, u"SELECT count(*) FROM live_sharded"_s), u"3000"_s);
 
-    for (const bool codeShown : { false, true }) {
-        SCOPED_TRACE(codeShown ? "code shown" : "code hidden");
+    // Regions and cities, the sum of amounts and the highest code; then
+    // cities alone, a region filtered out.
+    for (const bool regionShown : { true, false }) {
+        SCOPED_TRACE(regionShown ? "regions and cities" : "cities");
         TUniCube definition;
-        defineSales(definition);
-        definition.Dimensions()->Dimension(1)->SetShow(codeShown);
+        for (const QString &name : { u"region"_s, u"city"_s }) {
+            auto *d = static_cast<TDimensionField *>(definition.Dimensions()->Add());
+            d->SetCubeFieldName(name);
+            d->SetSubTotal(true);
+        }
+        definition.Dimensions()->Dimension(0)->SetShow(regionShown);
+        if (!regionShown)
+            definition.Dimensions()->Dimension(0)->setFilterOnly(true);
         definition.Dimensions()->Dimension(0)->SavedFilters().SetTexts({ u"ΚΡΉΤΗ"_s });
-        auto *biggest = static_cast<TSummaryField *>(definition.Summaries()->Add());
-        biggest->SetCubeFieldName(u"code"_s);
-        biggest->SetSummaryType(stMaximum);
-        if (codeShown)
-            definition.Summaries()->Delete(1);
+        for (const auto &[name, type] :
+            { std::pair { u"amount"_s, stSummary }, std::pair { u"code"_s, stMaximum } }) {
+            auto *f = static_cast<TSummaryField *>(definition.Summaries()->Add());
+            f->SetCubeFieldName(name);
+            f->SetSummaryType(type);
+        }
+        definition.SetShowSummaries(true);
         TUniCube one, sharded;
         TLiveCube oneLive(
             liveCubeFileOf(definition, m_url, u"SELECT * FROM live_whole"_s), one, u"one.qmc"_s);
@@ -521,8 +538,9 @@ TEST_F(LiveCubeTest, ShardedTableGivesTheResultsOfOneServer)
             liveCubeFileOf(definition, m_url, u"SELECT * FROM live_sharded"_s), sharded, u"sharded.qmc"_s);
         one.BuildCube();
         sharded.BuildCube();
-        EXPECT_GT(one.DataSet()->rowCount(), 100);
+        EXPECT_GE(one.DataSet()->rowCount(), 40);
         EXPECT_EQ(compareResults(*one.DataSet(), *sharded.DataSet()).toStdString(), "");
+        EXPECT_FALSE(rowTexts(*sharded.DataSet()).join(u'\n').contains(u"Κρήτη"_s));
     }
     postgresExec(m_url, u"DROP TABLE live_sharded; DROP TABLE live_whole"_s);
 }
