@@ -58,7 +58,8 @@ QString liveFailureText(const std::exception &error)
 {
     if (dynamic_cast<const ESourceCancelled *>(&error))
         return TLiveCubeLink::tr("Ο υπολογισμός ακυρώθηκε.");
-    const QString detail = errorText(error);
+    // libpq breaks its messages over lines with tabs; a message box wraps.
+    const QString detail = errorText(error).simplified();
     QString what;
     if (dynamic_cast<const EPasswordNeeded *>(&error))
         what = TLiveCubeLink::tr("Ο διακομιστής ζητά κωδικό πρόσβασης που δεν δόθηκε.");
