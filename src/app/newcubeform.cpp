@@ -210,9 +210,9 @@ void TNewCubeFRM::kindChanged()
     m_where->setCurrentIndex(kind == skPostgres ? 1 : 0);
     m_query->setEnabled(kind != skCsv);
     m_tables->setEnabled(kind != skCsv);
-    // Only a database can group the rows itself.
-    m_live->setEnabled(kind != skCsv);
-    if (kind == skCsv)
+    // Only a server groups the rows for a live cube.
+    m_live->setEnabled(kind == skPostgres);
+    if (kind != skPostgres)
         m_live->setChecked(false);
     m_tables->clear();
 }
@@ -253,7 +253,7 @@ void TNewCubeFRM::setSource(const QString &text)
 
 bool TNewCubeFRM::isLive() const
 {
-    return m_live->isChecked() && m_kind->currentIndex() != skCsv;
+    return m_live->isChecked() && m_kind->currentIndex() == skPostgres;
 }
 
 QString TNewCubeFRM::liveQuery() const

@@ -26,7 +26,7 @@ class TUniCube;
 // sees its first rows with the type of each column, marks each column as a
 // dimension, a summary (with its kind) or unused, edits the captions and
 // orders the fields, and "Δημιουργία" reads every row (with progress and
-// cancel) and builds the cube. A database source may instead make a live
+// cancel) and builds the cube. A PostgreSQL source may instead make a live
 // cube ("Ζωντανός κύβος"): "Δημιουργία" then reads no rows, and the cube
 // builds in the database through the connection and the query. Every error
 // shows in the window, which stays open with the user's choices.
@@ -47,7 +47,7 @@ public:
     // The source to remember, without password: "csv:PATH", "sqlite:PATH"
     // or the PostgreSQL URL.
     QString sourceText() const;
-    // A live cube was asked for (and the source is a database).
+    // A live cube was asked for (and the source is a PostgreSQL server).
     bool isLive() const;
     // The live cube's connection (as sourceText) and query.
     QString liveUrl() const { return sourceText(); }

@@ -367,8 +367,13 @@ TEST_F(LiveCubeTest, TheNewCubeWindowMakesALiveCubeWithoutReadingTheRows)
     const QUrl url(server.url);
     TNewCubeFRM window(form.get());
     window.show();
-    window.kindBox()->setCurrentIndex(TNewCubeFRM::skCsv);
-    EXPECT_FALSE(window.liveBox()->isEnabled()) << "a CSV file cannot group its rows";
+    for (const auto kind : { TNewCubeFRM::skCsv, TNewCubeFRM::skSqlite }) {
+        window.kindBox()->setCurrentIndex(TNewCubeFRM::skPostgres);
+        window.liveBox()->setChecked(true);
+        window.kindBox()->setCurrentIndex(kind);
+        EXPECT_FALSE(window.liveBox()->isEnabled()) << "only a server groups a live cube's rows";
+        EXPECT_FALSE(window.isLive());
+    }
     window.kindBox()->setCurrentIndex(TNewCubeFRM::skPostgres);
     EXPECT_TRUE(window.liveBox()->isEnabled());
     window.hostEdit()->setText(url.host());
