@@ -9,6 +9,7 @@
 #include "document/cubedocumentcore.h"
 #include "platform/base/error.h"
 #include "platform/widgets/dialogs.h"
+#include "settings/fileassociation.h"
 #include "settings/livecubetrust.h"
 #include "settings/settingsfile.h"
 #include "source/databasesource.h"
@@ -261,5 +262,13 @@ void OpenLiveCube(const QString &FileName, TDocumentHost &host)
         } catch (const EZyrError &) {
         }
     }
-    openLiveCube(file, FileName, QString(), host);
+    if (!openLiveCube(file, FileName, QString(), host))
+        return;
+    // The desktop learns that we open live cubes, unless some program
+    // already does; a failure costs the association only.
+    try {
+        if (GetOpenCommand(QStringLiteral(".QMC")).isEmpty())
+            RegisterFileType(QStringLiteral("QMC"), QCoreApplication::applicationFilePath());
+    } catch (const std::exception &) {
+    }
 }

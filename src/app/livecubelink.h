@@ -84,5 +84,6 @@ TCubeDocument *openLiveCube(
 
 // The opener of ".qmc": reads the file, asks before running a connection
 // and query this user has not allowed yet (remembered in the settings
-// file), then openLiveCube.
+// file), then openLiveCube; once one opened, the desktop learns that we
+// open live cubes unless some program already does.
 void OpenLiveCube(const QString &FileName, TDocumentHost &host);
