@@ -22,7 +22,8 @@ public:
     QPushButton *runButton() const { return m_run; }
 
     // Shows the window; true when the user allowed the query. Tests replace it.
-    static std::function<bool(QWidget *parent, const QString &fileName, const QString &url, const QString &query)>
+    static std::function<bool(
+        QWidget *parent, const QString &fileName, const QString &url, const QString &query)>
         ask;
 
 private:

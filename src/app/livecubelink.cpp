@@ -32,7 +32,7 @@ public:
 };
 
 // Runs work, turning what the server or the core throws into Greek.
-template<typename Work> auto translated(Work &&work) -> decltype(work())
+template <typename Work> auto translated(Work &&work) -> decltype(work())
 {
     try {
         return work();
@@ -45,8 +45,9 @@ template<typename Work> auto translated(Work &&work) -> decltype(work())
 
 bool isConnectionFailure(const QString &message)
 {
-    static const char *const signs[] = { ": connecting:", "server closed the connection", "terminating connection",
-        "connection to server", "no connection to the server", "could not receive data", "could not send data" };
+    static const char *const signs[]
+        = { ": connecting:", "server closed the connection", "terminating connection", "connection to server",
+              "no connection to the server", "could not receive data", "could not send data" };
     for (const char *sign : signs)
         if (message.contains(QLatin1String(sign), Qt::CaseInsensitive))
             return true;
@@ -107,8 +108,8 @@ bool TLiveCubeLink::waiting(qint64 done)
     }
     m_idle->start();
     if (!m_window && m_clock.elapsed() >= delayMs) {
-        m_window = std::make_unique<QProgressDialog>(tr("Η βάση υπολογίζει τον κύβο…"), tr("Ακύρωση"), 0, 0,
-            m_owner ? m_owner->window() : nullptr);
+        m_window = std::make_unique<QProgressDialog>(
+            tr("Η βάση υπολογίζει τον κύβο…"), tr("Ακύρωση"), 0, 0, m_owner ? m_owner->window() : nullptr);
         m_window->setWindowTitle(QCoreApplication::applicationName());
         // Modal: only "Ακύρωση" takes input while the server works.
         m_window->setWindowModality(Qt::ApplicationModal);
@@ -203,8 +204,8 @@ TCubeDocument *openLiveCube(
     // fails here, before any document stands.
     for (int attempt = 0;; ++attempt) {
         try {
-            live = std::make_unique<TLiveCube>(file, *cube, fileName.isEmpty() ? title : fileName,
-                TNewCubeFRM::knownPassword(file.url));
+            live = std::make_unique<TLiveCube>(
+                file, *cube, fileName.isEmpty() ? title : fileName, TNewCubeFRM::knownPassword(file.url));
             break;
         } catch (const EPasswordNeeded &error) {
             bool ok = false;

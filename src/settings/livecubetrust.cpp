@@ -33,8 +33,8 @@ void allowLiveCube(TIniFile &settings, const QString &key)
     if (!usableKey(key))
         throw EZyrError(u"%1: not a live cube's key"_s.arg(key));
     // The value only says when, for whoever reads the file.
-    settings.writeString(QString::fromUtf16(LiveCubesSection), key,
-        QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    settings.writeString(
+        QString::fromUtf16(LiveCubesSection), key, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
 }
 
 bool isLiveCubeAllowed(const QString &settingsPath, const QString &key)

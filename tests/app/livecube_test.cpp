@@ -15,9 +15,9 @@
 #include "cube/unicube.h"
 #include "platform/table/memtable.h"
 #include "settings/livecubetrust.h"
+#include "source/livecube.h"
 #include "source/newcube.h"
 #include "support/test_support.h"
-#include "source/livecube.h"
 #include "views/chartview.h"
 #include "views/cubefilterform.h"
 #include "views/unipivot.h"
@@ -28,17 +28,17 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QPointer>
-#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 #include <libpq-fe.h>
 
@@ -92,7 +92,8 @@ protected:
     {
         MainFormTest::SetUp();
         server = testsupport::postgresServer();
-        ASSERT_FALSE(server.url.isEmpty()) << "no test server: run the tests through ctest (fixture \"postgres\")";
+        ASSERT_FALSE(server.url.isEmpty())
+            << "no test server: run the tests through ctest (fixture \"postgres\")";
         table = u"live_view_%1"_s.arg(QCoreApplication::applicationPid());
         postgresRun(server.url,
             u"DROP TABLE IF EXISTS %1 CASCADE; CREATE TABLE %1 (region text, city text, qty integer); "
@@ -137,7 +138,10 @@ protected:
         TCubeDocument *document = cubeDocument();
         return document && document->liveLink() ? document->Cube() : nullptr;
     }
-    QString settingsText() const { return QString::fromUtf8(readAll(qEnvironmentVariable("ZYR_SETTINGS_FILE"))); }
+    QString settingsText() const
+    {
+        return QString::fromUtf8(readAll(qEnvironmentVariable("ZYR_SETTINGS_FILE")));
+    }
 
     testsupport::PostgresServer server;
     QString table;
@@ -245,7 +249,8 @@ TEST_F(LiveCubeTest, PivotClicksAndFilterListsGoToTheServerAndFailuresKeepTheLas
     city->Dimension()->SavedValues().SetTexts({});
     bar->ShowFilter(city);
     settle();
-    EXPECT_EQ(city->Dimension()->SavedValues().Texts(), (QStringList { u"Αθήνα"_s, u"Πειραιάς"_s, u"Χανιά"_s }));
+    EXPECT_EQ(
+        city->Dimension()->SavedValues().Texts(), (QStringList { u"Αθήνα"_s, u"Πειραιάς"_s, u"Χανιά"_s }));
     TCubeFiltersFRM *filter = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets())
         if (auto *window = qobject_cast<TCubeFiltersFRM *>(top); window && window->isVisible())
@@ -305,7 +310,8 @@ TEST_F(LiveCubeTest, AServerThatCannotBeReachedOpensNothing)
     ASSERT_EQ(dialogs->messages.size(), 1);
     const QString text = dialogs->messages[0].text;
     EXPECT_TRUE(text.startsWith(u"Ο ζωντανός κύβος «far.qmc» δεν άνοιξε."_s)) << qPrintable(text);
-    EXPECT_TRUE(text.contains(u"Ο διακομιστής της βάσης δεν απαντά ή η σύνδεση χάθηκε."_s)) << qPrintable(text);
+    EXPECT_TRUE(text.contains(u"Ο διακομιστής της βάσης δεν απαντά ή η σύνδεση χάθηκε."_s))
+        << qPrintable(text);
 }
 
 TEST_F(LiveCubeTest, SaveAsWritesTheCurrentStateOrACopyOfTheRowsButNeverTheOpenedFile)
