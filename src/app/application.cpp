@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/greekqttexts.h"
+#include "app/language.h"
 
 #include "platform/base/error.h"
 #include "platform/widgets/dialogs.h"
@@ -51,7 +52,8 @@ TZyrApplication::TZyrApplication(int &argc, char **argv)
     // The desktop matches our windows with our desktop file and its icon.
     setDesktopFileName(QStringLiteral("zyr"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/zyr.svg")));
-    installQtTranslations(QLocale());
+    // Before any window: texts are translated when windows are made.
+    installInterfaceLanguage(interfaceLanguage(savedLanguageSetting(), QLocale()));
 }
 
 bool TZyrApplication::notify(QObject *receiver, QEvent *event)

@@ -3,12 +3,14 @@
 #include "app/application.h"
 #include "app/documentopeners.h"
 #include "app/images.h"
+#include "app/language.h"
 #include "platform/docking/dockable.h"
 #include "platform/docking/dockmanager.h"
 #include "platform/docking/dockpanel.h"
 #include "platform/docking/splitterbar.h"
 #include "platform/widgets/dialogs.h"
 
+#include <QActionGroup>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -103,6 +105,7 @@ void TMainFRM::createMenus()
     connect(m_mnNewCube, &QAction::triggered, this, [this] { runGuarded([this] { NewCube(); }, this); });
     addAction(m_mnNewCube);
     m_mnSep = m_ppMenu->addSeparator();
+    createLanguageMenu();
     m_mnExit = m_ppMenu->addAction(tr("Έξοδος"));
     m_mnExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     connect(m_mnExit, &QAction::triggered, this, &TMainFRM::mnExitClick);
@@ -121,6 +124,42 @@ void TMainFRM::createMenus()
         connect(item, &QAction::triggered, this, [this, item] { mnGreenClick(item); });
     }
     connect(m_ppColor, &QMenu::aboutToShow, this, &TMainFRM::ppColorPopup);
+}
+
+void TMainFRM::createLanguageMenu()
+{
+    // In both languages, whichever is shown: a user who cannot read the
+    // one on screen still finds the way to the other.
+    m_ppLanguage = m_ppMenu->addMenu(QStringLiteral("Γλώσσα / Language"));
+    auto *group = new QActionGroup(m_ppLanguage);
+    const struct {
+        QString caption;
+        TLanguage language;
+    } languages[] = { { QStringLiteral("Ελληνικά"), TLanguage::Greek },
+        { QStringLiteral("English"), TLanguage::English } };
+    for (const auto &entry : languages) {
+        QAction *item = m_ppLanguage->addAction(entry.caption);
+        item->setCheckable(true);
+        item->setData(languageCode(entry.language));
+        group->addAction(item);
+        connect(
+            item, &QAction::triggered, this, [this, item] { m_languageSetting = item->data().toString(); });
+    }
+    m_ppLanguage->addSeparator();
+    QAction *note = m_ppLanguage->addAction(
+        QStringLiteral("Ισχύει από την επόμενη εκκίνηση / Takes effect at the next start"));
+    note->setEnabled(false);
+    connect(m_ppLanguage, &QMenu::aboutToShow, this, &TMainFRM::ppLanguagePopup);
+}
+
+void TMainFRM::ppLanguagePopup()
+{
+    // The language chosen for the next start, else the one running.
+    const QString chosen
+        = m_languageSetting.isEmpty() ? languageCode(installedInterfaceLanguage()) : m_languageSetting;
+    for (QAction *item : m_ppLanguage->actions())
+        if (item->isCheckable())
+            item->setChecked(item->data().toString() == chosen);
 }
 
 void TMainFRM::createToolBar()

@@ -93,6 +93,12 @@ public:
     void ApplyTheme();
     void mnGreenClick(QAction *item);
     void ppColorPopup();
+    // "Γλώσσα / Language": the interface's language from the next start,
+    // kept in the settings; the chosen code ("el", "en"), empty before a
+    // choice (the locale decides).
+    void ppLanguagePopup();
+    QMenu *ppLanguage() const { return m_ppLanguage; }
+    const QString &languageSetting() const { return m_languageSetting; }
     // Themes the open document, as the active one when Index is its
     // button's place on the toolbar; the number of documents themed.
     int ThemeCubeDocuments(int Index);
@@ -139,6 +145,7 @@ private:
 
     void createToolBar();
     void createMenus();
+    void createLanguageMenu();
     void createPanels();
     void layoutClient();
     // Makes the menu's recent entries again from the list.
@@ -165,6 +172,8 @@ private:
     QToolButton *m_btnColor = nullptr;
     QMenu *m_ppMenu = nullptr;
     QMenu *m_ppColor = nullptr;
+    QMenu *m_ppLanguage = nullptr;
+    QString m_languageSetting;
     QAction *m_mnOpen = nullptr;
     QAction *m_mnNewCube = nullptr;
     QStringList m_newCubeSources;

@@ -6,6 +6,7 @@
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
 #include "app/images.h"
+#include "app/language.h"
 #include "app/pivotcubeform.h"
 #include "app/savedreportview.h"
 #include "browser/ui/cxbrowserfrm.h"
@@ -125,6 +126,7 @@ void TMainFRM::LoadSettings()
         qWarning("%s", error.what());
         return;
     }
+    m_languageSetting = readLanguageSetting(settings.ini());
     // A theme outside 1 to 4 falls back to 1.
     SetCurrentTheme(settings.ini().readInteger(GeneralSection, ThemeKey, 1));
     // Every entry in file order, also beyond five.
@@ -144,6 +146,7 @@ void TMainFRM::SaveSettings()
     // at the start.
     TSettingsFile settings = TSettingsFile::load(m_settingsPath, false);
     settings.ini().writeString(GeneralSection, ThemeKey, QString::number(CurrentTheme()));
+    writeLanguageSetting(settings.ini(), m_languageSetting);
     m_recent.save(settings.ini());
     QList<TIniFile::TKeyValue> sources;
     for (const QString &source : std::as_const(m_newCubeSources))

@@ -15,12 +15,12 @@ QString loadError(QPdfDocument::Error error)
 {
     switch (error) {
     case QPdfDocument::Error::FileNotFound:
-        return u"the file cannot be opened"_s;
+        return TSavedReportView::tr("το αρχείο δεν ανοίγει");
     case QPdfDocument::Error::IncorrectPassword:
     case QPdfDocument::Error::UnsupportedSecurityScheme:
-        return u"the document is protected"_s;
+        return TSavedReportView::tr("το έγγραφο είναι κλειδωμένο");
     default:
-        return u"it is not a readable PDF document"_s;
+        return TSavedReportView::tr("δεν είναι αναγνώσιμο έγγραφο PDF");
     }
 }
 
@@ -49,9 +49,9 @@ void TSavedReportView::Open(const QString &fileName)
     m_fileName.clear();
     const QPdfDocument::Error error = m_document->load(fileName);
     if (error != QPdfDocument::Error::None || m_document->pageCount() < 1) {
-        const QString why = error != QPdfDocument::Error::None ? loadError(error) : u"it has no pages"_s;
+        const QString why = error != QPdfDocument::Error::None ? loadError(error) : tr("δεν έχει σελίδες");
         m_document->close();
-        throw EZyrError(u"%1: cannot show the saved report: %2."_s.arg(fileName, why));
+        throw EZyrError(tr("Η αποθηκευμένη αναφορά «%1» δεν εμφανίζεται: %2.").arg(fileName, why));
     }
     m_fileName = fileName;
     m_view->setDocument(m_document);

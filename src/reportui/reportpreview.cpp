@@ -112,9 +112,11 @@ void TReportPreviewFRM::PrintReport()
         return;
     try {
         m_report.Print(&printer);
-    } catch (const EZyrError &error) {
-        TDialogs::current().message(
-            this, QMessageBox::Critical, QCoreApplication::applicationName(), error.message());
+    } catch (const EZyrError &) {
+        // The one failure of printing: the printer or the file did not start.
+        TDialogs::current().message(this, QMessageBox::Critical, QCoreApplication::applicationName(),
+            tr("Η αναφορά «%1» δεν τυπώθηκε: ο εκτυπωτής ή το αρχείο δεν ξεκίνησε.")
+                .arg(m_report.ReportTitle()));
     }
 }
 
@@ -144,6 +146,6 @@ void TReportPreviewFRM::saveAs(const QString &title, const QString &filter, cons
         writeFileAtomically(name, m_report.PdfDocument());
     } catch (const EZyrError &error) {
         TDialogs::current().message(
-            this, QMessageBox::Critical, QCoreApplication::applicationName(), error.message());
+            this, QMessageBox::Critical, QCoreApplication::applicationName(), errorText(error));
     }
 }

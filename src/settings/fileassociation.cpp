@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -113,7 +115,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        throw EZyrError(u"%1: cannot write: the folder %2 cannot be made"_s.arg(path, folder));
+        throw EWriteError(path, u"the folder %1 cannot be made"_s.arg(folder), ENOENT);
     writeFileAtomically(path, bytes);
 }
 

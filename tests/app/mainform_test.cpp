@@ -194,7 +194,7 @@ TEST_F(MainFormTest, DocumentMenuClosesTheDocument)
 TEST_F(MainFormTest, FileMenuAndToolbarButtons)
 {
     const QList<QAction *> items = form->ppMenu()->actions();
-    ASSERT_EQ(items.size(), 4);
+    ASSERT_EQ(items.size(), 5);
     EXPECT_EQ(items[0], form->mnNewCube());
     EXPECT_EQ(items[0]->text(), QStringLiteral("Νέος κύβος…"));
     EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -202,9 +202,11 @@ TEST_F(MainFormTest, FileMenuAndToolbarButtons)
     EXPECT_EQ(items[1]->text(), QStringLiteral("Άνοιγμα  (*.qmx, *.qmc, *.pbw, *.rps, *.prt)..."));
     EXPECT_EQ(items[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_TRUE(items[2]->isSeparator());
-    EXPECT_EQ(items[3], form->mnExit());
-    EXPECT_EQ(items[3]->text(), QStringLiteral("Έξοδος"));
-    EXPECT_EQ(items[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    EXPECT_EQ(items[3]->menu(), form->ppLanguage());
+    EXPECT_EQ(items[3]->text(), QStringLiteral("Γλώσσα / Language"));
+    EXPECT_EQ(items[4], form->mnExit());
+    EXPECT_EQ(items[4]->text(), QStringLiteral("Έξοδος"));
+    EXPECT_EQ(items[4]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
     // The window holds the actions, so their shortcuts work without the menu.
     EXPECT_TRUE(form->actions().contains(form->mnNewCube()));
     EXPECT_TRUE(form->actions().contains(form->mnOpen()));

@@ -87,14 +87,16 @@ TEST_F(MainSettingsTest, RecentEntriesAsTheFileMenuShowsThem)
     const QString newCube = form->mnNewCube()->text();
     const QString open = form->mnOpen()->text();
     const QString exit = form->mnExit()->text();
-    EXPECT_EQ(menu(), (QStringList { newCube, open, u"-"_s, exit })) << "no entries: four items";
+    const QString language = form->ppLanguage()->title();
+    EXPECT_EQ(menu(), (QStringList { newCube, open, u"-"_s, language, exit })) << "no entries: five items";
 
     const QString a = file(u"a.qmx"_s);
     const QString b = file(u"b&c.qmx"_s);
     choose(a);
     choose(b);
     EXPECT_EQ(menu(),
-        (QStringList { newCube, open, u"-"_s, QString(b).replace(u"&"_s, u"&&"_s), a, u"-"_s, exit }));
+        (QStringList {
+            newCube, open, u"-"_s, QString(b).replace(u"&"_s, u"&&"_s), a, u"-"_s, language, exit }));
     EXPECT_EQ(form->recentEntries(), (QStringList { b, a }));
     EXPECT_EQ(shortcuts(), (QStringList { u"Ctrl+1"_s, u"Ctrl+2"_s }));
     // The window holds them: the shortcuts work with the menu shut.
@@ -111,7 +113,7 @@ TEST_F(MainSettingsTest, TheDialogKeepsFiveEntriesNewestFirstDuplicatesAndFailur
     }
     EXPECT_EQ(form->recentEntries(), chosen.mid(0, 5)) << "the sixth pushed out the oldest";
     EXPECT_EQ(shortcuts(), (QStringList { u"Ctrl+1"_s, u"Ctrl+2"_s, u"Ctrl+3"_s, u"Ctrl+4"_s, u"Ctrl+5"_s }));
-    EXPECT_EQ(form->ppMenu()->actions().size(), 10);
+    EXPECT_EQ(form->ppMenu()->actions().size(), 11);
 
     // The same file twice: two entries.
     choose(chosen.first());
@@ -298,6 +300,44 @@ TEST_F(MainSettingsTest, ASettingsFileThatCannotBeWrittenIsReportedAtExit)
     ASSERT_EQ(dialogs->messages.size(), 1);
     EXPECT_TRUE(dialogs->messages.first().text.contains(settingsFile()));
     QDir(settingsFile()).removeRecursively();
+}
+
+TEST_F(MainSettingsTest, TheLanguageChosenIsKeptForTheNextStart)
+{
+    const auto checked = [this] {
+        Q_EMIT form->ppLanguage()->aboutToShow();
+        QStringList on;
+        for (const QAction *item : form->ppLanguage()->actions())
+            if (item->isChecked())
+                on << item->text();
+        return on;
+    };
+    writeSettings("[GENERAL]\nTHEME=2\n");
+    restart();
+    EXPECT_EQ(form->languageSetting(), QString()) << "no choice yet: the locale decides";
+    EXPECT_EQ(checked(), QStringList { u"Ελληνικά"_s }) << "the language running";
+    // The menu says when a choice counts, in both languages.
+    const QAction *note = form->ppLanguage()->actions().last();
+    EXPECT_FALSE(note->isEnabled());
+    EXPECT_TRUE(note->text().contains(u"επόμενη εκκίνηση"_s) && note->text().contains(u"next start"_s));
+
+    form->ppLanguage()->actions().at(1)->trigger(); // English
+    EXPECT_EQ(checked(), QStringList { u"English"_s });
+    form->close();
+    EXPECT_EQ(readAll(settingsFile()), "[GENERAL]\nTHEME=2\nLANGUAGE=en\n");
+    restart();
+    EXPECT_EQ(form->languageSetting(), u"en"_s);
+    EXPECT_EQ(checked(), QStringList { u"English"_s });
+    form->ppLanguage()->actions().at(0)->trigger();
+    form->close();
+    EXPECT_EQ(readAll(settingsFile()), "[GENERAL]\nTHEME=2\nLANGUAGE=el\n");
+
+    // A value that is no language counts as no choice and stays as it is.
+    writeSettings("[GENERAL]\nTHEME=2\nLANGUAGE=fr\n");
+    restart();
+    EXPECT_EQ(form->languageSetting(), QString());
+    form->close();
+    EXPECT_EQ(readAll(settingsFile()), "[GENERAL]\nTHEME=2\nLANGUAGE=fr\n");
 }
 
 // A drop from the file manager, sent as the desktop sends it.

@@ -54,13 +54,14 @@ TEST(SavedReportView, AFileThatIsNotAReadablePdfIsAClearError)
         const char *name;
         QString file;
         QByteArray bytes;
-        const char *why;
+        QString why;
     };
     const std::vector<Case> cases = {
-        { "missing", dir.filePath(u"missing.rps"_s), {}, "cannot be opened" },
-        { "not a PDF", dir.filePath(u"text.rps"_s), "just some text\n", "not a readable PDF" },
-        { "empty", dir.filePath(u"empty.rps"_s), "", "not a readable PDF" },
-        { "cut short", dir.filePath(u"cut.rps"_s), good.left(40), "not a readable PDF" },
+        { "missing", dir.filePath(u"missing.rps"_s), {}, u"το αρχείο δεν ανοίγει"_s },
+        { "not a PDF", dir.filePath(u"text.rps"_s), "just some text\n",
+            u"δεν είναι αναγνώσιμο έγγραφο PDF"_s },
+        { "empty", dir.filePath(u"empty.rps"_s), "", u"δεν είναι αναγνώσιμο έγγραφο PDF"_s },
+        { "cut short", dir.filePath(u"cut.rps"_s), good.left(40), u"δεν είναι αναγνώσιμο έγγραφο PDF"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,8 +72,10 @@ TEST(SavedReportView, AFileThatIsNotAReadablePdfIsAClearError)
             view.Open(c.file);
             ADD_FAILURE() << "no error";
         } catch (const EZyrError &e) {
-            EXPECT_TRUE(e.message().contains(c.file)) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.why))) << e.message().toStdString();
+            // Greek as the rest of the window, naming the file and the cause.
+            EXPECT_TRUE(e.message().startsWith(u"Η αποθηκευμένη αναφορά «"_s + c.file + u"»"_s))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.why)) << e.message().toStdString();
         }
         EXPECT_TRUE(view.FileName().isEmpty());
         EXPECT_EQ(view.pdfView()->document(), nullptr);

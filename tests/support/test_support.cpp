@@ -18,6 +18,11 @@ QString sourceDir()
     return qEnvironmentVariable("ZYR_SOURCE_DIR", QStringLiteral(ZYR_SOURCE_PATH));
 }
 
+QString lupdatePath()
+{
+    return qEnvironmentVariable("LUPDATE", QStringLiteral(ZYR_LUPDATE_PATH));
+}
+
 ToolRun runTool(const QStringList &arguments, const QByteArray &input)
 {
     QProcess process;

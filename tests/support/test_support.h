@@ -13,6 +13,10 @@ QString toolPath();
 // Root of the source tree (set by ctest), for the example files.
 QString sourceDir();
 
+// Qt's lupdate as the build found it ($LUPDATE wins), for the check that
+// the translation catalogue is current.
+QString lupdatePath();
+
 // Output and exit code of one zyr-tool run.
 struct ToolRun {
     int exitCode = -1;

@@ -32,7 +32,7 @@ TXlsxExportWriter::TXlsxExportWriter(const QString &fileName)
     options.use_zip64 = LXW_TRUE; // a million rows make sheets past 4 GB unpacked
     m_book = workbook_new_opt(path.constData(), &options);
     if (!m_book)
-        throw EZyrError(u"%1: cannot write the workbook"_s.arg(fileName));
+        throw EWriteError(fileName, u"the workbook cannot be made"_s);
     addSheet();
 }
 
@@ -47,8 +47,7 @@ TXlsxExportWriter::~TXlsxExportWriter()
 void TXlsxExportWriter::check(int error)
 {
     if (error != LXW_NO_ERROR)
-        throw EZyrError(u"%1: cannot write the workbook: %2"_s.arg(
-            m_file.target(), QString::fromUtf8(lxw_strerror(lxw_error(error)))));
+        throw EWriteError(m_file.target(), QString::fromUtf8(lxw_strerror(lxw_error(error))));
 }
 
 void TXlsxExportWriter::addSheet()
@@ -57,7 +56,7 @@ void TXlsxExportWriter::addSheet()
     const QByteArray name = tr("Φύλλο%1").arg(m_sheets).toUtf8();
     m_sheet = workbook_add_worksheet(m_book, name.constData());
     if (!m_sheet)
-        throw EZyrError(u"%1: cannot add a sheet to the workbook"_s.arg(m_file.target()));
+        throw EWriteError(m_file.target(), u"a sheet cannot be added to the workbook"_s);
     m_row = 0;
     for (int c = 0; c < m_widths.size() && c < maxColumns; ++c)
         // About 7 pixels to a character of the default font.

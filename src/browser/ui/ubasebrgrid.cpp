@@ -29,20 +29,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct TCommandItem {
-    const char *caption; // Greek, UTF-8
+    const char *caption; // Greek, UTF-8; translated where the menu is made
     int code;
 };
 
 const TCommandItem CommandTable[] = {
-    { "Ανάπτυξη όλων", cmExpandAll },
-    { "Συρρίκνωση όλων", cmCollapseAll },
+    { QT_TRANSLATE_NOOP("TUBaseBrGrid", "Ανάπτυξη όλων"), cmExpandAll },
+    { QT_TRANSLATE_NOOP("TUBaseBrGrid", "Συρρίκνωση όλων"), cmCollapseAll },
     { "-", 0 },
-    { "Πλαίσιο ομαδοποίησης", cmGroupingBox },
-    { "Συγχώνευση κελιών", cmCellMerging },
+    { QT_TRANSLATE_NOOP("TUBaseBrGrid", "Πλαίσιο ομαδοποίησης"), cmGroupingBox },
+    { QT_TRANSLATE_NOOP("TUBaseBrGrid", "Συγχώνευση κελιών"), cmCellMerging },
     { "-", 0 },
-    { "Εκτύπωση", cmPrint },
-    { "Export σε EXCEL", cmExportExcel },
-    { "Export σε TEXT", cmExportText },
+    { QT_TRANSLATE_NOOP("TUBaseBrGrid", "Εκτύπωση"), cmPrint },
+    { QT_TRANSLATE_NOOP("TUBaseBrGrid", "Export σε EXCEL"), cmExportExcel },
+    { QT_TRANSLATE_NOOP("TUBaseBrGrid", "Export σε TEXT"), cmExportText },
 };
 
 // Distinct values offered by a column's filter drop-down, at most.

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -115,7 +117,7 @@ void TIniFile::save(const QString &path) const
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        throw EZyrError(u"%1: cannot write: the folder %2 cannot be made"_s.arg(path, folder));
+        throw EWriteError(path, u"the folder %1 cannot be made"_s.arg(folder), ENOENT);
     writeFileAtomically(path, toBytes());
 }
 

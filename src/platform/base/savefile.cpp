@@ -165,7 +165,8 @@ TAtomicFile::TAtomicFile(const QString &target)
     m_mode = m_existed ? unsigned(existing.st_mode & 07777) : 0;
     if (m_existed && !S_ISREG(existing.st_mode)) {
         if (!S_ISCHR(existing.st_mode) && !S_ISFIFO(existing.st_mode))
-            failWith(kindOfNode(existing.st_mode) + u", not a regular file"_s);
+            failWith(kindOfNode(existing.st_mode) + u", not a regular file"_s,
+                S_ISDIR(existing.st_mode) ? EISDIR : 0);
         // A device or a pipe keeps its node: the bytes go straight into
         // it (as root a rename would replace the node itself).
         m_kind = TKind::InPlace;
@@ -229,15 +230,22 @@ void TAtomicFile::discard() noexcept
     m_done = true;
 }
 
-void TAtomicFile::fail(const QString &step, int error)
+EWriteError::EWriteError(QString target, const QString &why, int systemError)
+    : EZyrError(u"%1: cannot write: %2"_s.arg(target, why))
+    , m_target(std::move(target))
+    , m_systemError(systemError)
 {
-    failWith(u"%1: %2"_s.arg(step, QString::fromLocal8Bit(std::strerror(error))));
 }
 
-void TAtomicFile::failWith(const QString &why)
+void TAtomicFile::fail(const QString &step, int error)
+{
+    failWith(u"%1: %2"_s.arg(step, QString::fromLocal8Bit(std::strerror(error))), error);
+}
+
+void TAtomicFile::failWith(const QString &why, int error)
 {
     discard();
-    throw EZyrError(u"%1: cannot write: %2"_s.arg(m_target, why));
+    throw EWriteError(m_target, why, error);
 }
 
 void TAtomicFile::write(QByteArrayView bytes)
@@ -344,15 +352,20 @@ void TAtomicFile::commit()
     // cannot sync a folder says EINVAL; that is no failure of the save.
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_real)).absolutePath());
     const int dir = m_ops.open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (dir < 0)
-        throw EZyrError(u"%1: cannot write: open the folder to sync it: %2"_s.arg(
-            m_target, QString::fromLocal8Bit(std::strerror(errno))));
+    if (dir < 0) {
+        const int openError = errno;
+        throw EWriteError(m_target,
+            u"open the folder to sync it: %1"_s.arg(QString::fromLocal8Bit(std::strerror(openError))),
+            openError);
+    }
     const int synced = m_ops.fsync(dir);
     const int error = errno;
     m_ops.close(dir);
     if (synced != 0 && error != EINVAL && error != ENOTSUP)
-        throw EZyrError(u"%1: cannot write: sync the folder (the new file is in place but may not "
-                        "survive a crash): %2"_s.arg(m_target, QString::fromLocal8Bit(std::strerror(error))));
+        throw EWriteError(m_target,
+            u"sync the folder (the new file is in place but may not survive a crash): %1"_s.arg(
+                QString::fromLocal8Bit(std::strerror(error))),
+            error);
 }
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)

@@ -1,11 +1,30 @@
 #pragma once
 
+#include "platform/base/error.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 
 class TFileOps;
+
+// A file that could not be written. The message is English as every other
+// ("TARGET: cannot write: WHY"); a window says it in the interface's
+// language from the target and the system's error number (0 when the cause
+// is no system error).
+class EWriteError : public EZyrError
+{
+public:
+    EWriteError(QString target, const QString &why, int systemError = 0);
+
+    const QString &target() const { return m_target; }
+    int systemError() const { return m_systemError; }
+
+private:
+    QString m_target;
+    int m_systemError = 0;
+};
 
 // The one way the program writes a file. The bytes go to a temporary in the
 // target's folder, which is synced to disk, renamed over the target and the
@@ -20,7 +39,7 @@ class TFileOps;
 // (/dev/null, a terminal, a FIFO) is written in place, a folder, a block
 // device or a socket is refused.
 //
-// Errors are EZyrError "TARGET: cannot write: WHY", TARGET as given. The
+// Errors are EWriteError "TARGET: cannot write: WHY", TARGET as given. The
 // system calls go through TFileOps::current(), so tests can make any one of
 // them fail.
 class TAtomicFile
@@ -51,7 +70,7 @@ private:
     enum class TKind { Replace, InPlace };
 
     [[noreturn]] void fail(const QString &step, int error);
-    [[noreturn]] void failWith(const QString &why);
+    [[noreturn]] void failWith(const QString &why, int error = 0);
     void discard() noexcept;
     void makeTemporary(const QString &folder, const QString &baseName);
     void copyInto(int fd);

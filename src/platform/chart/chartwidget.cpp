@@ -67,7 +67,7 @@ void TChart::PrintTo(QPrinter *printer) const
     QPainter painter;
     if (!painter.begin(printer))
         throw EZyrError(
-            QStringLiteral("Cannot print the chart: the printer \"%1\" could not be started")
+            tr("Το γράφημα δεν τυπώθηκε: ο εκτυπωτής «%1» δεν ξεκίνησε.")
                 .arg(printer->printerName().isEmpty() ? printer->outputFileName() : printer->printerName()));
     const QRect page(QPoint(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size());
     const QMarginsF m = m_model.PrintMargins();

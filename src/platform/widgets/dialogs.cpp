@@ -1,15 +1,65 @@
 #include "platform/widgets/dialogs.h"
 
 #include "platform/base/error.h"
+#include "platform/base/savefile.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QPrintDialog>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 TDialogs *g_installed = nullptr;
+
+// Why a file was not written, in the interface's language: the causes a
+// user can mend by name, the system's own text for the rest.
+QString writeFailureText(const EWriteError &error)
+{
+    const char *why = nullptr;
+    switch (error.systemError()) {
+    case 0:
+        return QCoreApplication::translate("TDialogs", "Το αρχείο «%1» δεν γράφτηκε.").arg(error.target());
+    case EACCES:
+    case EPERM:
+        why = QT_TRANSLATE_NOOP("TDialogs", "δεν επιτρέπεται η εγγραφή εκεί");
+        break;
+    case ENOSPC:
+        why = QT_TRANSLATE_NOOP("TDialogs", "ο δίσκος γέμισε");
+        break;
+    case EDQUOT:
+        why = QT_TRANSLATE_NOOP("TDialogs", "ο χώρος του χρήστη στον δίσκο εξαντλήθηκε");
+        break;
+    case EROFS:
+        why = QT_TRANSLATE_NOOP("TDialogs", "ο δίσκος είναι μόνο για ανάγνωση");
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        why = QT_TRANSLATE_NOOP("TDialogs", "ο φάκελός του δεν υπάρχει");
+        break;
+    case EISDIR:
+        why = QT_TRANSLATE_NOOP("TDialogs", "είναι φάκελος");
+        break;
+    case ENAMETOOLONG:
+        why = QT_TRANSLATE_NOOP("TDialogs", "το όνομα είναι πολύ μεγάλο");
+        break;
+    case EIO:
+        why = QT_TRANSLATE_NOOP("TDialogs", "σφάλμα ανάγνωσης ή εγγραφής του δίσκου");
+        break;
+    default:
+        return QCoreApplication::translate(
+            "TDialogs", "Το αρχείο «%1» δεν γράφτηκε: σφάλμα συστήματος %2 (%3).")
+            .arg(error.target())
+            .arg(error.systemError())
+            .arg(QString::fromLocal8Bit(std::strerror(error.systemError())));
+    }
+    return QCoreApplication::translate("TDialogs", "Το αρχείο «%1» δεν γράφτηκε: %2.")
+        .arg(error.target(), QCoreApplication::translate("TDialogs", why));
 }
+
+} // namespace
 
 TDialogs &TDialogs::current()
 {
@@ -43,6 +93,8 @@ QString TScreenDialogs::saveFileName(
 
 QString errorText(const std::exception &error)
 {
+    if (const auto *write = dynamic_cast<const EWriteError *>(&error))
+        return writeFailureText(*write);
     const auto *zyr = dynamic_cast<const EZyrError *>(&error);
     return zyr ? zyr->message() : QString::fromLocal8Bit(error.what());
 }

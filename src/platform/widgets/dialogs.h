@@ -11,7 +11,8 @@
 class QPrinter;
 class QWidget;
 
-// The text an error shows: an EZyrError's own message, else what() read as
+// The text an error shows: for a file not written, its name and cause in
+// the interface's language; an EZyrError's own message; else what() read as
 // local 8-bit text.
 QString errorText(const std::exception &error);
 // Runs an action; an error it throws is shown in a critical message box

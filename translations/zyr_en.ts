@@ -1,0 +1,961 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="el">
+<context>
+    <name>TBrGridHeader</name>
+    <message>
+        <source>Φίλτρα</source>
+        <translation>Filters</translation>
+    </message>
+</context>
+<context>
+    <name>TBrGridModel</name>
+    <message>
+        <source>Τίποτα</source>
+        <translation>None</translation>
+    </message>
+</context>
+<context>
+    <name>TBrGridView</name>
+    <message>
+        <source>Φίλτρα</source>
+        <translation>Filters</translation>
+    </message>
+    <message>
+        <source>Τίποτα</source>
+        <translation>None</translation>
+    </message>
+</context>
+<context>
+    <name>TBrGroupBox</name>
+    <message>
+        <source>Σύρετε στήλες εδώ για ομαδοποίηση</source>
+        <translation>Drag columns here to group by them</translation>
+    </message>
+</context>
+<context>
+    <name>TBrowserReport</name>
+    <message>
+        <source>Το &apos;%1&apos; δεν είναι αρχείο browser</source>
+        <translation>&apos;%1&apos; is not a browser report file</translation>
+    </message>
+</context>
+<context>
+    <name>TChart</name>
+    <message>
+        <source>Εκτύπωση γραφήματος</source>
+        <translation>Print chart</translation>
+    </message>
+    <message>
+        <source>Το γράφημα δεν τυπώθηκε: ο εκτυπωτής «%1» δεν ξεκίνησε.</source>
+        <translation>The chart was not printed: the printer &quot;%1&quot; did not start.</translation>
+    </message>
+</context>
+<context>
+    <name>TChartPainter</name>
+    <message>
+        <source>Σειρά %1</source>
+        <translation>Series %1</translation>
+    </message>
+</context>
+<context>
+    <name>TChartView</name>
+    <message>
+        <source>Σύνολο: </source>
+        <translation>Total: </translation>
+    </message>
+    <message>
+        <source>Τύποι γραφήματος</source>
+        <translation>Chart types</translation>
+    </message>
+    <message>
+        <source>Πεδίο συνόλου</source>
+        <translation>Total field</translation>
+    </message>
+    <message>
+        <source>Αλλαγή σειράς διαστάσεων</source>
+        <translation>Reorder dimensions</translation>
+    </message>
+    <message>
+        <source>Ρύθμιση 3D</source>
+        <translation>3D settings</translation>
+    </message>
+    <message>
+        <source>Ένδειξη %</source>
+        <translation>Show %</translation>
+    </message>
+    <message>
+        <source>Δύο διαστάσεις</source>
+        <translation>Two dimensions</translation>
+    </message>
+    <message>
+        <source>Ετικέτες</source>
+        <translation>Labels</translation>
+    </message>
+    <message>
+        <source>Σύνολα τρίτης διάστασης</source>
+        <translation>Third dimension totals</translation>
+    </message>
+    <message>
+        <source>Λεζάντα</source>
+        <translation>Legend</translation>
+    </message>
+    <message>
+        <source>Εκτύπωση</source>
+        <translation>Print</translation>
+    </message>
+</context>
+<context>
+    <name>TCubeDocument</name>
+    <message>
+        <source>Άνοιγμα του %1…</source>
+        <translation>Opening %1…</translation>
+    </message>
+    <message>
+        <source>Διαχείριση - </source>
+        <translation>Dimensions - </translation>
+    </message>
+    <message>
+        <source>Αριθμιτικά - </source>
+        <translation>Figures - </translation>
+    </message>
+    <message>
+        <source>Γραφικά - </source>
+        <translation>Chart - </translation>
+    </message>
+    <message>
+        <source>Αποθήκευση ως</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>Αρχεία κύβων (*.qmx)</source>
+        <translation>Cube files (*.qmx)</translation>
+    </message>
+    <message>
+        <source>Νέος κύβος</source>
+        <translation>New Cube</translation>
+    </message>
+    <message>
+        <source>Ο νέος κύβος δεν έχει αποθηκευτεί. Να αποθηκευτεί;</source>
+        <translation>The new cube has not been saved. Save it?</translation>
+    </message>
+</context>
+<context>
+    <name>TCubeFiltersFRM</name>
+    <message>
+        <source>Επιλογή</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Επιλογή (Shift+Click Αλλαγή χωρίς υπολογισμό)</source>
+        <translation>Select (Shift+Click: change without recalculating)</translation>
+    </message>
+    <message>
+        <source>Ακύρωση</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Επιλογή όλων</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>Ακύρωση όλων</source>
+        <translation>Clear All</translation>
+    </message>
+    <message>
+        <source>Φίλτρα</source>
+        <translation>Filters</translation>
+    </message>
+</context>
+<context>
+    <name>TCubeGrid</name>
+    <message>
+        <source>Αλλαγή σειράς διαστάσεων</source>
+        <translation>Reorder dimensions</translation>
+    </message>
+    <message>
+        <source>Ανανέωση</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Εκτύπωση</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Γραφικά</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>Σύνολα</source>
+        <translation>Totals</translation>
+    </message>
+    <message>
+        <source>Αθροίσματα</source>
+        <translation>Summaries</translation>
+    </message>
+    <message>
+        <source>Αθροιζόμενες διαστάσεις</source>
+        <translation>Subtotalled dimensions</translation>
+    </message>
+    <message>
+        <source>Καταχώρηση</source>
+        <translation>Save View</translation>
+    </message>
+    <message>
+        <source>Προβολές</source>
+        <translation>Views</translation>
+    </message>
+    <message>
+        <source>Διαγραφή προβολών</source>
+        <translation>Delete Views</translation>
+    </message>
+</context>
+<context>
+    <name>TCubeMask</name>
+    <message>
+        <source>Φίλτρα</source>
+        <translation>Filters</translation>
+    </message>
+    <message>
+        <source>Από</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>Έως</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>Μάσκα</source>
+        <translation>Mask</translation>
+    </message>
+</context>
+<context>
+    <name>TCubeProgress</name>
+    <message>
+        <source>Υπολογισμός του κύβου…</source>
+        <translation>Calculating the cube…</translation>
+    </message>
+</context>
+<context>
+    <name>TCubeToolButton</name>
+    <message>
+        <source>Διαμόρφωση διαστάσεων</source>
+        <translation>Dimensions Setup</translation>
+    </message>
+    <message>
+        <source>Διαμόρφωση αριθμιτικών</source>
+        <translation>Figures Setup</translation>
+    </message>
+    <message>
+        <source>Διαμόρφωση γραφικών</source>
+        <translation>Chart Setup</translation>
+    </message>
+    <message>
+        <source>Ρυθμίσεις εκτύπωσης</source>
+        <translation>Print Settings</translation>
+    </message>
+    <message>
+        <source>Εκτύπωση</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Αποθήκευση ως…</source>
+        <translation>Save As…</translation>
+    </message>
+    <message>
+        <source>Κλείσιμο</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>TCxBrowserFRM</name>
+    <message>
+        <source>Κλείσιμο</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>TDialogs</name>
+    <message>
+        <source>Το αρχείο «%1» δεν γράφτηκε.</source>
+        <translation>The file &quot;%1&quot; was not written.</translation>
+    </message>
+    <message>
+        <source>δεν επιτρέπεται η εγγραφή εκεί</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>ο δίσκος γέμισε</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>ο χώρος του χρήστη στον δίσκο εξαντλήθηκε</source>
+        <translation>the disk quota is exceeded</translation>
+    </message>
+    <message>
+        <source>ο δίσκος είναι μόνο για ανάγνωση</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>ο φάκελός του δεν υπάρχει</source>
+        <translation>its folder does not exist</translation>
+    </message>
+    <message>
+        <source>είναι φάκελος</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>το όνομα είναι πολύ μεγάλο</source>
+        <translation>the name is too long</translation>
+    </message>
+    <message>
+        <source>σφάλμα ανάγνωσης ή εγγραφής του δίσκου</source>
+        <translation>a disk input/output error</translation>
+    </message>
+    <message>
+        <source>Το αρχείο «%1» δεν γράφτηκε: σφάλμα συστήματος %2 (%3).</source>
+        <translation>The file &quot;%1&quot; was not written: system error %2 (%3).</translation>
+    </message>
+    <message>
+        <source>Το αρχείο «%1» δεν γράφτηκε: %2.</source>
+        <translation>The file &quot;%1&quot; was not written: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TDimOrderFRM</name>
+    <message>
+        <source>Επιλογή</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Ακύρωση</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TDockCaptionBar</name>
+    <message>
+        <source>Κλείσιμο</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>TMainFRM</name>
+    <message>
+        <source>Ολα τα αρχεία (*.*)</source>
+        <translation>All files (*.*)</translation>
+    </message>
+    <message>
+        <source>Άνοιγμα  (*.qmx, *.pbw, *.rps, *.prt)...</source>
+        <translation>Open (*.qmx, *.pbw, *.rps, *.prt)...</translation>
+    </message>
+    <message>
+        <source>Νέος κύβος…</source>
+        <translation>New Cube…</translation>
+    </message>
+    <message>
+        <source>Έξοδος</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Αρχείο</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Θέματα</source>
+        <translation>Themes</translation>
+    </message>
+    <message>
+        <source>Το αρχείο «%1» δεν υπάρχει.</source>
+        <translation>The file &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>Το αρχείο «%1» δεν ανοίγει εδώ. Ανοίγουν αρχεία κύβων (.qmx), αναφορών (.pbw), αποθηκευμένων εκτυπώσεων (.rps) και εκτυπώσεων (.prt).</source>
+        <translation>The file &quot;%1&quot; cannot be opened here. Cube files (.qmx), browser reports (.pbw), saved reports (.rps) and print files (.prt) can be opened.</translation>
+    </message>
+    <message>
+        <source>Νέος κύβος</source>
+        <translation>New Cube</translation>
+    </message>
+</context>
+<context>
+    <name>TNewCube</name>
+    <message>
+        <source>Σύνολο</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Γενικό σύνολο</source>
+        <translation>Grand Total</translation>
+    </message>
+</context>
+<context>
+    <name>TNewCubeFRM</name>
+    <message>
+        <source>Κωδικός πρόσβασης</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Κωδικός για τη σύνδεση %1:</source>
+        <translation>Password for the connection %1:</translation>
+    </message>
+    <message>
+        <source>Κείμενο</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Ακέραιος</source>
+        <translation>Integer</translation>
+    </message>
+    <message>
+        <source>Πραγματικός</source>
+        <translation>Real</translation>
+    </message>
+    <message>
+        <source>Ημερομηνία</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Ώρα</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Ημερομηνία και ώρα</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>Λογική</source>
+        <translation>Boolean</translation>
+    </message>
+    <message>
+        <source>Νέος κύβος</source>
+        <translation>New Cube</translation>
+    </message>
+    <message>
+        <source>Προέλευση:</source>
+        <translation>Source:</translation>
+    </message>
+    <message>
+        <source>Αρχείο CSV</source>
+        <translation>CSV file</translation>
+    </message>
+    <message>
+        <source>Βάση SQLite</source>
+        <translation>SQLite database</translation>
+    </message>
+    <message>
+        <source>Σύνδεση PostgreSQL</source>
+        <translation>PostgreSQL connection</translation>
+    </message>
+    <message>
+        <source>Πρόσφατες προελεύσεις…</source>
+        <translation>Recent sources…</translation>
+    </message>
+    <message>
+        <source>Αρχείο:</source>
+        <translation>File:</translation>
+    </message>
+    <message>
+        <source>Άνοιγμα</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Αρχεία CSV (*.csv);;Όλα τα αρχεία (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Βάσεις SQLite (*.db *.sqlite *.sqlite3);;Όλα τα αρχεία (*)</source>
+        <translation>SQLite databases (*.db *.sqlite *.sqlite3);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Διακομιστής:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Θύρα:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Βάση:</source>
+        <translation>Database:</translation>
+    </message>
+    <message>
+        <source>Χρήστης:</source>
+        <translation>User:</translation>
+    </message>
+    <message>
+        <source>Σύνδεση</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>SELECT … FROM …</source>
+        <translation>SELECT … FROM …</translation>
+    </message>
+    <message>
+        <source>Πίνακες και όψεις της βάσης: διπλό κλικ γράφει το ερώτημα</source>
+        <translation>Tables and views of the database: double-click writes the query</translation>
+    </message>
+    <message>
+        <source>Προεπισκόπηση</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Στήλη</source>
+        <translation>Column</translation>
+    </message>
+    <message>
+        <source>Τύπος</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Χρήση</source>
+        <translation>Use</translation>
+    </message>
+    <message>
+        <source>Λεζάντα</source>
+        <translation>Legend</translation>
+    </message>
+    <message>
+        <source>Πάνω</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>Κάτω</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <source>Δημιουργία</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Άκυρο</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Η σύνδεση χρειάζεται κωδικό πρόσβασης.</source>
+        <translation>The connection needs a password.</translation>
+    </message>
+    <message>
+        <source>Η ανάγνωση ακυρώθηκε.</source>
+        <translation>Reading was cancelled.</translation>
+    </message>
+    <message>
+        <source>Η προέλευση δεν είναι σωστή: %1</source>
+        <translation>The source is not valid: %1</translation>
+    </message>
+    <message>
+        <source>Η ανάγνωση απέτυχε: %1</source>
+        <translation>Reading failed: %1</translation>
+    </message>
+    <message>
+        <source>Ο κωδικός πρόσβασης δεν έγινε δεκτός.</source>
+        <translation>The password was not accepted.</translation>
+    </message>
+    <message>
+        <source>διαλέξτε ένα αρχείο</source>
+        <translation>choose a file</translation>
+    </message>
+    <message>
+        <source>γράψτε ένα ερώτημα</source>
+        <translation>write a query</translation>
+    </message>
+    <message>
+        <source>Διάσταση</source>
+        <translation>Dimension</translation>
+    </message>
+    <message>
+        <source>Άθροισμα</source>
+        <translation>Sum</translation>
+    </message>
+    <message>
+        <source>Μέσος όρος</source>
+        <translation>Average</translation>
+    </message>
+    <message>
+        <source>Μέγιστο</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Ελάχιστο</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Μέσο άθροισμα</source>
+        <translation>Average sum</translation>
+    </message>
+    <message>
+        <source>Χωρίς χρήση</source>
+        <translation>Not used</translation>
+    </message>
+    <message>
+        <source>Ανάγνωση γραμμών…</source>
+        <translation>Reading rows…</translation>
+    </message>
+    <message>
+        <source>Ακύρωση</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ανάγνωση γραμμών… %L1</source>
+        <translation>Reading rows… %L1</translation>
+    </message>
+</context>
+<context>
+    <name>TPivotButton</name>
+    <message>
+        <source>Αλλαγή χωρίς υπολογισμό</source>
+        <translation>Change without recalculating</translation>
+    </message>
+</context>
+<context>
+    <name>TPrintPropFRM</name>
+    <message>
+        <source>%1  Μέγεθος: %2</source>
+        <translation>%1  Size: %2</translation>
+    </message>
+    <message>
+        <source>Εκτύπωση αρχείου</source>
+        <translation>Print to file</translation>
+    </message>
+    <message>
+        <source>Εκτύπωση</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Αποδοχή</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Ακύρωση</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ρυθμίσεις εκτύπωσης</source>
+        <translation>Print Settings</translation>
+    </message>
+    <message>
+        <source>Τίτλος</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Γραμματοσειρά</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>Προσανατολισμός</source>
+        <translation>Orientation</translation>
+    </message>
+    <message>
+        <source>Κάθετα</source>
+        <translation>Portrait</translation>
+    </message>
+    <message>
+        <source>Οριζόντια</source>
+        <translation>Landscape</translation>
+    </message>
+</context>
+<context>
+    <name>TPrtViewerFRM</name>
+    <message>
+        <source>Παρουσίαση αρχείων εκτύπωσης</source>
+        <translation>Print File Viewer</translation>
+    </message>
+    <message>
+        <source>Ονομασία αρχείου</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>Σελίδα</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>από</source>
+        <translation>of</translation>
+    </message>
+    <message>
+        <source>&amp;Αρχή</source>
+        <translation>&amp;First</translation>
+    </message>
+    <message>
+        <source>&amp;Προηγούμενη</source>
+        <translation>&amp;Previous</translation>
+    </message>
+    <message>
+        <source>&amp;Επόμενη</source>
+        <translation>&amp;Next</translation>
+    </message>
+    <message>
+        <source>&amp;Τέλος</source>
+        <translation>&amp;Last</translation>
+    </message>
+    <message>
+        <source>Ολόκληρη η σελίδα</source>
+        <translation>Whole page</translation>
+    </message>
+    <message>
+        <source>&amp;Κλείσιμο</source>
+        <translation>&amp;Close</translation>
+    </message>
+</context>
+<context>
+    <name>TReportFrame</name>
+    <message>
+        <source>Σελίδα: </source>
+        <translation>Page: </translation>
+    </message>
+</context>
+<context>
+    <name>TReportPreviewFRM</name>
+    <message>
+        <source>Προεπισκόπηση εκτύπωσης - %1</source>
+        <translation>Print Preview - %1</translation>
+    </message>
+    <message>
+        <source>Εκτύπωση</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Αποθήκευση PDF</source>
+        <translation>Save as PDF</translation>
+    </message>
+    <message>
+        <source>Αποθήκευση αναφοράς</source>
+        <translation>Save Report</translation>
+    </message>
+    <message>
+        <source>Πρώτη σελίδα</source>
+        <translation>First page</translation>
+    </message>
+    <message>
+        <source>Προηγούμενη σελίδα</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>Επόμενη σελίδα</source>
+        <translation>Next page</translation>
+    </message>
+    <message>
+        <source>Τελευταία σελίδα</source>
+        <translation>Last page</translation>
+    </message>
+    <message>
+        <source>Μεγέθυνση</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>Σμίκρυνση</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>Προσαρμογή στο πλάτος</source>
+        <translation>Fit to width</translation>
+    </message>
+    <message>
+        <source>Ολόκληρη σελίδα</source>
+        <translation>Whole page</translation>
+    </message>
+    <message>
+        <source>Κλείσιμο</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Αρχεία PDF (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Αποθηκευμένες αναφορές (*.rps)</source>
+        <translation>Saved reports (*.rps)</translation>
+    </message>
+    <message>
+        <source>Το αρχείο &apos;%1&apos; είναι το ανοιχτό έγγραφο και δεν γράφεται από πάνω.</source>
+        <translation>The file &apos;%1&apos; is the open document and is not overwritten.</translation>
+    </message>
+    <message>
+        <source>Η αναφορά «%1» δεν τυπώθηκε: ο εκτυπωτής ή το αρχείο δεν ξεκίνησε.</source>
+        <translation>The report &quot;%1&quot; was not printed: the printer or the file did not start.</translation>
+    </message>
+</context>
+<context>
+    <name>TSaveAsFRM</name>
+    <message>
+        <source>&amp;ΟΚ</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Άκυρο</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>Όνομα αρχείου:</source>
+        <translation>File name:</translation>
+    </message>
+    <message>
+        <source>Φάκελοι:</source>
+        <translation>Folders:</translation>
+    </message>
+    <message>
+        <source>Τύπος αρχείων:</source>
+        <translation>Files of type:</translation>
+    </message>
+    <message>
+        <source>Μονάδες:</source>
+        <translation>Drives:</translation>
+    </message>
+    <message>
+        <source>Αρχεία ASCII|*.asc|Ολα τα αρχεία (*.*)|*.*</source>
+        <translation>ASCII files|*.asc|All files (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Γράψτε το όνομα του αρχείου (χωρίς * και ?).</source>
+        <translation>Type the name of the file (without * and ?).</translation>
+    </message>
+    <message>
+        <source>Ο φάκελος «%1» δεν υπάρχει.</source>
+        <translation>The folder &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>Το «%1» είναι φάκελος.</source>
+        <translation>&quot;%1&quot; is a folder.</translation>
+    </message>
+</context>
+<context>
+    <name>TSavedReportView</name>
+    <message>
+        <source>Κλείσιμο</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>το αρχείο δεν ανοίγει</source>
+        <translation>the file cannot be opened</translation>
+    </message>
+    <message>
+        <source>το έγγραφο είναι κλειδωμένο</source>
+        <translation>the document is protected</translation>
+    </message>
+    <message>
+        <source>δεν είναι αναγνώσιμο έγγραφο PDF</source>
+        <translation>it is not a readable PDF document</translation>
+    </message>
+    <message>
+        <source>δεν έχει σελίδες</source>
+        <translation>it has no pages</translation>
+    </message>
+    <message>
+        <source>Η αποθηκευμένη αναφορά «%1» δεν εμφανίζεται: %2.</source>
+        <translation>The saved report &quot;%1&quot; cannot be shown: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TUBaseBrGrid</name>
+    <message>
+        <source>Ανάπτυξη όλων</source>
+        <translation>Expand All</translation>
+    </message>
+    <message>
+        <source>Συρρίκνωση όλων</source>
+        <translation>Collapse All</translation>
+    </message>
+    <message>
+        <source>Πλαίσιο ομαδοποίησης</source>
+        <translation>Grouping Box</translation>
+    </message>
+    <message>
+        <source>Συγχώνευση κελιών</source>
+        <translation>Merge Cells</translation>
+    </message>
+    <message>
+        <source>Εκτύπωση</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Export σε EXCEL</source>
+        <translation>Export to Excel</translation>
+    </message>
+    <message>
+        <source>Export σε TEXT</source>
+        <translation>Export to Text</translation>
+    </message>
+    <message>
+        <source>Αρχεία XLSX|*.xlsx</source>
+        <translation>XLSX files|*.xlsx</translation>
+    </message>
+    <message>
+        <source>Αρχεία TXT|*.txt</source>
+        <translation>TXT files|*.txt</translation>
+    </message>
+    <message>
+        <source>Το αρχείο &apos;%1&apos; είναι το ανοιχτό έγγραφο και δεν γράφεται από πάνω.</source>
+        <translation>The file &apos;%1&apos; is the open document and is not overwritten.</translation>
+    </message>
+    <message>
+        <source>Το αρχείο &apos;%1&apos; υπάρχει ήδη
+Να επικαλυφθεί;</source>
+        <translation>The file &apos;%1&apos; already exists.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>Εξαγωγή στο %1...</source>
+        <translation>Exporting to %1...</translation>
+    </message>
+    <message>
+        <source>&amp;Άκυρο</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>Ολοκλήρωση του %1...</source>
+        <translation>Finishing %1...</translation>
+    </message>
+    <message>
+        <source>Η εξαγωγή γράφτηκε στο «%1».</source>
+        <translation>The export was written to &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Η εξαγωγή γράφτηκε στο «%1».
+Η επιφάνεια εργασίας δεν έχει πρόγραμμα γραφικών για να το ανοίξει.</source>
+        <translation>The export was written to &quot;%1&quot;.
+The desktop has no program to open it.</translation>
+    </message>
+    <message>
+        <source>Προετοιμασία εκτύπωσης...</source>
+        <translation>Preparing to print...</translation>
+    </message>
+    <message>
+        <source>Σελίδες εκτύπωσης...</source>
+        <translation>Printing pages...</translation>
+    </message>
+    <message>
+        <source>Απόκρυψη της στήλης «%1»</source>
+        <translation>Hide the column &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Στήλες</source>
+        <translation>Columns</translation>
+    </message>
+    <message>
+        <source>(Όλα)</source>
+        <translation>(All)</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Φίλτρα</source>
+        <translation>Filters</translation>
+    </message>
+</context>
+<context>
+    <name>TUniCube</name>
+    <message>
+        <source>Το άθροισμα της σύνοψης «%1» ξεπερνά το εύρος των ακεραίων (%2 έως %3)</source>
+        <translation>The sum of the summary &quot;%1&quot; exceeds the integer range (%2 to %3)</translation>
+    </message>
+</context>
+<context>
+    <name>TXlsxExportWriter</name>
+    <message>
+        <source>Φύλλο%1</source>
+        <translation>Sheet%1</translation>
+    </message>
+</context>
+</TS>
