@@ -5,11 +5,14 @@
 #include "app/cubeprogress.h"
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
+#include "app/livecubelink.h"
 #include "app/pivotcubeform.h"
 #include "app/printpropform.h"
 #include "app/reportframe.h"
 #include "cube/cubefields.h"
 #include "cube/cuberesultrows.h"
+#include "cube/cubefilewriter.h"
+#include "cube/livecubefile.h"
 #include "cube/unicube.h"
 #include "cubeexport/cubeexport.h"
 #include "document/cubedocumentcore.h"
@@ -19,6 +22,8 @@
 #include "platform/docking/dockmanager.h"
 #include "platform/table/memtable.h"
 #include "platform/widgets/dialogs.h"
+#include "source/livecube.h"
+#include "source/newcube.h"
 #include "views/chartview.h"
 #include "views/cubegrid.h"
 #include "views/unipivot.h"
@@ -46,6 +51,7 @@ TCubeDocument::~TCubeDocument()
         delete window.data();
     for (auto &window : m_views)
         delete window.data();
+    m_live.reset();
 }
 
 QString TCubeDocument::FileName() const
@@ -92,9 +98,40 @@ bool TCubeDocument::IsNew() const
     return m_core->FileName().isEmpty();
 }
 
+void TCubeDocument::setLiveLink(std::unique_ptr<TLiveCubeLink> link)
+{
+    m_live = std::move(link);
+}
+
+void TCubeDocument::saveLive(const QString &fileName)
+{
+    const QString target = QFileInfo(fileName).absoluteFilePath();
+    if (!m_live->openedFile().isEmpty() && target == QFileInfo(m_live->openedFile()).absoluteFilePath())
+        throw EZyrError(tr("Ο ζωντανός κύβος «%1» δεν γράφεται ξανά: αποθηκεύστε την τρέχουσα μορφή του "
+                           "σε ένα νέο αρχείο.")
+                            .arg(QFileInfo(fileName).fileName()));
+    if (QFileInfo(fileName).suffix().compare(QLatin1String("qmc"), Qt::CaseInsensitive) == 0) {
+        writeLiveCubeFile(fileName, m_live->currentFile());
+        m_core->setFileName(fileName);
+        return;
+    }
+    // A cube file holds its rows: read them now, all of them.
+    TMemTable rows;
+    m_live->readRows(rows);
+    sizeTextColumns(*m_core->Cube(), rows);
+    WriteCubeFile(fileName, *m_core->Cube(), &rows);
+}
+
 void TCubeDocument::SaveAs(const QString &fileName)
 {
-    m_core->SaveAs(fileName);
+    if (m_live) {
+        const QString before = m_core->FileName();
+        saveLive(fileName);
+        if (m_core->FileName() == before)
+            return; // a copy: the document stays as it was
+    } else {
+        m_core->SaveAs(fileName);
+    }
     const QString captions[] = { tr("Διαχείριση - "), tr("Αριθμιτικά - "), tr("Γραφικά - ") };
     for (int n = 0; n < int(m_views.size()); ++n)
         if (m_views[size_t(n)])
@@ -107,12 +144,12 @@ void TCubeDocument::SaveAs(const QString &fileName)
 
 bool TCubeDocument::AskSaveAs()
 {
-    QString name = TDialogs::current().saveFileName(
-        m_viewOwner, tr("Αποθήκευση ως"), QString(), tr("Αρχεία κύβων (*.qmx)"));
+    QString name = TDialogs::current().saveFileName(m_viewOwner, tr("Αποθήκευση ως"), QString(),
+        m_live ? tr("Ζωντανοί κύβοι (*.qmc);;Αρχεία κύβων (*.qmx)") : tr("Αρχεία κύβων (*.qmx)"));
     if (name.isEmpty())
         return false;
     if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".qmx");
+        name += m_live ? QStringLiteral(".qmc") : QStringLiteral(".qmx");
     bool saved = false;
     runGuarded(
         [&] {
@@ -195,8 +232,19 @@ void TCubeDocument::CreateViews()
     // A long build shows how it gets on.
     m_progress = new TCubeProgress(cube, m_viewOwner);
 
-    // The source is open: this builds the cube.
-    cube->SetDecisionDataset(m_core->Source());
+    if (m_live) {
+        // A filter window of a dimension no build has listed asks the
+        // server for its values.
+        pivot->UniPivot()->OnListValues = [this](TDimensionField *dimension) {
+            if (m_live)
+                m_live->listValues(dimension);
+        };
+        // The live cube has its columns already: the first query.
+        cube->BuildCube();
+    } else {
+        // The source is open: this builds the cube.
+        cube->SetDecisionDataset(m_core->Source());
+    }
     chart->ChartView()->SetDefSeriesStyle(gsBar);
 }
 
@@ -359,6 +407,7 @@ void TCubeDocument::closeContents()
     // The views go first: each releases its site, so the panels collapse.
     for (auto &window : m_views)
         delete window.data();
+    m_live.reset();
     m_core->release();
     setBusy(false);
 }

@@ -17,6 +17,7 @@ class TCubeDrillFRM;
 class TDockableFRM;
 class TGraphCubeFRM;
 class TGridCubeFRM;
+class TLiveCubeLink;
 class TMemTable;
 class TPivotCubeFRM;
 class TUniCube;
@@ -62,18 +63,26 @@ public:
     void ReadCubeFile();
     // A cube made in memory that has not been saved yet (no file).
     bool IsNew() const;
+    // A live cube: every build runs on its database through link (set
+    // before CreateViews). Null for a cube of rows.
+    TLiveCubeLink *liveLink() const { return m_live.get(); }
+    void setLiveLink(std::unique_ptr<TLiveCubeLink> link);
     // Writes the cube as it stands into fileName (through the safe writer),
     // which becomes the document's file: the views and the button take its
     // name. Throws EZyrError.
     void SaveAs(const QString &fileName);
     // Asks for a file name and saves; false when the user gave none or the
-    // save failed (said in the error box).
+    // save failed (said in the error box). A live cube offers a live cube
+    // file (.qmc, its state over the same source; the document goes by it
+    // then) and a cube file (.qmx, a copy of the source's rows read now);
+    // the .qmc it was opened from is never written.
     bool AskSaveAs();
     // A new cube asks whether to save it first; false when the user keeps
     // it open (cancel, or no file name given).
     bool confirmClose() override;
     // Makes the pivot, grid and chart windows (hidden), binds them to the
-    // cube and gives the cube its source, which builds it at once. Every
+    // cube and gives the cube its source, which builds it at once (a live
+    // cube builds through its link). Every
     // view follows the cube's builds from then on. Throws what the build
     // throws.
     void CreateViews();
@@ -131,7 +140,11 @@ private:
     // The wait cursor while the file loads or the cube builds.
     void setBusy(bool busy);
 
+    // A live cube's .qmc or a .qmx copy of its rows.
+    void saveLive(const QString &fileName);
+
     std::unique_ptr<TCubeDocumentCore> m_core;
+    std::unique_ptr<TLiveCubeLink> m_live; // after the core: goes first
     QPointer<QWidget> m_viewOwner;
     std::array<QPointer<TDockableFRM>, 3> m_views;
     bool m_busy = false;

@@ -7,6 +7,7 @@
 #include "app/document.h"
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
+#include "app/livecubelink.h"
 #include "app/pivotcubeform.h"
 #include "app/printfiledocument.h"
 #include "app/savedreportdocument.h"
@@ -106,4 +107,5 @@ void addStandardOpeners(TDocumentOpeners &openers)
     openers.add(QStringLiteral(".pbw"), OpenBrowserReport);
     openers.add(QStringLiteral(".rps"), OpenSavedReport);
     openers.add(QStringLiteral(".prt"), OpenPrintFile);
+    openers.add(QStringLiteral(".qmc"), OpenLiveCube);
 }

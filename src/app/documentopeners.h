@@ -9,7 +9,7 @@ class TCubeDocumentCore;
 class TDocumentHost;
 class TDocumentOpeners;
 
-// The openers of the four kinds of files. Each makes its document and gives
+// The openers of the kinds of files. Each makes its document and gives
 // it to the host; the host has closed the previous document already.
 
 // A cube file: any failure to read it, build it or make its views shows
@@ -29,5 +29,6 @@ void OpenPrintFile(const QString &FileName, TDocumentHost &host);
 // yet (CreateViews).
 TCubeDocument *addCubeDocument(std::unique_ptr<TCubeDocumentCore> core, TDocumentHost &host);
 
-// Registers the four: ".qmx", ".pbw", ".rps" and ".prt".
+// Registers the five: ".qmx", ".pbw", ".rps", ".prt" and ".qmc" (live
+// cubes, livecubelink.h).
 void addStandardOpeners(TDocumentOpeners &openers);

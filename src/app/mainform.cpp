@@ -85,8 +85,8 @@ QString TMainFRM::openDialogTitle()
 
 QString TMainFRM::openDialogFilter()
 {
-    return QStringLiteral("Korvan Advanced Cube (*.qmx);;Browser reports (*.pbw);;"
-                          "Browser print files (*.rps);;Print files (*.prt);;")
+    return QStringLiteral("Korvan Advanced Cube (*.qmx);;") + tr("Ζωντανοί κύβοι (*.qmc)")
+        + QStringLiteral(";;Browser reports (*.pbw);;Browser print files (*.rps);;Print files (*.prt);;")
         + tr("Ολα τα αρχεία (*.*)");
 }
 
@@ -95,7 +95,7 @@ void TMainFRM::createMenus()
     // The file menu drops down from a toolbar button; its shortcuts work
     // anywhere in the window because the window holds its actions too.
     m_ppMenu = new QMenu(this);
-    m_mnOpen = m_ppMenu->addAction(tr("Άνοιγμα  (*.qmx, *.pbw, *.rps, *.prt)..."));
+    m_mnOpen = m_ppMenu->addAction(tr("Άνοιγμα  (*.qmx, *.qmc, *.pbw, *.rps, *.prt)..."));
     m_mnOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(m_mnOpen, &QAction::triggered, this, [this] { runGuarded([this] { mnOpenClick(); }, this); });
     // "Νέος κύβος…" heads the menu, above "Άνοιγμα".

@@ -3,14 +3,19 @@
 #include "app/application.h"
 #include "app/cubedocument.h"
 #include "app/documentopeners.h"
+#include "app/livecubelink.h"
 #include "app/newcubeform.h"
+#include "cube/livecubefile.h"
 #include "cube/unicube.h"
 #include "document/cubedocumentcore.h"
+#include "platform/base/error.h"
 #include "platform/docking/dockable.h"
 #include "platform/docking/dockmanager.h"
 #include "platform/docking/dockpanel.h"
 #include "platform/table/memtable.h"
 #include "platform/widgets/dialogs.h"
+#include "settings/livecubetrust.h"
+#include "settings/settingsfile.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -27,8 +32,8 @@ void TMainFRM::OpenDocument(const QString &FileName)
         // The beep alone left users guessing what would open.
         TDialogs::current().beep();
         TDialogs::current().message(this, QMessageBox::Information, applicationTitle(),
-            tr("Το αρχείο «%1» δεν ανοίγει εδώ. Ανοίγουν αρχεία κύβων (.qmx), αναφορών (.pbw), "
-               "αποθηκευμένων εκτυπώσεων (.rps) και εκτυπώσεων (.prt).")
+            tr("Το αρχείο «%1» δεν ανοίγει εδώ. Ανοίγουν αρχεία κύβων (.qmx), ζωντανών κύβων (.qmc), "
+               "αναφορών (.pbw), αποθηκευμένων εκτυπώσεων (.rps) και εκτυπώσεων (.prt).")
                 .arg(QFileInfo(FileName).fileName()),
             QMessageBox::Ok);
         return;
@@ -60,6 +65,17 @@ void TMainFRM::NewCube()
     m_newCubeSources = rememberSource(m_newCubeSources, form.sourceText());
     if (!confirmCloseDocument())
         return;
+    if (form.isLive()) {
+        // The user wrote this query: it counts as allowed.
+        const TLiveCubeFile file = liveCubeFileOf(*form.takeCube(), form.liveUrl(), form.liveQuery());
+        try {
+            allowLiveCube(settingsFilePath(), liveCubeConfirmationKey(file.url, file.query));
+        } catch (const EZyrError &) {
+        }
+        CloseDocument();
+        openLiveCube(file, QString(), tr("Νέος κύβος"), *this);
+        return;
+    }
     OpenNewCube(form.takeCube(), form.takeTable());
 }
 

@@ -7,6 +7,7 @@
 #include "source/csvsource.h"
 #include "source/databasesource.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -242,6 +243,11 @@ TNewCubeFRM::TNewCubeFRM(QWidget *parent, const QStringList &recentSources)
     m_buttonBand = new QWidget(this);
     auto *buttons = new QHBoxLayout(m_buttonBand);
     buttons->setContentsMargins(9, 6, 9, 6);
+    // A live cube: the rows stay in the database, which groups them for each build.
+    m_live = new QCheckBox(tr("Ζωντανός κύβος"), m_buttonBand);
+    m_live->setToolTip(tr("Ο κύβος δεν διαβάζει τις γραμμές: κάθε υπολογισμός γίνεται στη βάση "
+                          "με ένα ερώτημα σύνοψης, και έρχεται μόνο το αποτέλεσμα."));
+    buttons->addWidget(m_live);
     buttons->addStretch(1);
     m_create = new QPushButton(tr("Δημιουργία"), m_buttonBand);
     m_create->setDefault(true);
@@ -297,6 +303,10 @@ void TNewCubeFRM::kindChanged()
     m_querySplit->setVisible(kind != skCsv);
     m_query->setEnabled(kind != skCsv);
     m_tables->setEnabled(kind != skCsv);
+    // Only a server groups the rows for a live cube.
+    m_live->setEnabled(kind == skPostgres);
+    if (kind != skPostgres)
+        m_live->setChecked(false);
     m_tables->clear();
 }
 
@@ -332,6 +342,16 @@ void TNewCubeFRM::setSource(const QString &text)
     m_port->setText(url.port() > 0 ? QString::number(url.port()) : QString());
     m_database->setText(url.path().mid(1));
     m_user->setText(url.userName());
+}
+
+bool TNewCubeFRM::isLive() const
+{
+    return m_live->isChecked() && m_kind->currentIndex() == skPostgres;
+}
+
+QString TNewCubeFRM::liveQuery() const
+{
+    return m_query->toPlainText().trimmed();
 }
 
 void TNewCubeFRM::showError(const QString &text)
@@ -519,6 +539,15 @@ bool TNewCubeFRM::create()
     if (m_columns.isEmpty() && !preview())
         return false;
     auto cube = std::make_unique<TUniCube>();
+    if (isLive()) {
+        // The definition only: the rows stay in the database.
+        if (!guarded([&] { applyChoices(choices(), m_columns, *cube); }))
+            return false;
+        m_cube = std::move(cube);
+        m_table.reset();
+        accept();
+        return true;
+    }
     auto table = std::make_unique<TMemTable>();
     const bool done = guarded([&] {
         applyChoices(choices(), m_columns, *cube);

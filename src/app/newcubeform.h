@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -26,8 +27,10 @@ class TUniCube;
 // sees its first rows with the type of each column, marks each column as a
 // dimension, a summary (with its kind) or unused, edits the captions and
 // orders the fields, and "Δημιουργία" reads every row (with progress and
-// cancel) and builds the cube. Every error shows in the window, which stays
-// open with the user's choices.
+// cancel) and builds the cube. A PostgreSQL source may instead make a live
+// cube ("Ζωντανός κύβος"): "Δημιουργία" then reads no rows, and the cube
+// builds in the database through the connection and the query. Every error
+// shows in the window, which stays open with the user's choices.
 class TNewCubeFRM : public QDialog
 {
     Q_OBJECT
@@ -38,12 +41,26 @@ public:
     TNewCubeFRM(QWidget *parent, const QStringList &recentSources = {});
     ~TNewCubeFRM() override;
 
-    // The cube and its source table after "Δημιουργία".
+    // The cube and its source table after "Δημιουργία" (no table for a
+    // live cube).
     std::unique_ptr<TUniCube> takeCube();
     std::unique_ptr<TMemTable> takeTable();
     // The source to remember, without password: "csv:PATH", "sqlite:PATH"
     // or the PostgreSQL URL.
     QString sourceText() const;
+    // A live cube was asked for (and the source is a PostgreSQL server).
+    bool isLive() const;
+    // The live cube's connection (as sourceText) and query.
+    QString liveUrl() const { return sourceText(); }
+    QString liveQuery() const;
+
+    // The password the user typed for url in this run of the program;
+    // empty when none. Live cubes connect with it too.
+    static QString knownPassword(const QString &url) { return s_passwords.value(url); }
+    static void rememberPassword(const QString &url, const QString &password)
+    {
+        s_passwords.insert(url, password);
+    }
 
     // Asks for the password of a PostgreSQL URL; tests replace it. An
     // answer stays in memory until the program ends.
@@ -72,6 +89,7 @@ public:
     // One row per source column: name, type, use (a combo box), caption.
     QTableWidget *fieldsTable() const { return m_fields; }
     QLabel *errorLabel() const { return m_error; }
+    QCheckBox *liveBox() const { return m_live; }
     QPushButton *createButton() const { return m_create; }
 
     // The use combo's entries, in order.
@@ -105,6 +123,7 @@ private:
     QTableWidget *m_fields = nullptr;
     QLabel *m_error = nullptr;
     QWidget *m_buttonBand = nullptr;
+    QCheckBox *m_live = nullptr;
     QPushButton *m_create = nullptr;
     QList<TFieldDef> m_columns;
     std::unique_ptr<TUniCube> m_cube;

@@ -42,7 +42,7 @@ TChartAxes chartAxes(const TUniCube &cube);
 void defineChartCube(TUniCube &work, const TUniCube &cube, const TChartAxes &axes, bool threeDims);
 
 // Defines work as above and builds it once over cube's source. The working
-// cube is attached to the source for that build only, so that it does not
-// rebuild by itself when the source opens again; a failed build propagates,
-// the cube detached all the same.
+// cube is attached to the source (and the cube's feed) for that build only,
+// so that it does not rebuild by itself when the source opens again; a
+// failed build propagates, the cube detached all the same.
 void buildChartCube(TUniCube &work, const TUniCube &cube, const TChartAxes &axes, bool threeDims);

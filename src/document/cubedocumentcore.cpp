@@ -25,6 +25,19 @@ TCubeDocumentCore::TCubeDocumentCore(
 {
 }
 
+TCubeDocumentCore::TCubeDocumentCore(
+    std::unique_ptr<TUniCube> cube, const QString &fileName, const QString &title)
+    : m_fileName(fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath())
+    , m_title(title)
+    , m_cube(std::move(cube))
+{
+}
+
+void TCubeDocumentCore::setFileName(const QString &fileName)
+{
+    m_fileName = QFileInfo(fileName).absoluteFilePath();
+}
+
 TCubeDocumentCore::~TCubeDocumentCore()
 {
     release();

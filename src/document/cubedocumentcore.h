@@ -21,6 +21,10 @@ public:
     // A cube made in memory with its source table, without a file.
     TCubeDocumentCore(
         std::unique_ptr<TUniCube> cube, std::unique_ptr<TMemTable> source, const QString &title);
+    // A cube whose rows stay elsewhere (a live cube): no source table, and
+    // the file it came from (empty for a new one, which goes by title).
+    // It is neither read nor saved here.
+    TCubeDocumentCore(std::unique_ptr<TUniCube> cube, const QString &fileName, const QString &title);
     ~TCubeDocumentCore();
     TCubeDocumentCore(const TCubeDocumentCore &) = delete;
     TCubeDocumentCore &operator=(const TCubeDocumentCore &) = delete;
@@ -30,6 +34,9 @@ public:
     // The file's name without folder and extension, or the title given to a
     // cube without a file.
     QString title() const;
+    // The document goes by another file from now on (a live cube saved as
+    // a new file).
+    void setFileName(const QString &fileName);
 
     // Null once released.
     TUniCube *Cube() const { return m_cube.get(); }

@@ -143,6 +143,7 @@ const QList<TZyrFileType> &zyrFileTypes()
         { u"PBW"_s, u"application/x-zyr-browser-report"_s, u"Browser report"_s, u"Αναφορά πλοήγησης"_s },
         { u"RPS"_s, u"application/x-zyr-saved-report"_s, u"Saved report"_s, u"Αποθηκευμένη αναφορά"_s },
         { u"PRT"_s, u"application/x-zyr-print-file"_s, u"Print file"_s, u"Αρχείο εκτύπωσης"_s },
+        { u"QMC"_s, u"application/x-zyr-live-cube"_s, u"Live statistical cube"_s, u"Ζωντανός κύβος"_s },
     };
     return types;
 }
@@ -155,6 +156,18 @@ QString zyrMimeType(const QString &extension)
             return type.mimeType;
     return {};
 }
+
+namespace {
+
+QString zyrMimeTypeExtension(const QString &mimeType)
+{
+    for (const TZyrFileType &type : zyrFileTypes())
+        if (type.mimeType == mimeType)
+            return type.extension;
+    return {};
+}
+
+} // namespace
 
 QByteArray mimePackageXml(const QList<TZyrFileType> &types)
 {
@@ -173,6 +186,9 @@ QByteArray mimePackageXml(const QList<TZyrFileType> &types)
         writer.writeAttribute(u"xml:lang"_s, u"el"_s);
         writer.writeCharacters(type.greekComment);
         writer.writeEndElement();
+        // File managers show our files with the program's icon.
+        writer.writeEmptyElement(u"icon"_s);
+        writer.writeAttribute(u"name"_s, u"zyr"_s);
         // Globs match without case unless told otherwise: *.QMX too.
         writer.writeEmptyElement(u"glob"_s);
         writer.writeAttribute(u"pattern"_s, u"*."_s + type.extension.toLower());
@@ -308,8 +324,17 @@ void RegisterFileType(const QString &Extension, const QString &ExePath)
     const QString packageName = u"zyr-"_s + types.first().extension.toLower() + u".xml"_s;
     writeFile(data + u"/mime/packages/"_s + packageName, mimePackageXml(types));
 
+    // The types this user's desktop file opens already stay with it: the
+    // cube registered first keeps opening after a live cube registers.
     const QString applications = data + u"/applications"_s;
-    writeFile(applications + u'/' + desktopId(), desktopEntry(desktopExecQuote(ExePath), { mimeType }));
+    const QString desktopPath = applications + u'/' + desktopId();
+    QStringList mimeTypes;
+    for (const QString &known :
+        idList(readDesktopFile(desktopPath).readString(DesktopEntrySection, u"MimeType"_s)))
+        if (known != mimeType && !zyrMimeTypeExtension(known).isEmpty())
+            mimeTypes.append(known);
+    mimeTypes.append(mimeType);
+    writeFile(desktopPath, desktopEntry(desktopExecQuote(ExePath), mimeTypes));
 
     QFile icon(u":/settings/icons/zyr.svg"_s);
     if (icon.open(QIODevice::ReadOnly))

@@ -17,7 +17,8 @@ struct TZyrFileType {
     QString comment; // English
     QString greekComment;
 };
-// The four types: cubes, browser reports, saved reports and print files.
+// Our types: cubes, browser reports, saved reports, print files and live
+// cubes.
 const QList<TZyrFileType> &zyrFileTypes();
 // The MIME type of an extension ("QMX", ".qmx"); empty for none of ours.
 QString zyrMimeType(const QString &extension);
@@ -46,7 +47,8 @@ QString desktopExecProgram(const QString &execValue);
 QString GetOpenCommand(const QString &ExtensionKey);
 
 // Registers ExePath for the extension's type, for this user: the MIME
-// package, a .desktop file, our icon, the default in mimeapps.list (the
+// package, a .desktop file (that keeps the types of ours it lists
+// already), our icon, the default in mimeapps.list (the
 // user's other lines kept), then update-mime-database and
 // update-desktop-database when they exist (their failure is no error).
 // Throws EZyrError when a file cannot be written or the extension is not

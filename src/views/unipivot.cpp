@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -264,6 +265,12 @@ void TUniPivot::ShowFilter(TPivotButton *button)
 {
     if (!button || !button->State())
         return;
+    TDimensionField *dimension = button->Dimension();
+    if (OnListValues && dimension && dimension->SavedValues().Count() == 0) {
+        QPointer<TPivotButton> alive(button);
+        if (!runShowingErrors(window(), [&] { OnListValues(dimension); }) || !alive)
+            return;
+    }
     TCubeFiltersFRM::ShowFilterWindow(button);
 }
 

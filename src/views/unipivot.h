@@ -9,7 +9,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class TCubeGrid;
+class TDimensionField;
 class TMemTable;
 class TPivotButton;
 class TUniCube;
@@ -101,8 +104,13 @@ public:
     // builds unless Shift.
     void ButtonClick(TPivotButton *button, Qt::KeyboardModifiers modifiers);
 
-    // The value filter window of a button (the button is on).
+    // The value filter window of a button (the button is on). A dimension
+    // without values listed yet asks OnListValues first, when set; its
+    // failure is shown and no window opens.
     void ShowFilter(TPivotButton *button);
+    // Lists a dimension's values into its SavedValues where no build did (a
+    // live cube asks its server); throws on failure.
+    std::function<void(TDimensionField *dimension)> OnListValues;
     // The cube's BuildCube; a failure is shown in a message box.
     void BuildCube();
 

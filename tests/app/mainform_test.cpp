@@ -96,7 +96,7 @@ TEST_F(MainFormTest, ABeepLeavesTheOpenDocumentOpen)
     // It also says which files open.
     ASSERT_EQ(dialogs->messages.size(), 1);
     const QString text = dialogs->messages[0].text;
-    for (const char *what : { "b.doc", ".qmx", ".pbw", ".rps", ".prt" })
+    for (const char *what : { "b.doc", ".qmx", ".qmc", ".pbw", ".rps", ".prt" })
         EXPECT_TRUE(text.contains(QLatin1String(what))) << what << " in " << text.toStdString();
 }
 
@@ -199,7 +199,7 @@ TEST_F(MainFormTest, FileMenuAndToolbarButtons)
     EXPECT_EQ(items[0]->text(), QStringLiteral("Νέος κύβος…"));
     EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
     EXPECT_EQ(items[1], form->mnOpen());
-    EXPECT_EQ(items[1]->text(), QStringLiteral("Άνοιγμα  (*.qmx, *.pbw, *.rps, *.prt)..."));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Άνοιγμα  (*.qmx, *.qmc, *.pbw, *.rps, *.prt)..."));
     EXPECT_EQ(items[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_TRUE(items[2]->isSeparator());
     EXPECT_EQ(items[3]->menu(), form->ppLanguage());
@@ -263,8 +263,8 @@ TEST_F(MainFormTest, OpenDialogAsksWithItsTitleAndFilterAndOpensOnlyExistingFile
         ASSERT_EQ(dialogs->fileDialogTitles.size(), 1);
         EXPECT_EQ(dialogs->fileDialogTitles.first(), QStringLiteral("Korvan Advanced Cube"));
         EXPECT_EQ(dialogs->fileDialogFilters.first(),
-            QStringLiteral("Korvan Advanced Cube (*.qmx);;Browser reports (*.pbw);;Browser print files "
-                           "(*.rps);;Print files (*.prt);;Ολα τα αρχεία (*.*)"));
+            QStringLiteral("Korvan Advanced Cube (*.qmx);;Ζωντανοί κύβοι (*.qmc);;Browser reports (*.pbw);;"
+                           "Browser print files (*.rps);;Print files (*.prt);;Ολα τα αρχεία (*.*)"));
         EXPECT_EQ(cubeDocument() != nullptr, c.opened);
         if (c.opened) {
             EXPECT_EQ(cubeButton(cubeDocument())->toolTip(), cube);

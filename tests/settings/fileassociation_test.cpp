@@ -67,8 +67,10 @@ TEST(FileTypes, TheInstalledFilesAreTheOnesTheProgramWrites)
     EXPECT_EQ(readAll(packaging + u"zyr.desktop"_s), desktopEntry(u"zyr"_s, types));
     EXPECT_EQ(types,
         (QStringList { u"application/x-zyr-cube"_s, u"application/x-zyr-browser-report"_s,
-            u"application/x-zyr-saved-report"_s, u"application/x-zyr-print-file"_s }));
+            u"application/x-zyr-saved-report"_s, u"application/x-zyr-print-file"_s,
+            u"application/x-zyr-live-cube"_s }));
     EXPECT_EQ(zyrMimeType(u".qmx"_s), u"application/x-zyr-cube"_s);
+    EXPECT_EQ(zyrMimeType(u".QMC"_s), u"application/x-zyr-live-cube"_s);
     EXPECT_EQ(zyrMimeType(u"PRT"_s), u"application/x-zyr-print-file"_s);
     EXPECT_EQ(zyrMimeType(u".doc"_s), QString());
 }
@@ -129,6 +131,15 @@ TEST_F(FileAssociationTest, RegisteringWritesTheUsersFilesAndIsFoundThen)
     EXPECT_EQ(GetOpenCommand(u".QMX"_s), exe);
     EXPECT_EQ(GetOpenCommand(u".qmx"_s), exe);
     EXPECT_EQ(GetOpenCommand(u".PBW"_s), QString()) << "only the cube type was registered";
+
+    // A live cube registered later joins the cube in the same desktop file.
+    RegisterFileType(u"QMC"_s, exe);
+    const QByteArray both = readAll(path(u"data/applications/zyr.desktop"_s));
+    EXPECT_TRUE(both.contains("\nMimeType=application/x-zyr-cube;application/x-zyr-live-cube;\n"))
+        << both.constData();
+    EXPECT_TRUE(readAll(path(u"data/mime/packages/zyr-qmc.xml"_s)).contains("<glob pattern=\"*.qmc\"/>"));
+    EXPECT_EQ(GetOpenCommand(u".qmc"_s), exe);
+    EXPECT_EQ(GetOpenCommand(u".qmx"_s), exe);
 }
 
 TEST_F(FileAssociationTest, AnInstalledProgramCountsAsRegistered)
