@@ -155,6 +155,14 @@
         <source>Το αρχείο &apos;%1&apos; είναι το ανοιχτό έγγραφο και δεν γράφεται από πάνω.</source>
         <translation>The file &apos;%1&apos; is the open document and is not written over.</translation>
     </message>
+    <message>
+        <source>Ο ζωντανός κύβος «%1» δεν γράφεται ξανά: αποθηκεύστε την τρέχουσα μορφή του σε ένα νέο αρχείο.</source>
+        <translation>The live cube &quot;%1&quot; is not written again: save its current state into a new file.</translation>
+    </message>
+    <message>
+        <source>Ζωντανοί κύβοι (*.qmc);;Αρχεία κύβων (*.qmx)</source>
+        <translation>Live cubes (*.qmc);;Cube files (*.qmx)</translation>
+    </message>
 </context>
 <context>
     <name>TCubeDrillFRM</name>
@@ -401,14 +409,88 @@
     </message>
 </context>
 <context>
+    <name>TLiveCubeConfirmFRM</name>
+    <message>
+        <source>Ζωντανός κύβος</source>
+        <translation>Live cube</translation>
+    </message>
+    <message>
+        <source>Ο ζωντανός κύβος «%1» στέλνει το παρακάτω ερώτημα στη βάση δεδομένων με τα δικά σας στοιχεία σύνδεσης. Συνεχίστε μόνο αν εμπιστεύεστε την προέλευση του αρχείου.
+
+Η απάντησή σας θυμάται αυτή τη σύνδεση και αυτό το ερώτημα: αν αλλάξει κάτι, θα ερωτηθείτε ξανά.</source>
+        <translation>The live cube &quot;%1&quot; sends the query below to the database with your own credentials. Go on only if you trust where the file came from.
+
+Your answer is remembered for this connection and this query: if either changes, you will be asked again.</translation>
+    </message>
+    <message>
+        <source>Σύνδεση:</source>
+        <translation>Connection:</translation>
+    </message>
+    <message>
+        <source>Ερώτημα:</source>
+        <translation>Query:</translation>
+    </message>
+    <message>
+        <source>Εκτέλεση του ερωτήματος</source>
+        <translation>Run the query</translation>
+    </message>
+    <message>
+        <source>Άκυρο</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TLiveCubeLink</name>
+    <message>
+        <source>Ο υπολογισμός ακυρώθηκε.</source>
+        <translation>The calculation was cancelled.</translation>
+    </message>
+    <message>
+        <source>Ο διακομιστής ζητά κωδικό πρόσβασης που δεν δόθηκε.</source>
+        <translation>The server asks for a password that was not given.</translation>
+    </message>
+    <message>
+        <source>Ο διακομιστής της βάσης δεν απαντά ή η σύνδεση χάθηκε.</source>
+        <translation>The database server does not answer or the connection was lost.</translation>
+    </message>
+    <message>
+        <source>Η βάση δεν εκτέλεσε το ερώτημα του κύβου.</source>
+        <translation>The database did not run the cube&apos;s query.</translation>
+    </message>
+    <message>
+        <source>Η βάση απάντησε: %1</source>
+        <translation>The database said: %1</translation>
+    </message>
+    <message>
+        <source>Η βάση υπολογίζει τον κύβο…</source>
+        <translation>The database is calculating the cube…</translation>
+    </message>
+    <message>
+        <source>Ακύρωση</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Η βάση υπολογίζει τον κύβο… %L1 ομάδες</source>
+        <translation>The database is calculating the cube… %L1 groups</translation>
+    </message>
+    <message>
+        <source>Ο ζωντανός κύβος «%1» δεν άνοιξε.</source>
+        <translation>The live cube &quot;%1&quot; did not open.</translation>
+    </message>
+    <message>
+        <source>Το αρχείο «%1» δεν είναι ζωντανός κύβος που διαβάζεται.
+
+%2</source>
+        <translation>The file &quot;%1&quot; is not a readable live cube.
+
+%2</translation>
+    </message>
+</context>
+<context>
     <name>TMainFRM</name>
     <message>
         <source>Ολα τα αρχεία (*.*)</source>
         <translation>All files (*.*)</translation>
-    </message>
-    <message>
-        <source>Άνοιγμα  (*.qmx, *.pbw, *.rps, *.prt)...</source>
-        <translation>Open (*.qmx, *.pbw, *.rps, *.prt)...</translation>
     </message>
     <message>
         <source>Νέος κύβος…</source>
@@ -431,12 +513,20 @@
         <translation>The file &quot;%1&quot; does not exist.</translation>
     </message>
     <message>
-        <source>Το αρχείο «%1» δεν ανοίγει εδώ. Ανοίγουν αρχεία κύβων (.qmx), αναφορών (.pbw), αποθηκευμένων εκτυπώσεων (.rps) και εκτυπώσεων (.prt).</source>
-        <translation>The file &quot;%1&quot; cannot be opened here. Cube files (.qmx), browser reports (.pbw), saved reports (.rps) and print files (.prt) can be opened.</translation>
-    </message>
-    <message>
         <source>Νέος κύβος</source>
         <translation>New Cube</translation>
+    </message>
+    <message>
+        <source>Ζωντανοί κύβοι (*.qmc)</source>
+        <translation>Live cubes (*.qmc)</translation>
+    </message>
+    <message>
+        <source>Άνοιγμα  (*.qmx, *.qmc, *.pbw, *.rps, *.prt)...</source>
+        <translation>Open (*.qmx, *.qmc, *.pbw, *.rps, *.prt)...</translation>
+    </message>
+    <message>
+        <source>Το αρχείο «%1» δεν ανοίγει εδώ. Ανοίγουν αρχεία κύβων (.qmx), ζωντανών κύβων (.qmc), αναφορών (.pbw), αποθηκευμένων εκτυπώσεων (.rps) και εκτυπώσεων (.prt).</source>
+        <translation>The file &quot;%1&quot; cannot be opened here. Cube files (.qmx), live cubes (.qmc), browser reports (.pbw), saved reports (.rps) and print files (.prt) can be opened.</translation>
     </message>
 </context>
 <context>
@@ -659,6 +749,14 @@
     <message>
         <source>Ανάγνωση…</source>
         <translation>Reading…</translation>
+    </message>
+    <message>
+        <source>Ζωντανός κύβος</source>
+        <translation>Live cube</translation>
+    </message>
+    <message>
+        <source>Ο κύβος δεν διαβάζει τις γραμμές: κάθε υπολογισμός γίνεται στη βάση με ένα ερώτημα σύνοψης, και έρχεται μόνο το αποτέλεσμα.</source>
+        <translation>The cube reads no rows: every calculation runs in the database as one summary query, and only the result comes back.</translation>
     </message>
 </context>
 <context>
