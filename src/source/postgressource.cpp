@@ -22,6 +22,17 @@
 
 namespace {
 
+// A read stops when the filler's reader asks it to, between batches or
+// while the server works.
+TPostgresConnection::TStopCheck fillerStop(TTableFiller &filler)
+{
+    return [&filler] {
+        bool cancelRequested = false;
+        filler.idle(&cancelRequested);
+        return cancelRequested;
+    };
+}
+
 // Type object ids of the built-in types a cube can hold.
 enum : unsigned {
     oidBool = 16,
@@ -351,11 +362,7 @@ void TPostgresConnection::readRows(
     const QString step = QStringLiteral("reading the rows");
     // The query was prepared alone before, so it is one statement; the
     // cursor hands its rows over a batch at a time.
-    const TStopCheck stop = [&filler] {
-        bool cancelRequested = false;
-        filler.idle(&cancelRequested);
-        return cancelRequested;
-    };
+    const TPostgresConnection::TStopCheck stop = fillerStop(filler);
     PQclear(run("DECLARE zyr_rows NO SCROLL CURSOR FOR " + query.toUtf8(), step, stop));
     // A preview fetches no more than it shows.
     const qint64 limit = filler.rowLimit();
@@ -521,11 +528,7 @@ void TPostgresConnection::readResult(
     const QString step = QStringLiteral("reading the rows");
     // One command, so that the server may plan it in parallel (a cursor's
     // plan never is); its result comes whole.
-    const TStopCheck stop = [&filler] {
-        bool cancelRequested = false;
-        filler.idle(&cancelRequested);
-        return cancelRequested;
-    };
+    const TPostgresConnection::TStopCheck stop = fillerStop(filler);
     PGresult *result = run(query.toUtf8(), step, stop, true);
     const auto clear = qScopeGuard([result] { PQclear(result); });
     fillRows(result, typeIds, filler, step);

@@ -194,6 +194,7 @@ TEST_F(CubeDocumentViewsTest, DocumentMenuCarriesItsCommands)
         { {}, -1, true },
         { u"Ρυθμίσεις εκτύπωσης"_s, 4, true },
         { u"Εκτύπωση"_s, 3, true },
+        { u"Εξαγωγή…"_s, 6, true },
         { {}, -1, true },
         { u"Αποθήκευση ως…"_s, 5, true },
         { u"Κλείσιμο"_s, -1, true },
@@ -376,7 +377,7 @@ TEST_F(CubeDocumentViewsTest, CloseRemovesTheButtonAndCollapsesThePanels)
     QPointer<TCubeToolButton> button = cubeButton(document);
     QPointer<TCubeDocument> alive = document;
     document->printSettings().PrintFont = QFont();
-    menuItem(document, 8)->trigger(); // "Κλείσιμο"
+    menuItem(document, 9)->trigger(); // "Κλείσιμο"
     settle();
     EXPECT_TRUE(pivot.isNull());
     EXPECT_TRUE(grid.isNull());

@@ -170,12 +170,12 @@ TEST_F(MainFormTest, DocumentMenuClosesTheDocument)
     TCubeDocument *document = cubeDocument();
     ASSERT_NE(document, nullptr);
     const QList<QAction *> items = document->documentMenu()->actions();
-    ASSERT_EQ(items.size(), 9);
+    ASSERT_EQ(items.size(), 10);
     const QStringList captions = { QStringLiteral("Διαμόρφωση διαστάσεων"),
         QStringLiteral("Διαμόρφωση αριθμιτικών"), QStringLiteral("Διαμόρφωση γραφικών"), QString(),
-        QStringLiteral("Ρυθμίσεις εκτύπωσης"), QStringLiteral("Εκτύπωση"), QString(),
-        QStringLiteral("Αποθήκευση ως…"), QStringLiteral("Κλείσιμο") };
-    const QList<int> commands = { 0, 1, 2, -1, 4, 3, -1, 5, -1 };
+        QStringLiteral("Ρυθμίσεις εκτύπωσης"), QStringLiteral("Εκτύπωση"), QStringLiteral("Εξαγωγή…"),
+        QString(), QStringLiteral("Αποθήκευση ως…"), QStringLiteral("Κλείσιμο") };
+    const QList<int> commands = { 0, 1, 2, -1, 4, 3, 6, -1, 5, -1 };
     for (int i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(items[i]->text(), captions[i]);
