@@ -163,6 +163,10 @@
         <source>Ζωντανοί κύβοι (*.qmc);;Αρχεία κύβων (*.qmx)</source>
         <translation>Live cubes (*.qmc);;Cube files (*.qmx)</translation>
     </message>
+    <message>
+        <source>Οι γραμμές προέλευσης ενός ζωντανού κύβου μένουν στη βάση δεδομένων και δεν εμφανίζονται εδώ: ανοίξτε ένα αντίγραφο του κύβου (.qmx) για να τις δείτε.</source>
+        <translation>The source rows of a live cube stay in the database and are not shown here: open a copy of the cube (.qmx) to see them.</translation>
+    </message>
 </context>
 <context>
     <name>TCubeDrillFRM</name>

@@ -360,6 +360,10 @@ TCubeDrillFRM *TCubeDocument::Drill(int resultRow)
 {
     if (isClosed())
         return nullptr;
+    // A live cube's rows stay on the server and its build sees only groups.
+    if (m_live)
+        throw EZyrError(tr("Οι γραμμές προέλευσης ενός ζωντανού κύβου μένουν στη βάση δεδομένων και δεν "
+                           "εμφανίζονται εδώ: ανοίξτε ένα αντίγραφο του κύβου (.qmx) για να τις δείτε."));
     auto *window = new TCubeDrillFRM(*m_core->Cube(), resultRow, m_core->FileName(), m_viewOwner);
     m_drillWindows.removeAll(nullptr);
     m_drillWindows << window;

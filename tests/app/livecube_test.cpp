@@ -6,6 +6,7 @@
 #include "app/cubedocument.h"
 #include "app/cubetoolbutton.h"
 #include "app/graphcubeform.h"
+#include "app/gridcubeform.h"
 #include "app/livecubeconfirmform.h"
 #include "app/livecubelink.h"
 #include "app/newcubeform.h"
@@ -242,6 +243,14 @@ TEST_F(LiveCubeTest, PivotClicksAndFilterListsGoToTheServerAndFailuresKeepTheLas
     EXPECT_NE(regions, first);
     EXPECT_EQ(regions, (QStringList { u"Αττική||16|0"_s, u"Κρήτη||3|0"_s, u"Γενικό σύνολο||19|2"_s }));
     EXPECT_TRUE(dialogs->messages.isEmpty());
+
+    // The rows behind a number stay on the server: drilling says so and opens no window.
+    document->GridWindow()->OnDrillRequest(0);
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_TRUE(dialogs->messages[0].text.startsWith(u"Οι γραμμές προέλευσης ενός ζωντανού κύβου"_s))
+        << qPrintable(dialogs->messages[0].text);
+    EXPECT_TRUE(document->DrillWindows().isEmpty());
+    dialogs->messages.clear();
 
     // A filter window of a dimension whose values no build listed asks the
     // server for them (city back on, Shift: no build).
