@@ -1,6 +1,7 @@
 #include "app/app_fixture.h"
 #include "app/browserdocument.h"
 #include "app/cubedocument.h"
+#include "app/cubedrillform.h"
 #include "app/dimorderform.h"
 #include "app/gridcubeform.h"
 #include "app/language.h"
@@ -269,6 +270,13 @@ TEST_F(EnglishInterfaceTest, ACubeItsViewsMenusAndDialogs)
     filters->show();
     settle();
     expectNoGreek("the cube's dialogs");
+
+    // The source rows of the first result row, in a window of their own
+    // (the filter window goes first: it closes itself when another shows).
+    filters.reset();
+    ASSERT_NE(document->Drill(0), nullptr);
+    settle();
+    expectNoGreek("the drill-down window");
 }
 
 TEST_F(EnglishInterfaceTest, TheOtherDocumentsAndWindows)
