@@ -3,7 +3,7 @@
 // server, against the databases' own clients reading the same query
 // (sqlite3 printing to /dev/null; psql's \copy to /dev/null), each run a
 // process of its own timed and measured by wait4. The finished table's size
-// is counted from the table read in this process.
+// is counted in a process of its own (tableBytesOf).
 //
 //   database_cube_bench [ROWS] [RUNS] [POSTGRES_URL]
 // Without a URL a throwaway server is started (tests/source/postgres-server).
@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -95,6 +96,28 @@ qint64 tableBytes(const TMemTable &table)
     return bytes;
 }
 
+// The finished table's bytes, counted in a process of its own: a child's
+// peak as wait4 reports it starts from its parent's peak (exec takes over
+// the parent's memory figures when the child is spawned sharing them), so
+// this process never holds a table while it measures make-cube.
+qint64 tableBytesOf(const QString &url, const QString &query)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), { u"--table-bytes"_s, url, query });
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return -1;
+    return child.readAllStandardOutput().trimmed().toLongLong();
+}
+
+int printTableBytes(const QString &url, const QString &query)
+{
+    TMemTable table;
+    const auto source = openDatabaseSource(parseSourceUrl(url), query);
+    source->read(source->columns({}), table, {});
+    std::printf("%lld\n", static_cast<long long>(tableBytes(table)));
+    return 0;
+}
+
 struct Figures {
     std::vector<double> reference, ours;
     std::vector<double> referenceCpu, oursCpu;
@@ -129,6 +152,8 @@ void report(const char *name, const char *reference, const Figures &f, qint64 ta
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--table-bytes")
+        return printTableBytes(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const int rows = argc > 1 ? atoi(argv[1]) : 2000000;
     const int runs = argc > 2 ? atoi(argv[2]) : 5;
     QString url = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
@@ -150,12 +175,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not write %s\n", qPrintable(db));
         return 1;
     }
-    TMemTable table;
-    {
-        const auto source = openDatabaseSource(parseSourceUrl(u"sqlite:"_s + db), query);
-        source->read(source->columns({}), table, {});
-    }
-    const qint64 sqliteTable = tableBytes(table);
+    const qint64 sqliteTable = tableBytesOf(u"sqlite:"_s + db, query);
     Figures sqlite;
     for (int i = 0; i < runs; ++i) {
         const ChildRun reference = runChild({ u"sqlite3"_s, db, query });
@@ -192,9 +212,7 @@ int main(int argc, char **argv)
                               u"VACUUM ANALYZE sales"_s })
                      .status;
     if (status == 0) {
-        const auto source = openDatabaseSource(parseSourceUrl(url), query);
-        source->read(source->columns({}), table, {});
-        const qint64 postgresTable = tableBytes(table);
+        const qint64 postgresTable = tableBytesOf(url, query);
         Figures postgres;
         for (int i = 0; i < runs && status == 0; ++i) {
             const ChildRun reference
