@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -53,6 +54,14 @@ struct Timing {
     std::vector<double> wall;
     std::vector<double> cpu;
 };
+
+// One line of a timing: the median and least wall time, the median
+// processor time and the number of runs, after a label padded to width.
+inline void printTiming(const char *what, const Timing &t, int width = 40)
+{
+    std::printf("%-*s wall median %8.1f ms (min %8.1f)   cpu median %8.1f ms   %zu runs\n", width, what,
+        median(t.wall), *std::min_element(t.wall.begin(), t.wall.end()), median(t.cpu), t.wall.size());
+}
 
 // Runs the work once and adds its wall and CPU milliseconds.
 inline void timeMs(Timing &timing, const std::function<void()> &work)

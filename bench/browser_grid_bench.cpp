@@ -31,8 +31,7 @@ namespace {
 
 void print(const char *what, const Timing &t)
 {
-    std::printf("%-40s wall median %8.1f ms (min %8.1f)   cpu median %8.1f ms   %zu runs\n", what,
-        median(t.wall), *std::min_element(t.wall.begin(), t.wall.end()), median(t.cpu), t.wall.size());
+    printTiming(what, t, 40);
 }
 
 // Until every posted event and paint has been handled.

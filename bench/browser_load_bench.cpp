@@ -27,8 +27,7 @@ namespace {
 
 void print(const char *what, const Timing &t)
 {
-    std::printf("%-34s wall median %8.1f ms (min %8.1f)   cpu median %8.1f ms   %zu runs\n", what,
-        median(t.wall), *std::min_element(t.wall.begin(), t.wall.end()), median(t.cpu), t.wall.size());
+    printTiming(what, t, 34);
 }
 
 TBrowserColumnRecord column(const QString &caption, int field, quint8 summary = 0, quint8 decimals = 0)
