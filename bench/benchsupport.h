@@ -154,4 +154,44 @@ inline ChildRun runChild(const QStringList &command)
     return run;
 }
 
+#ifdef ZYR_SOURCE_DIR
+// The PostgreSQL server a benchmark runs against: the one the URL names,
+// or, without a URL, a throwaway one (tests/source/postgres-server) in
+// folder, stopped when this goes.
+class BenchPostgres
+{
+public:
+    BenchPostgres(const QString &url, const QString &folder)
+        : m_url(url)
+        , m_folder(folder)
+    {
+        if (!m_url.isEmpty())
+            return;
+        if (runChild({ script(), QStringLiteral("start"), m_folder }).status != 0)
+            return;
+        m_own = true;
+        QFile file(m_folder + QStringLiteral("/url"));
+        if (file.open(QIODevice::ReadOnly))
+            m_url = QString::fromUtf8(file.readAll()).trimmed();
+    }
+    ~BenchPostgres()
+    {
+        if (m_own)
+            runChild({ script(), QStringLiteral("stop"), m_folder });
+    }
+    BenchPostgres(const BenchPostgres &) = delete;
+    BenchPostgres &operator=(const BenchPostgres &) = delete;
+
+    // Empty when no server could be started.
+    const QString &url() const { return m_url; }
+
+private:
+    static QString script() { return QStringLiteral(ZYR_SOURCE_DIR "/tests/source/postgres-server"); }
+
+    QString m_url;
+    QString m_folder;
+    bool m_own = false;
+};
+#endif
+
 } // namespace bench

@@ -190,18 +190,12 @@ int main(int argc, char **argv)
     report("SQLite", "sqlite3 DB QUERY >/dev/null", sqlite, sqliteTable, idleKb);
 
     // PostgreSQL.
-    const QString server = QStringLiteral(ZYR_SOURCE_DIR "/tests/source/postgres-server");
-    const QString state = dir.filePath(u"pg"_s);
-    const bool ownServer = url.isEmpty();
-    if (ownServer) {
-        if (runChild({ server, u"start"_s, state }).status != 0) {
-            std::fprintf(stderr, "could not start a PostgreSQL server\n");
-            return 1;
-        }
-        QFile file(state + u"/url"_s);
-        file.open(QIODevice::ReadOnly);
-        url = QString::fromUtf8(file.readAll()).trimmed();
+    const BenchPostgres server(url, dir.filePath(u"pg"_s));
+    if (server.url().isEmpty()) {
+        std::fprintf(stderr, "could not start a PostgreSQL server\n");
+        return 1;
     }
+    url = server.url();
     const QString fill
         = u"DROP TABLE IF EXISTS sales; CREATE TABLE sales AS SELECT 'Region ' || (i % 20) AS region, "
           "'City ' || (i::int8 * 7 % 500) AS city, DATE '2020-01-01' + (i % 1500) AS day, "
@@ -225,8 +219,6 @@ int main(int argc, char **argv)
         if (status == 0)
             report("PostgreSQL", "psql \\copy (QUERY) to /dev/null", postgres, postgresTable, idleKb);
     }
-    if (ownServer)
-        runChild({ server, u"stop"_s, state });
     if (status != 0)
         std::fprintf(stderr, "the PostgreSQL part failed (%d)\n", status);
     return status == 0 ? 0 : 1;

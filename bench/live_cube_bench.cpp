@@ -36,24 +36,13 @@ int main(int argc, char **argv)
     const QDir build(QCoreApplication::applicationDirPath() + u"/.."_s);
     const QString tool = build.filePath(u"src/zyr-tool"_s);
     QTemporaryDir dir;
-    const QString server = QStringLiteral(ZYR_SOURCE_DIR "/tests/source/postgres-server");
-    const QString state = dir.filePath(u"pg"_s);
-    const bool ownServer = url.isEmpty();
-    if (ownServer) {
-        if (runChild({ server, u"start"_s, state }).status != 0) {
-            std::fprintf(stderr, "could not start a PostgreSQL server\n");
-            return 1;
-        }
-        QFile file(state + u"/url"_s);
-        file.open(QIODevice::ReadOnly);
-        url = QString::fromUtf8(file.readAll()).trimmed();
+    const BenchPostgres server(url, dir.filePath(u"pg"_s));
+    if (server.url().isEmpty()) {
+        std::fprintf(stderr, "could not start a PostgreSQL server\n");
+        return 1;
     }
+    url = server.url();
     int status = 0;
-    const auto finish = [&] {
-        if (ownServer)
-            runChild({ server, u"stop"_s, state });
-        return status;
-    };
 
     QElapsedTimer loading;
     loading.start();
@@ -67,7 +56,7 @@ int main(int argc, char **argv)
                  .status;
     if (status != 0) {
         std::fprintf(stderr, "could not fill the table\n");
-        return finish();
+        return status;
     }
     const double loadSeconds = double(loading.elapsed()) / 1000;
 
@@ -76,7 +65,7 @@ int main(int argc, char **argv)
     status = runChild({ tool, u"make-cube"_s, u"--db"_s, url, u"--sql"_s, query, u"-o"_s, cube }).status;
     if (status != 0) {
         std::fprintf(stderr, "make-cube failed (%d)\n", status);
-        return finish();
+        return status;
     }
     // The aggregate query the cube sends, for psql to run the same.
     QString aggregate;
@@ -90,7 +79,7 @@ int main(int argc, char **argv)
     } catch (const EZyrError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         status = 1;
-        return finish();
+        return status;
     }
     std::printf("%d rows (loaded in %.0f s), %lld groups, %d runs, load average %s\n", rows, loadSeconds,
         static_cast<long long>(groups), runs, loadAverage().constData());
@@ -108,12 +97,12 @@ int main(int argc, char **argv)
     }
     if (status != 0) {
         std::fprintf(stderr, "dump-cube failed (%d)\n", status);
-        return finish();
+        return status;
     }
     const double ref = median(reference), own = median(ours);
     std::printf("psql -c AGGREGATE -o /dev/null: median %.0f ms\n", ref);
     std::printf("zyr-tool dump-cube FILE.qmc: median %.0f ms = %.2f x\n", own, own / ref);
     std::printf("zyr-tool dump-cube FILE.qmc: peak memory median %.1f MiB\n", median(peakKb) / 1024);
     std::printf("load average after: %s\n", loadAverage().constData());
-    return finish();
+    return status;
 }
