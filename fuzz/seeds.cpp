@@ -5,6 +5,7 @@
 #include "cube/componentstream.h"
 #include "cube/cubedefinition.h"
 #include "cube/cubefilewriter.h"
+#include "cube/livecubefile.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/base/inifile.h"
@@ -260,6 +261,21 @@ void browserFiles(TCorpus corpus)
 }
 
 // Settings files as the window writes them, and as people edit them.
+void liveCubeFiles(TCorpus corpus)
+{
+    TLiveCubeFile file;
+    file.url = QStringLiteral("postgresql://zyr@127.0.0.1:5432/sales?sslmode=prefer");
+    file.query = QStringLiteral("SELECT region, city, qty FROM sales WHERE city <> 'Αθήνα'");
+    file.definition = QJsonDocument::fromJson(R"({"ShowSummaries": true, "TotalString": "Σύνολο",
+        "Dimensions": [{"CubeFieldName": "region", "CubeFieldDisplay": "Περιφέρεια", "Active": true},
+                       {"CubeFieldName": "city", "SavedFilters": ["Χανιά"]}],
+        "Summaries": [{"CubeFieldName": "qty", "SummaryType": "stSummary", "Decimals": 0}]})")
+                          .object();
+    corpus.add(liveCubeFileBytes(file));
+    corpus.add(QByteArray(R"json({"Format": "zyr-live-cube", "Version": 1, "Definition": {},
+        "Source": {"Url": "postgres://u@h/db", "Query": "VALUES (1)"}})json"));
+}
+
 void settingsFiles(TCorpus corpus)
 {
     TIniFile ini;
@@ -327,6 +343,7 @@ int main(int argc, char **argv)
         definitions(TCorpus(root, "cubedefinition"));
         browserFiles(TCorpus(root, "browserfile"));
         settingsFiles(TCorpus(root, "settingsfile"));
+        liveCubeFiles(TCorpus(root, "livecubefile"));
         tableFilters(TCorpus(root, "tablefilter"));
         filterRows(TCorpus(root, "filterrow"));
     } catch (const EZyrError &e) {
