@@ -109,7 +109,8 @@ bool TLiveCubeLink::waiting(qint64 done)
     m_idle->start();
     if (!m_window && m_clock.elapsed() >= delayMs) {
         m_window = std::make_unique<QProgressDialog>(
-            tr("Η βάση υπολογίζει τον κύβο…"), tr("Ακύρωση"), 0, 0, m_owner ? m_owner->window() : nullptr);
+            m_readingRows ? tr("Η βάση διαβάζει τις γραμμές προέλευσης…") : tr("Η βάση υπολογίζει τον κύβο…"),
+            tr("Ακύρωση"), 0, 0, m_owner ? m_owner->window() : nullptr);
         m_window->setWindowTitle(QCoreApplication::applicationName());
         // Modal: only "Ακύρωση" takes input while the server works.
         m_window->setWindowModality(Qt::ApplicationModal);
@@ -121,7 +122,9 @@ bool TLiveCubeLink::waiting(qint64 done)
     }
     if (m_window) {
         if (done > 0)
-            m_window->setLabelText(tr("Η βάση υπολογίζει τον κύβο… %L1 ομάδες").arg(done));
+            m_window->setLabelText(m_readingRows
+                    ? tr("Η βάση διαβάζει τις γραμμές προέλευσης… %L1 γραμμές").arg(done)
+                    : tr("Η βάση υπολογίζει τον κύβο… %L1 ομάδες").arg(done));
         QCoreApplication::processEvents();
         if (m_window && m_window->wasCanceled())
             m_cancelled = true;
@@ -169,6 +172,20 @@ void TLiveCubeLink::listValues(TDimensionField *dimension)
         ~End() { link.endWait(); }
     } end { *this };
     translated([&] { m_live->loadSavedValues(dimension->CubeFieldName()); });
+}
+
+TCubeDrillRows TLiveCubeLink::drillRows(int resultRow, qint64 limit)
+{
+    struct End {
+        TLiveCubeLink &link;
+        ~End()
+        {
+            link.endWait();
+            link.m_readingRows = false;
+        }
+    } end { *this };
+    m_readingRows = true;
+    return translated([&] { return m_live->drillRows(resultRow, limit); });
 }
 
 void TLiveCubeLink::readRows(TMemTable &table)

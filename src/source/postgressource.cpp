@@ -534,6 +534,36 @@ void TPostgresConnection::readResult(
     fillRows(result, typeIds, filler, step);
 }
 
+void TPostgresConnection::readBatches(const QString &query, const QList<QByteArray> &parameters,
+    const std::vector<unsigned> &typeIds, const QList<TFieldDef> &columns, const TReadControl &control,
+    const std::function<bool(TMemTable &batch)> &take)
+{
+    const QString step = QStringLiteral("reading the rows");
+    qint64 read = 0;
+    const TStopCheck stop = [&] { return control.onProgress && !control.onProgress(read); };
+    std::vector<const char *> values;
+    for (const QByteArray &value : parameters)
+        values.push_back(value.isNull() ? nullptr : value.constData());
+    const QByteArray declare = "DECLARE zyr_rows NO SCROLL CURSOR FOR " + query.toUtf8();
+    if (!PQsendQueryParams(m_connection, declare.constData(), int(values.size()), nullptr, values.data(),
+            nullptr, nullptr, 0))
+        fail(step);
+    PQclear(wait(step, stop));
+    const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(fetchRows) + " FROM zyr_rows";
+    for (bool more = true; more;) {
+        PGresult *batch = run(fetch, step, stop, true);
+        const auto clear = qScopeGuard([batch] { PQclear(batch); });
+        const int rows = PQntuples(batch);
+        TMemTable table;
+        TTableFiller filler(table, columns, TReadControl());
+        fillRows(batch, typeIds, filler, step);
+        filler.finish();
+        read += rows;
+        more = take(table) && rows == fetchRows;
+    }
+    PQclear(run("CLOSE zyr_rows", step, nullptr));
+}
+
 // ---- The source
 
 TPostgresSource::TPostgresSource(const QString &url, const QString &query, const QString &password)

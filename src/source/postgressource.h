@@ -47,6 +47,14 @@ public:
     // Runs query as one command and puts its whole result into filler: for
     // a small result (a grouping) that the server may work on in parallel.
     void readResult(const QString &query, const std::vector<unsigned> &typeIds, TTableFiller &filler);
+    // Runs query with its parameters ($1…, in text form) through a cursor,
+    // forward only: each batch of rows goes into a fresh table of columns
+    // and to take, which returns false when it wants no more. While the
+    // server works, control's onProgress is asked with the rows read so far
+    // (false cancels: ESourceCancelled).
+    void readBatches(const QString &query, const QList<QByteArray> &parameters,
+        const std::vector<unsigned> &typeIds, const QList<TFieldDef> &columns, const TReadControl &control,
+        const std::function<bool(TMemTable &batch)> &take);
 
 private:
     [[noreturn]] void fail(const QString &step, pg_result *result = nullptr) const;
