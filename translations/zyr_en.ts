@@ -163,10 +163,6 @@
         <source>Ζωντανοί κύβοι (*.qmc);;Αρχεία κύβων (*.qmx)</source>
         <translation>Live cubes (*.qmc);;Cube files (*.qmx)</translation>
     </message>
-    <message>
-        <source>Οι γραμμές προέλευσης ενός ζωντανού κύβου μένουν στη βάση δεδομένων και δεν εμφανίζονται εδώ: ανοίξτε ένα αντίγραφο του κύβου (.qmx) για να τις δείτε.</source>
-        <translation>The source rows of a live cube stay in the database and are not shown here: open a copy of the cube (.qmx) to see them.</translation>
-    </message>
 </context>
 <context>
     <name>TCubeDrillFRM</name>
@@ -488,6 +484,14 @@ Your answer is remembered for this connection and this query: if either changes,
         <translation>The file &quot;%1&quot; is not a readable live cube.
 
 %2</translation>
+    </message>
+    <message>
+        <source>Η βάση διαβάζει τις γραμμές προέλευσης…</source>
+        <translation>The database is reading the source rows…</translation>
+    </message>
+    <message>
+        <source>Η βάση διαβάζει τις γραμμές προέλευσης… %L1 γραμμές</source>
+        <translation>The database is reading the source rows… %L1 rows</translation>
     </message>
 </context>
 <context>
