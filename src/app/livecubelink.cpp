@@ -61,11 +61,15 @@ QString liveFailureText(const std::exception &error)
     if (dynamic_cast<const ESourceCancelled *>(&error))
         return TLiveCubeLink::tr("Ο υπολογισμός ακυρώθηκε.");
     // libpq breaks its messages over lines with tabs; a message box wraps.
+    // The kind of failure is told by the English message, which names the
+    // step as the layer does.
+    const auto *zyr = dynamic_cast<const EZyrError *>(&error);
+    const QString english = (zyr ? zyr->message() : QString::fromLocal8Bit(error.what())).simplified();
     const QString detail = errorText(error).simplified();
     QString what;
     if (dynamic_cast<const EPasswordNeeded *>(&error))
         what = TLiveCubeLink::tr("Ο διακομιστής ζητά κωδικό πρόσβασης που δεν δόθηκε.");
-    else if (isConnectionFailure(detail))
+    else if (isConnectionFailure(english))
         what = TLiveCubeLink::tr("Ο διακομιστής της βάσης δεν απαντά ή η σύνδεση χάθηκε.");
     else
         what = TLiveCubeLink::tr("Η βάση δεν εκτέλεσε το ερώτημα του κύβου.");

@@ -3,6 +3,7 @@
 #include "cube/cubebuilderkeys.h"
 #include "cube/cubedefinition.h"
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/table/tabledates.h"
 #include "platform/text/textcompare.h"
 #include "source/databasesource.h"
@@ -250,9 +251,13 @@ TLiveCube::TLiveCube(
 {
     const TSourceUrl url = parseSourceUrl(file.url);
     if (url.kind != TSourceUrl::skPostgres)
-        throw EZyrError(
+        throw ETranslated<EZyrError>(
             u"%1: Source.Url: a live cube runs on a PostgreSQL server (postgresql://...), not on %2"_s.arg(
-                fileName, file.url));
+                fileName, file.url),
+            { QT_TRANSLATE_NOOP("TErrorTexts",
+                  "%1: Source.Url: ένας ζωντανός κύβος τρέχει σε διακομιστή PostgreSQL (postgresql://...), όχι "
+                  "σε %2"),
+                { fileName, file.url } });
     {
         TPostgresConnection connection(m_url, m_password, context());
         m_columns = connection.describe(m_query, &m_typeIds);
@@ -264,10 +269,14 @@ TLiveCube::TLiveCube(
         const int column = queryColumn(name);
         const TSqlType *type = sqlType(m_typeIds[size_t(column)]);
         if (!type || !type->summable)
-            throw EZyrError(
+            throw ETranslated<EZyrError>(
                 u"%1: summary \"%2\": the database sums numbers only, and the query's column is of "
                 "type %3; cast it in the query, e.g. %2::numeric"_s.arg(
-                    fileName, name, type ? QString::fromLatin1(type->name) : u"unknown"_s));
+                    fileName, name, type ? QString::fromLatin1(type->name) : u"unknown"_s),
+                { QT_TRANSLATE_NOOP("TErrorTexts",
+                      "%1: σύνοψη «%2»: η βάση αθροίζει μόνο αριθμούς, και η στήλη του ερωτήματος είναι τύπου "
+                      "%3· μετατρέψτε την στο ερώτημα, π.χ. %2::numeric"),
+                    { fileName, name, type ? QString::fromLatin1(type->name) : u"unknown"_s } });
     }
 
     // The cube's source table: the query's columns, no rows. It is attached
@@ -316,7 +325,8 @@ int TLiveCube::queryColumn(const QString &name) const
     for (int c = 0; c < m_columns.size(); ++c)
         if (sameFieldName(m_columns[c].name, name))
             return c;
-    throw EZyrError(u"%1: \"%2\" names no column of the query"_s.arg(m_fileName, name));
+    throw ETranslated<EZyrError>(u"%1: \"%2\" names no column of the query"_s.arg(m_fileName, name),
+        { QT_TRANSLATE_NOOP("TErrorTexts", "%1: το «%2» δεν είναι στήλη του ερωτήματος"), { m_fileName, name } });
 }
 
 // The columns of the aggregate query: first the grouping dimensions (those
@@ -552,8 +562,11 @@ TCubeDrillRows TLiveCube::drillRows(int resultRow, qint64 limit)
             if (result->column(c).kind() == TColumnKind::String || c == result->fieldIndex(u"UniInternalSummaryType"_s))
                 same = result->displayText(c, resultRow) == again.displayText(c, resultRow);
         if (!same)
-            throw EZyrError(
-                u"%1: the cube's result is not that of its definition; build it again"_s.arg(m_fileName));
+            throw ETranslated<EZyrError>(
+                u"%1: the cube's result is not that of its definition; build it again"_s.arg(m_fileName),
+                { QT_TRANSLATE_NOOP("TErrorTexts",
+                      "%1: το αποτέλεσμα του κύβου δεν είναι αυτό του ορισμού του· υπολογίστε τον ξανά"),
+                    { m_fileName } });
     }
     const std::span<const quint32> groups = work.DrillIndex()->sourceRows(resultRow);
     const TMemTable &built = *m_built.table;

@@ -1,5 +1,6 @@
 #include "source/postgressource.h"
 
+#include "platform/base/errortext.h"
 #include "platform/table/tabledates.h"
 #include "platform/text/textcompare.h"
 #include "source/databasesource.h"
@@ -175,9 +176,11 @@ void TPostgresConnection::connect(const QString &url, const QString &password, c
         PQfinish(m_connection);
         m_connection = nullptr;
         const QString message = QStringLiteral("%1: %2: %3").arg(m_context, step, why);
+        const TErrorText text { QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: %3"),
+            { m_context, sourceStepText(step), why } };
         if (needsPassword)
-            throw EPasswordNeeded(message);
-        throw EZyrError(message);
+            throw ETranslated<EPasswordNeeded>(message, text);
+        throw ETranslated<EZyrError>(message, text);
     };
     // The non-blocking connect: libpq leaves the waiting to us, and with it
     // the connect_timeout that PQconnectdb would keep. Like libpq, a
@@ -219,8 +222,10 @@ void TPostgresConnection::connect(const QString &url, const QString &password, c
         if (stop && stop()) {
             PQfinish(m_connection);
             m_connection = nullptr;
-            throw ESourceCancelled(
-                QStringLiteral("%1: %2: given up before the server answered").arg(m_context, step));
+            throw ETranslated<ESourceCancelled>(
+                QStringLiteral("%1: %2: given up before the server answered").arg(m_context, step),
+                { QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: εγκαταλείφθηκε πριν απαντήσει ο διακομιστής"),
+                    { m_context, sourceStepText(step) } });
         }
         if (timeoutMs > 0 && clock.elapsed() >= timeoutMs)
             failed(QStringLiteral("no answer in %1 s (connect_timeout)").arg(timeoutMs / 1000));
@@ -242,10 +247,14 @@ void TPostgresConnection::fail(const QString &step, pg_result *result) const
     const bool cancelled = state && qstrcmp(state, "57014") == 0;
     PQclear(result);
     if (cancelled)
-        throw ESourceCancelled(QStringLiteral("%1: the read was cancelled").arg(m_context));
+        throw ETranslated<ESourceCancelled>(QStringLiteral("%1: the read was cancelled").arg(m_context),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: η ανάγνωση ακυρώθηκε"), { m_context } });
     if (message.isEmpty())
-        message = QStringLiteral("the connection was lost");
-    throw EZyrError(QStringLiteral("%1: %2: %3").arg(m_context, step, message));
+        throw ETranslated<EZyrError>(QStringLiteral("%1: %2: the connection was lost").arg(m_context, step),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: η σύνδεση χάθηκε"), { m_context, sourceStepText(step) } });
+    // The server's own words stay as they are.
+    throw ETranslated<EZyrError>(QStringLiteral("%1: %2: %3").arg(m_context, step, message),
+        { QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: %3"), { m_context, sourceStepText(step), message } });
 }
 
 pg_result *TPostgresConnection::run(
