@@ -506,6 +506,46 @@
         <source>%1: προετοιμασία του ερωτήματος: η εντολή δεν δίνει στήλες</source>
         <translation>%1: preparing the query: the statement gives no columns</translation>
     </message>
+    <message>
+        <source>%1: δεν ανοίγει: %2</source>
+        <translation>%1: cannot open: %2</translation>
+    </message>
+    <message>
+        <source>φάκελος</source>
+        <translation>a folder</translation>
+    </message>
+    <message>
+        <source>σωλήνωση</source>
+        <translation>a pipe</translation>
+    </message>
+    <message>
+        <source>συσκευή</source>
+        <translation>a device</translation>
+    </message>
+    <message>
+        <source>όχι κανονικό αρχείο</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>%1: δεν διαβάζεται: είναι %2· διαβάζονται μόνο κανονικά αρχεία</source>
+        <translation>%1: cannot read: it is %2; only regular files are read</translation>
+    </message>
+    <message>
+        <source>Το αρχείο εκτύπωσης %1 δεν διαβάζεται στη θέση %2: %3</source>
+        <translation>Cannot read the print file %1 at offset %2: %3</translation>
+    </message>
+    <message>
+        <source>Το αρχείο εκτύπωσης %1 δεν είναι κανονικό αρχείο</source>
+        <translation>The print file %1 is not a regular file</translation>
+    </message>
+    <message>
+        <source>Το αρχείο εκτύπωσης %1 δεν ανοίγει: %2</source>
+        <translation>Cannot open the print file %1: %2</translation>
+    </message>
+    <message>
+        <source>Το αρχείο εκτύπωσης %1 είναι πολύ μεγάλο (%2 byte· το πολύ %3)</source>
+        <translation>The print file %1 is too large (%2 bytes; at most %3)</translation>
+    </message>
 </context>
 <context>
     <name>TLiveCubeConfirmFRM</name>

@@ -364,7 +364,7 @@ TCubeDrillFRM *TCubeDocument::Drill(int resultRow)
         return nullptr;
     // A live cube's rows are read from its server now, up to a limit.
     auto *window = m_live ? new TCubeDrillFRM(*m_core->Cube(), resultRow,
-                                m_live->drillRows(resultRow, drillLimit), m_core->FileName(), m_viewOwner)
+                       m_live->drillRows(resultRow, drillLimit), m_core->FileName(), m_viewOwner)
                           : new TCubeDrillFRM(*m_core->Cube(), resultRow, m_core->FileName(), m_viewOwner);
     m_drillWindows.removeAll(nullptr);
     m_drillWindows << window;

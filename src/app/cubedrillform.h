@@ -22,8 +22,8 @@ public:
     TCubeDrillFRM(const TUniCube &cube, int resultRow, const QString &documentFile, QWidget *parent);
     // The same over rows gathered already (a live cube's, read from its
     // database).
-    TCubeDrillFRM(const TUniCube &cube, int resultRow, const TCubeDrillRows &rows, const QString &documentFile,
-        QWidget *parent);
+    TCubeDrillFRM(const TUniCube &cube, int resultRow, const TCubeDrillRows &rows,
+        const QString &documentFile, QWidget *parent);
     ~TCubeDrillFRM() override;
 
     TUBaseBrGrid *Grid() const { return m_grid; }

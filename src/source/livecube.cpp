@@ -255,7 +255,8 @@ TLiveCube::TLiveCube(
             u"%1: Source.Url: a live cube runs on a PostgreSQL server (postgresql://...), not on %2"_s.arg(
                 fileName, file.url),
             { QT_TRANSLATE_NOOP("TErrorTexts",
-                  "%1: Source.Url: ένας ζωντανός κύβος τρέχει σε διακομιστή PostgreSQL (postgresql://...), όχι "
+                  "%1: Source.Url: ένας ζωντανός κύβος τρέχει σε διακομιστή PostgreSQL (postgresql://...), "
+                  "όχι "
                   "σε %2"),
                 { fileName, file.url } });
     {
@@ -274,7 +275,8 @@ TLiveCube::TLiveCube(
                 "type %3; cast it in the query, e.g. %2::numeric"_s.arg(
                     fileName, name, type ? QString::fromLatin1(type->name) : u"unknown"_s),
                 { QT_TRANSLATE_NOOP("TErrorTexts",
-                      "%1: σύνοψη «%2»: η βάση αθροίζει μόνο αριθμούς, και η στήλη του ερωτήματος είναι τύπου "
+                      "%1: σύνοψη «%2»: η βάση αθροίζει μόνο αριθμούς, και η στήλη του ερωτήματος είναι "
+                      "τύπου "
                       "%3· μετατρέψτε την στο ερώτημα, π.χ. %2::numeric"),
                     { fileName, name, type ? QString::fromLatin1(type->name) : u"unknown"_s } });
     }
@@ -326,7 +328,8 @@ int TLiveCube::queryColumn(const QString &name) const
         if (sameFieldName(m_columns[c].name, name))
             return c;
     throw ETranslated<EZyrError>(u"%1: \"%2\" names no column of the query"_s.arg(m_fileName, name),
-        { QT_TRANSLATE_NOOP("TErrorTexts", "%1: το «%2» δεν είναι στήλη του ερωτήματος"), { m_fileName, name } });
+        { QT_TRANSLATE_NOOP("TErrorTexts", "%1: το «%2» δεν είναι στήλη του ερωτήματος"),
+            { m_fileName, name } });
 }
 
 // The columns of the aggregate query: first the grouping dimensions (those
@@ -559,7 +562,8 @@ TCubeDrillRows TLiveCube::drillRows(int resultRow, qint64 limit)
         bool same = again.active() && work.DrillIndex() && again.rowCount() == result->rowCount()
             && again.fieldNames() == result->fieldNames();
         for (int c = 0; same && c < result->fieldCount(); ++c)
-            if (result->column(c).kind() == TColumnKind::String || c == result->fieldIndex(u"UniInternalSummaryType"_s))
+            if (result->column(c).kind() == TColumnKind::String
+                || c == result->fieldIndex(u"UniInternalSummaryType"_s))
                 same = result->displayText(c, resultRow) == again.displayText(c, resultRow);
         if (!same)
             throw ETranslated<EZyrError>(
@@ -619,12 +623,13 @@ TCubeDrillRows TLiveCube::drillRows(int resultRow, qint64 limit)
         QString condition;
         if (!values.isEmpty()) {
             parameters << arrayLiteral(values);
-            condition = u"%1 = ANY($%2::%3[])"_s.arg(name).arg(parameters.size()).arg(
-                QLatin1String(sqlType(typeId)->name));
+            condition = u"%1 = ANY($%2::%3[])"_s.arg(name)
+                            .arg(parameters.size())
+                            .arg(QLatin1String(sqlType(typeId)->name));
         }
         if (withNull)
-            condition = condition.isEmpty() ? name + u" IS NULL"_s
-                                            : u"(%1 OR %2 IS NULL)"_s.arg(condition, name);
+            condition
+                = condition.isEmpty() ? name + u" IS NULL"_s : u"(%1 OR %2 IS NULL)"_s.arg(condition, name);
         conditions << condition;
     }
     QString sql = u"SELECT * FROM (%1\n) AS zyr_source"_s.arg(m_subquery);

@@ -251,7 +251,8 @@ void TPostgresConnection::fail(const QString &step, pg_result *result) const
             { QT_TRANSLATE_NOOP("TErrorTexts", "%1: η ανάγνωση ακυρώθηκε"), { m_context } });
     if (message.isEmpty())
         throw ETranslated<EZyrError>(QStringLiteral("%1: %2: the connection was lost").arg(m_context, step),
-            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: η σύνδεση χάθηκε"), { m_context, sourceStepText(step) } });
+            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: η σύνδεση χάθηκε"),
+                { m_context, sourceStepText(step) } });
     // The server's own words stay as they are.
     throw ETranslated<EZyrError>(QStringLiteral("%1: %2: %3").arg(m_context, step, message),
         { QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: %3"), { m_context, sourceStepText(step), message } });

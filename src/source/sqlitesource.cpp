@@ -134,7 +134,8 @@ void TSqliteSource::open()
     // error, and so is a folder.
     if (!QFileInfo(m_path).isFile())
         throw ETranslated<EZyrError>(QStringLiteral("%1: opening: no such file").arg(description()),
-            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: άνοιγμα: δεν υπάρχει τέτοιο αρχείο"), { description() } });
+            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: άνοιγμα: δεν υπάρχει τέτοιο αρχείο"),
+                { description() } });
     if (sqlite3_open_v2(
             m_path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK)

@@ -401,7 +401,8 @@ TEST_F(MainFormTest, ReadErrorsOfTheSourcesSpeakTheInterfacesLanguage)
         { TNewCubeFRM::skCsv, csv,
             u"Η ανάγνωση απέτυχε: %1: γραμμή 2: ένα πεδίο σε εισαγωγικά δεν κλείνει πριν από το τέλος του αρχείου"_s
                 .arg(csv),
-            u"Reading failed: %1: line 2: a quoted field is not closed before the end of the file"_s.arg(csv) },
+            u"Reading failed: %1: line 2: a quoted field is not closed before the end of the file"_s.arg(
+                csv) },
         { TNewCubeFRM::skSqlite, missing,
             u"Η ανάγνωση απέτυχε: SQLite database %1: άνοιγμα: δεν υπάρχει τέτοιο αρχείο"_s.arg(missing),
             u"Reading failed: SQLite database %1: opening: no such file"_s.arg(missing) },

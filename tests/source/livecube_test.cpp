@@ -707,8 +707,9 @@ TEST_F(LiveCubeTest, DrillTakesTheRowsOfItsGroupsUpToTheLimit)
     definition.Dimensions()->Dimension(2)->SetSortBy(u"code"_s);
     definition.Dimensions()->Dimension(2)->SavedFilters().SetTexts({ u"A_B"_s, u"αθήνα"_s });
     TUniCube cube;
-    TLiveCube live(liveCubeFileOf(definition, m_url, u"SELECT region, city, code, amount FROM live_drill_rows"_s),
-        cube, u"rows.qmc"_s);
+    TLiveCube live(
+        liveCubeFileOf(definition, m_url, u"SELECT region, city, code, amount FROM live_drill_rows"_s), cube,
+        u"rows.qmc"_s);
     cube.BuildCube();
     const QStringList shown = rowTexts(*cube.DataSet(), { u"region"_s, u"city"_s, u"amount"_s });
     const auto drilledAmounts = [&](int row, qint64 limit = TLiveCube::drillLimit) {
@@ -766,8 +767,9 @@ TEST_F(LiveCubeTest, DrillTakesTheRowsOfItsGroupsUpToTheLimit)
         u"DROP TABLE IF EXISTS live_drill_delay; CREATE TABLE live_drill_delay (seconds float); "
         "INSERT INTO live_drill_delay VALUES (0)"_s);
     TUniCube slowCube;
-    TLiveCube slow(liveCubeFileOf(definition, m_url,
-                       u"SELECT r.* FROM live_drill_rows r, (SELECT pg_sleep(seconds) FROM live_drill_delay) d"_s),
+    TLiveCube slow(
+        liveCubeFileOf(definition, m_url,
+            u"SELECT r.* FROM live_drill_rows r, (SELECT pg_sleep(seconds) FROM live_drill_delay) d"_s),
         slowCube, u"slow.qmc"_s);
     slowCube.BuildCube();
     postgresExec(m_url, u"UPDATE live_drill_delay SET seconds = 60"_s);

@@ -191,8 +191,7 @@ TEST_F(LiveCubeToolTest, DrillOnALiveCubeGivesTheRowsOfTheCubeFile)
     EXPECT_EQ(all.out.trimmed().split(u'\n').size(), 6) << qPrintable(all.out);
     EXPECT_TRUE(all.out.startsWith(u"region,city,qty,amount\n"_s)) << qPrintable(all.out);
     // A workbook, and a row outside the result.
-    const ToolResult book
-        = runTool({ u"drill"_s, live, u"--row"_s, u"1"_s, u"-o"_s, path(u"rows.xlsx"_s) });
+    const ToolResult book = runTool({ u"drill"_s, live, u"--row"_s, u"1"_s, u"-o"_s, path(u"rows.xlsx"_s) });
     EXPECT_EQ(book.code, 0) << qPrintable(book.err);
     EXPECT_GT(QFile(path(u"rows.xlsx"_s)).size(), 1000);
     const ToolResult outside = runTool({ u"drill"_s, live, u"--row"_s, QString::number(rows + 1) });
