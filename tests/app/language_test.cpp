@@ -1,4 +1,5 @@
 #include "app/language.h"
+#include "platform/base/error.h"
 #include "platform/base/inputfile.h"
 #include "platform/widgets/dialogs.h"
 #include "printview/model/printfile.h"
