@@ -261,9 +261,16 @@ TEST(CubeRandom, ChartRowsTakenFromTheResultEqualTheChartsOwnBuild)
             continue;
         // Now and then the grid's first dimension gains a filter after the
         // build: the result no longer stands for the definition.
-        const bool stale = iteration % 7 == 0 && axes.x->SavedValues().Count() > 0;
-        if (stale)
-            axes.x->SavedFilters().Add(axes.x->SavedValues().Strings(0));
+        bool stale = false;
+        if (iteration % 7 == 0) {
+            const int filters = axes.x->SavedFilters().Count();
+            for (const QString &value : axes.x->SavedValues().Texts())
+                if (axes.x->SavedFilters().IndexOf(value) < 0) {
+                    axes.x->SavedFilters().Add(value);
+                    break;
+                }
+            stale = axes.x->SavedFilters().Count() > filters;
+        }
         for (const bool threeDims : { false, true }) {
             SCOPED_TRACE(threeDims ? "three dimensions" : "two dimensions");
             TUniCube fromResult, fromSource;
@@ -288,8 +295,9 @@ TEST(CubeRandom, ChartRowsTakenFromTheResultEqualTheChartsOwnBuild)
             };
             ASSERT_EQ(firstName(fromResult), firstName(fromSource));
             ASSERT_EQ(fromResult.DecisionDataset(), nullptr);
-            if (stale)
+            if (stale) {
                 ASSERT_FALSE(wasTaken);
+            }
             ++(wasTaken ? taken : scanned);
         }
     }
