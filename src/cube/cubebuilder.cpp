@@ -106,6 +106,7 @@ void TCubeBuilder::run()
     }
     cleanUp();
     shape->resultRows = m_result->active() ? m_result->rowCount() : -1;
+    shape->watchSource();
     m_cube.m_lastBuildShape = std::move(shape);
     if (m_cube.OnGridLayout)
         m_cube.OnGridLayout(nullptr);

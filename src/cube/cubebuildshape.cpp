@@ -17,6 +17,31 @@ QString joined(const QStringList &texts)
 
 } // namespace
 
+TCubeBuildShape::TCubeBuildShape(const TCubeBuildShape &other)
+    : source(other.source)
+    , sourceRows(other.sourceRows)
+    , fed(other.fed)
+    , facts(other.facts)
+    , resultRows(other.resultRows)
+    , sourceChanged(std::make_shared<bool>(*other.sourceChanged))
+{
+    // A copy watches nothing: only the kept shape does.
+}
+
+TCubeBuildShape::~TCubeBuildShape()
+{
+    QObject::disconnect(sourceLink);
+}
+
+void TCubeBuildShape::watchSource()
+{
+    QObject::disconnect(sourceLink);
+    if (!source)
+        return;
+    std::shared_ptr<bool> changed = sourceChanged;
+    sourceLink = QObject::connect(source, &TMemTable::dataSetChanged, [changed] { *changed = true; });
+}
+
 TCubeBuildShape buildShapeOf(const TUniCube &cube)
 {
     TCubeBuildShape shape;
@@ -36,9 +61,7 @@ TCubeBuildShape buildShapeOf(const TUniCube &cube)
         const QString name = fieldNameKey(d->CubeFieldName());
         if (cube.takesPart(d)) {
             // A shown dimension's filters drop rows; a hidden one's do not.
-            shape.facts << u"index %1 %2 %3 "_s.arg(name)
-                               .arg(int(d->OrderOption()))
-                               .arg(d->Show() ? 1 : 0)
+            shape.facts << u"index %1 %2 %3 "_s.arg(name).arg(int(d->OrderOption())).arg(d->Show() ? 1 : 0)
                     + (d->Show() ? joined(d->SavedFilters().Texts()) : QString());
         } else if (d->filterOnly() && d->Active() && d->OpenActive() && !d->SavedFilters().IsEmpty()) {
             shape.facts << u"filter %1 "_s.arg(name) + joined(d->SavedFilters().Texts());

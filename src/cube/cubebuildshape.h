@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QStringList>
+
+#include <memory>
 
 class TMemTable;
 class TUniCube;
@@ -18,11 +21,24 @@ struct TCubeBuildShape {
     QStringList facts;
     // Rows of the result the build wrote (detail, subtotal and total).
     int resultRows = -1;
+    // Set once the source's rows change after the build (an edit the cube
+    // was not rebuilt for); see watchSource.
+    std::shared_ptr<bool> sourceChanged = std::make_shared<bool>(false);
+    QMetaObject::Connection sourceLink;
 
+    TCubeBuildShape() = default;
+    TCubeBuildShape(const TCubeBuildShape &other);
+    TCubeBuildShape &operator=(const TCubeBuildShape &) = delete;
+    ~TCubeBuildShape();
+
+    // From now on a change of the source's rows marks the shape changed.
+    void watchSource();
+
+    // Whether a build of other's shape gives this build's detail rows.
     bool sameDetailRows(const TCubeBuildShape &other) const
     {
         return source == other.source && sourceRows == other.sourceRows && !fed && !other.fed
-            && facts == other.facts;
+            && !*sourceChanged && !*other.sourceChanged && facts == other.facts;
     }
 };
 

@@ -291,7 +291,8 @@ TEST(CubeRandom, ChartRowsTakenFromTheResultEqualTheChartsOwnBuild)
             ASSERT_EQ(error.toStdString(), sourceError.toStdString());
             ASSERT_EQ(compareTables(*fromSource.DataSet(), *fromResult.DataSet()).toStdString(), "");
             const auto firstName = [](const TUniCube &c) {
-                return (c.FirstDimensionField() ? c.FirstDimensionField()->fieldName() : QString()).toStdString();
+                return (c.FirstDimensionField() ? c.FirstDimensionField()->fieldName() : QString())
+                    .toStdString();
             };
             ASSERT_EQ(firstName(fromResult), firstName(fromSource));
             ASSERT_EQ(fromResult.DecisionDataset(), nullptr);
