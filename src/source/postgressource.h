@@ -40,6 +40,9 @@ public:
     // Runs query (described before) through a cursor, fetching its rows in
     // binary batches into filler; the columns' type ids as describe gave.
     void readRows(const QString &query, const std::vector<unsigned> &typeIds, TTableFiller &filler);
+    // Runs query (described before) as a COPY in binary form, its rows
+    // streamed into filler: the whole result, the quickest the server sends.
+    void copyRows(const QString &query, const std::vector<unsigned> &typeIds, TTableFiller &filler);
     // Before a connection left inside a command is closed: the server is
     // asked to stop the command, which would otherwise run on until it
     // next writes to the closed connection.
