@@ -1,5 +1,6 @@
 #include "cube/cubebuilder.h"
 
+#include "cube/cubebuildshape.h"
 #include "cube/cubedrill.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
@@ -47,6 +48,7 @@ void TCubeBuilder::run()
     m_source = m_cube.m_source;
     m_result = m_cube.m_result.get();
     m_cube.m_drillIndex.reset();
+    m_cube.m_lastBuildShape.reset();
     if (!m_source || !m_source->active()) {
         m_result->close();
         return;
@@ -77,6 +79,8 @@ void TCubeBuilder::run()
             throw;
         }
     }
+    // The definition as this build reads it, kept with a result it completes.
+    auto shape = std::make_unique<TCubeBuildShape>(buildShapeOf(m_cube));
     m_showSummaries = m_cube.m_showSummaries;
     m_result->disableControls();
     try {
@@ -101,6 +105,9 @@ void TCubeBuilder::run()
         throw;
     }
     cleanUp();
+    shape->resultRows = m_result->active() ? m_result->rowCount() : -1;
+    shape->watchSource();
+    m_cube.m_lastBuildShape = std::move(shape);
     if (m_cube.OnGridLayout)
         m_cube.OnGridLayout(nullptr);
     emit m_cube.built();
