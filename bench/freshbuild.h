@@ -80,8 +80,8 @@ inline int freshRuns(const QString &file, int runs, QStringList programs)
             to.build.cpu.push_back(f[3].toDouble());
             to.rows = f[4].toInt();
         }
-    std::printf("%s: fresh processes, cores %d, load after %s\n", qPrintable(file), QThread::idealThreadCount(),
-        loadAverage().constData());
+    std::printf("%s: fresh processes, cores %d, load after %s\n", qPrintable(file),
+        QThread::idealThreadCount(), loadAverage().constData());
     for (qsizetype p = 0; p < programs.size(); ++p) {
         const Figures &f = figures[size_t(p)];
         std::printf("%s (result rows %d)\n", qPrintable(programs[p]), f.rows);
