@@ -508,7 +508,10 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
     const int column = level.resultColumn;
     std::vector<qint64> codes(level.ids->equalityCount(), -1);
     std::vector<qint64> labelCodes(size_t(m_out.labels.size()), -1);
-    m_result->reserveStrings(column, int(std::min<size_t>(codes.size(), size_t(count))));
+    const bool distinct = level.ids->textsAreDistinctViews();
+    // The source's texts at most, in one block.
+    m_result->reserveStrings(column, int(std::min<size_t>(codes.size(), size_t(count))),
+        distinct ? level.ids->column().dictionary().charCount() : 0);
     // The labels (totals' captions: the same few texts on many rows)
     // first; then, when the values' texts are the source's distinct
     // texts, they are added without looking each up, unless one equals
@@ -524,7 +527,6 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
             labelsUsed.insert(m_out.labels[-2 - cell], quint32(code));
         }
     }
-    const bool distinct = level.ids->textsAreDistinctViews();
     auto codeOf = [&](quint32 id) -> quint32 {
         if (!distinct)
             return m_result->stringCode(column, level.ids->text(id));

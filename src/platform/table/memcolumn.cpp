@@ -229,9 +229,9 @@ quint32 TMemColumn::intern(QStringView text)
     return code;
 }
 
-void TMemColumn::reserveStrings(qsizetype more)
+void TMemColumn::reserveStrings(qsizetype more, qsizetype chars)
 {
-    m_dictionary.reserve(more, 0);
+    m_dictionary.reserve(more, chars);
 }
 
 qint64 TMemColumn::findCode(QStringView text) const
