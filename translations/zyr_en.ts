@@ -163,10 +163,6 @@
         <source>Ζωντανοί κύβοι (*.qmc);;Αρχεία κύβων (*.qmx)</source>
         <translation>Live cubes (*.qmc);;Cube files (*.qmx)</translation>
     </message>
-    <message>
-        <source>Οι γραμμές προέλευσης ενός ζωντανού κύβου μένουν στη βάση δεδομένων και δεν εμφανίζονται εδώ: ανοίξτε ένα αντίγραφο του κύβου (.qmx) για να τις δείτε.</source>
-        <translation>The source rows of a live cube stay in the database and are not shown here: open a copy of the cube (.qmx) to see them.</translation>
-    </message>
 </context>
 <context>
     <name>TCubeDrillFRM</name>
@@ -413,6 +409,145 @@
     </message>
 </context>
 <context>
+    <name>TErrorTexts</name>
+    <message>
+        <source>%1: γραμμή %2: %3</source>
+        <translation>%1: line %2: %3</translation>
+    </message>
+    <message>
+        <source>εισαγωγικά μέσα σε πεδίο που δεν αρχίζει με αυτά</source>
+        <translation>a quote inside a field that does not start with one</translation>
+    </message>
+    <message>
+        <source>ένα πεδίο σε εισαγωγικά δεν κλείνει πριν από το τέλος του αρχείου</source>
+        <translation>a quoted field is not closed before the end of the file</translation>
+    </message>
+    <message>
+        <source>κείμενο μετά τα εισαγωγικά που κλείνουν ένα πεδίο</source>
+        <translation>text after the closing quote of a field</translation>
+    </message>
+    <message>
+        <source>%1: γραμμή 1: το αρχείο είναι κενό· χρειάζεται μια γραμμή επικεφαλίδας με τα ονόματα των στηλών</source>
+        <translation>%1: line 1: the file is empty; it needs a header row naming the columns</translation>
+    </message>
+    <message>
+        <source>%1: γραμμή %2: %3 πεδία· η επικεφαλίδα έχει %4</source>
+        <translation>%1: line %2: %3 fields; the header has %4</translation>
+    </message>
+    <message>
+        <source>%1: Source.Url: ένας ζωντανός κύβος τρέχει σε διακομιστή PostgreSQL (postgresql://...), όχι σε %2</source>
+        <translation>%1: Source.Url: a live cube runs on a PostgreSQL server (postgresql://...), not on %2</translation>
+    </message>
+    <message>
+        <source>%1: σύνοψη «%2»: η βάση αθροίζει μόνο αριθμούς, και η στήλη του ερωτήματος είναι τύπου %3· μετατρέψτε την στο ερώτημα, π.χ. %2::numeric</source>
+        <translation>%1: summary &quot;%2&quot;: the database sums numbers only, and the query&apos;s column is of type %3; cast it in the query, e.g. %2::numeric</translation>
+    </message>
+    <message>
+        <source>%1: το «%2» δεν είναι στήλη του ερωτήματος</source>
+        <translation>%1: &quot;%2&quot; names no column of the query</translation>
+    </message>
+    <message>
+        <source>%1: το αποτέλεσμα του κύβου δεν είναι αυτό του ορισμού του· υπολογίστε τον ξανά</source>
+        <translation>%1: the cube&apos;s result is not that of its definition; build it again</translation>
+    </message>
+    <message>
+        <source>%1: %2: %3</source>
+        <translation>%1: %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: %2: εγκαταλείφθηκε πριν απαντήσει ο διακομιστής</source>
+        <translation>%1: %2: given up before the server answered</translation>
+    </message>
+    <message>
+        <source>%1: η ανάγνωση ακυρώθηκε</source>
+        <translation>%1: the read was cancelled</translation>
+    </message>
+    <message>
+        <source>%1: %2: η σύνδεση χάθηκε</source>
+        <translation>%1: %2: the connection was lost</translation>
+    </message>
+    <message>
+        <source>σύνδεση</source>
+        <translation>connecting</translation>
+    </message>
+    <message>
+        <source>άνοιγμα</source>
+        <translation>opening</translation>
+    </message>
+    <message>
+        <source>προετοιμασία του ερωτήματος</source>
+        <translation>preparing the query</translation>
+    </message>
+    <message>
+        <source>ανάγνωση των γραμμών</source>
+        <translation>reading the rows</translation>
+    </message>
+    <message>
+        <source>έναρξη συναλλαγής μόνο για ανάγνωση</source>
+        <translation>starting a read-only transaction</translation>
+    </message>
+    <message>
+        <source>%1: άνοιγμα: δεν υπάρχει τέτοιο αρχείο</source>
+        <translation>%1: opening: no such file</translation>
+    </message>
+    <message>
+        <source>%1: προετοιμασία του ερωτήματος: το ερώτημα είναι κενό</source>
+        <translation>%1: preparing the query: the query is empty</translation>
+    </message>
+    <message>
+        <source>%1: προετοιμασία του ερωτήματος: το ερώτημα έχει περισσότερες από μία εντολές· ένας κύβος γίνεται από ένα SELECT</source>
+        <translation>%1: preparing the query: the query holds more than one statement; a cube is made from one SELECT</translation>
+    </message>
+    <message>
+        <source>%1: προετοιμασία του ερωτήματος: η εντολή θα άλλαζε τη βάση· ένας κύβος γίνεται από ένα SELECT</source>
+        <translation>%1: preparing the query: the statement would change the database; a cube is made from a SELECT</translation>
+    </message>
+    <message>
+        <source>%1: προετοιμασία του ερωτήματος: η εντολή δεν δίνει στήλες</source>
+        <translation>%1: preparing the query: the statement gives no columns</translation>
+    </message>
+    <message>
+        <source>%1: δεν ανοίγει: %2</source>
+        <translation>%1: cannot open: %2</translation>
+    </message>
+    <message>
+        <source>φάκελος</source>
+        <translation>a folder</translation>
+    </message>
+    <message>
+        <source>σωλήνωση</source>
+        <translation>a pipe</translation>
+    </message>
+    <message>
+        <source>συσκευή</source>
+        <translation>a device</translation>
+    </message>
+    <message>
+        <source>όχι κανονικό αρχείο</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>%1: δεν διαβάζεται: είναι %2· διαβάζονται μόνο κανονικά αρχεία</source>
+        <translation>%1: cannot read: it is %2; only regular files are read</translation>
+    </message>
+    <message>
+        <source>Το αρχείο εκτύπωσης %1 δεν διαβάζεται στη θέση %2: %3</source>
+        <translation>Cannot read the print file %1 at offset %2: %3</translation>
+    </message>
+    <message>
+        <source>Το αρχείο εκτύπωσης %1 δεν είναι κανονικό αρχείο</source>
+        <translation>The print file %1 is not a regular file</translation>
+    </message>
+    <message>
+        <source>Το αρχείο εκτύπωσης %1 δεν ανοίγει: %2</source>
+        <translation>Cannot open the print file %1: %2</translation>
+    </message>
+    <message>
+        <source>Το αρχείο εκτύπωσης %1 είναι πολύ μεγάλο (%2 byte· το πολύ %3)</source>
+        <translation>The print file %1 is too large (%2 bytes; at most %3)</translation>
+    </message>
+</context>
+<context>
     <name>TLiveCubeConfirmFRM</name>
     <message>
         <source>Ζωντανός κύβος</source>
@@ -488,6 +623,14 @@ Your answer is remembered for this connection and this query: if either changes,
         <translation>The file &quot;%1&quot; is not a readable live cube.
 
 %2</translation>
+    </message>
+    <message>
+        <source>Η βάση διαβάζει τις γραμμές προέλευσης…</source>
+        <translation>The database is reading the source rows…</translation>
+    </message>
+    <message>
+        <source>Η βάση διαβάζει τις γραμμές προέλευσης… %L1 γραμμές</source>
+        <translation>The database is reading the source rows… %L1 rows</translation>
     </message>
 </context>
 <context>

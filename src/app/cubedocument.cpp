@@ -356,15 +356,16 @@ void TCubeDocument::ExportTo(const QString &fileName)
     QGuiApplication::restoreOverrideCursor();
 }
 
+qint64 TCubeDocument::drillLimit = TLiveCube::drillLimit;
+
 TCubeDrillFRM *TCubeDocument::Drill(int resultRow)
 {
     if (isClosed())
         return nullptr;
-    // A live cube's rows stay on the server and its build sees only groups.
-    if (m_live)
-        throw EZyrError(tr("Οι γραμμές προέλευσης ενός ζωντανού κύβου μένουν στη βάση δεδομένων και δεν "
-                           "εμφανίζονται εδώ: ανοίξτε ένα αντίγραφο του κύβου (.qmx) για να τις δείτε."));
-    auto *window = new TCubeDrillFRM(*m_core->Cube(), resultRow, m_core->FileName(), m_viewOwner);
+    // A live cube's rows are read from its server now, up to a limit.
+    auto *window = m_live ? new TCubeDrillFRM(*m_core->Cube(), resultRow,
+                       m_live->drillRows(resultRow, drillLimit), m_core->FileName(), m_viewOwner)
+                          : new TCubeDrillFRM(*m_core->Cube(), resultRow, m_core->FileName(), m_viewOwner);
     m_drillWindows.removeAll(nullptr);
     m_drillWindows << window;
     window->show();

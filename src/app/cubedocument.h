@@ -107,8 +107,11 @@ public:
     // grid's column widths; throws EZyrError.
     void ExportTo(const QString &fileName);
     // Opens the window of the source rows behind a result row (its
-    // physical row in the result table); it closes with the cube.
+    // physical row in the result table); it closes with the cube. A live
+    // cube reads them from its server with the wait, at most drillLimit;
+    // a failure throws a Greek EZyrError and opens nothing.
     TCubeDrillFRM *Drill(int resultRow);
+    static qint64 drillLimit;
     // The drill windows open now.
     QList<TCubeDrillFRM *> DrillWindows() const;
 

@@ -16,12 +16,17 @@ using namespace Qt::StringLiterals;
 
 TCubeDrillFRM::TCubeDrillFRM(
     const TUniCube &cube, int resultRow, const QString &documentFile, QWidget *parent)
+    : TCubeDrillFRM(cube, resultRow, TCubeDrill::rowsOf(cube, resultRow), documentFile, parent)
+{
+}
+
+TCubeDrillFRM::TCubeDrillFRM(const TUniCube &cube, int resultRow, const TCubeDrillRows &rows,
+    const QString &documentFile, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_grid(new TUBaseBrGrid(this))
 {
     setObjectName(u"CubeDrillFRM"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    const TCubeDrillRows rows = TCubeDrill::rowsOf(cube, resultRow);
     const QString title = TDrillReport::windowTitle(cube, resultRow);
     TDrillReport::makeReport(m_report, cube, rows, title);
     auto *layout = new QVBoxLayout(this);

@@ -20,6 +20,10 @@ public:
     // cube cannot give them. documentFile: the cube's file, which exports
     // never write over.
     TCubeDrillFRM(const TUniCube &cube, int resultRow, const QString &documentFile, QWidget *parent);
+    // The same over rows gathered already (a live cube's, read from its
+    // database).
+    TCubeDrillFRM(const TUniCube &cube, int resultRow, const TCubeDrillRows &rows,
+        const QString &documentFile, QWidget *parent);
     ~TCubeDrillFRM() override;
 
     TUBaseBrGrid *Grid() const { return m_grid; }

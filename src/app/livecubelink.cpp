@@ -61,11 +61,15 @@ QString liveFailureText(const std::exception &error)
     if (dynamic_cast<const ESourceCancelled *>(&error))
         return TLiveCubeLink::tr("Ο υπολογισμός ακυρώθηκε.");
     // libpq breaks its messages over lines with tabs; a message box wraps.
+    // The kind of failure is told by the English message, which names the
+    // step as the layer does.
+    const auto *zyr = dynamic_cast<const EZyrError *>(&error);
+    const QString english = (zyr ? zyr->message() : QString::fromLocal8Bit(error.what())).simplified();
     const QString detail = errorText(error).simplified();
     QString what;
     if (dynamic_cast<const EPasswordNeeded *>(&error))
         what = TLiveCubeLink::tr("Ο διακομιστής ζητά κωδικό πρόσβασης που δεν δόθηκε.");
-    else if (isConnectionFailure(detail))
+    else if (isConnectionFailure(english))
         what = TLiveCubeLink::tr("Ο διακομιστής της βάσης δεν απαντά ή η σύνδεση χάθηκε.");
     else
         what = TLiveCubeLink::tr("Η βάση δεν εκτέλεσε το ερώτημα του κύβου.");
@@ -109,7 +113,8 @@ bool TLiveCubeLink::waiting(qint64 done)
     m_idle->start();
     if (!m_window && m_clock.elapsed() >= delayMs) {
         m_window = std::make_unique<QProgressDialog>(
-            tr("Η βάση υπολογίζει τον κύβο…"), tr("Ακύρωση"), 0, 0, m_owner ? m_owner->window() : nullptr);
+            m_readingRows ? tr("Η βάση διαβάζει τις γραμμές προέλευσης…") : tr("Η βάση υπολογίζει τον κύβο…"),
+            tr("Ακύρωση"), 0, 0, m_owner ? m_owner->window() : nullptr);
         m_window->setWindowTitle(QCoreApplication::applicationName());
         // Modal: only "Ακύρωση" takes input while the server works.
         m_window->setWindowModality(Qt::ApplicationModal);
@@ -121,7 +126,9 @@ bool TLiveCubeLink::waiting(qint64 done)
     }
     if (m_window) {
         if (done > 0)
-            m_window->setLabelText(tr("Η βάση υπολογίζει τον κύβο… %L1 ομάδες").arg(done));
+            m_window->setLabelText(m_readingRows
+                    ? tr("Η βάση διαβάζει τις γραμμές προέλευσης… %L1 γραμμές").arg(done)
+                    : tr("Η βάση υπολογίζει τον κύβο… %L1 ομάδες").arg(done));
         QCoreApplication::processEvents();
         if (m_window && m_window->wasCanceled())
             m_cancelled = true;
@@ -169,6 +176,20 @@ void TLiveCubeLink::listValues(TDimensionField *dimension)
         ~End() { link.endWait(); }
     } end { *this };
     translated([&] { m_live->loadSavedValues(dimension->CubeFieldName()); });
+}
+
+TCubeDrillRows TLiveCubeLink::drillRows(int resultRow, qint64 limit)
+{
+    struct End {
+        TLiveCubeLink &link;
+        ~End()
+        {
+            link.endWait();
+            link.m_readingRows = false;
+        }
+    } end { *this };
+    m_readingRows = true;
+    return translated([&] { return m_live->drillRows(resultRow, limit); });
 }
 
 void TLiveCubeLink::readRows(TMemTable &table)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cube/cubedrill.h"
 #include "cube/livecubefile.h"
 #include "cube/unicube.h"
 
@@ -43,6 +44,9 @@ public:
     // Fills a dimension's SavedValues from the server (SELECT DISTINCT),
     // with the wait; throws a Greek EZyrError.
     void listValues(TDimensionField *dimension);
+    // The source rows behind a result row of the cube (TLiveCube::drillRows),
+    // with the wait; throws a Greek EZyrError and changes nothing then.
+    TCubeDrillRows drillRows(int resultRow, qint64 limit);
     // Reads every row of the source into table (a .qmx copy), with the
     // wait; throws a Greek EZyrError.
     void readRows(TMemTable &table);
@@ -69,6 +73,7 @@ private:
     std::unique_ptr<QProgressDialog> m_window;
     std::unique_ptr<QTimer> m_idle; // ends the wait once the server has answered
     bool m_cancelled = false;
+    bool m_readingRows = false; // the wait says rows rather than groups
 };
 
 // The Greek text of a live cube's failure: what went wrong in a sentence,

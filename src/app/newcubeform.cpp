@@ -2,6 +2,7 @@
 
 #include "cube/unicube.h"
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
 #include "source/csvsource.h"
@@ -379,10 +380,10 @@ bool TNewCubeFRM::guarded(const std::function<void()> &work)
             showError(tr("Η ανάγνωση ακυρώθηκε."));
             return false;
         } catch (const EUsageError &e) {
-            showError(tr("Η προέλευση δεν είναι σωστή: %1").arg(e.message()));
+            showError(tr("Η προέλευση δεν είναι σωστή: %1").arg(interfaceMessage(e)));
             return false;
         } catch (const EZyrError &e) {
-            showError(tr("Η ανάγνωση απέτυχε: %1").arg(e.message()));
+            showError(tr("Η ανάγνωση απέτυχε: %1").arg(interfaceMessage(e)));
             return false;
         } catch (const std::exception &e) {
             showError(tr("Η ανάγνωση απέτυχε: %1").arg(QString::fromLocal8Bit(e.what())));

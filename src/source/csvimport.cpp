@@ -1,6 +1,7 @@
 #include "source/csvimport.h"
 
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/base/parallel.h"
 #include "platform/table/bulkfill.h"
 #include "platform/table/namelist.h"
@@ -87,9 +88,13 @@ private:
         ++m_line;
     }
 
-    [[noreturn]] void fail(qint64 line, const QString &what) const
+    // what: English; text: the same for the viewer (TErrorTexts).
+    [[noreturn]] void fail(qint64 line, const char *what, const char *text) const
     {
-        throw EZyrError(QStringLiteral("%1: line %2: %3").arg(m_fileName).arg(line).arg(what));
+        throw ETranslated<EZyrError>(
+            QStringLiteral("%1: line %2: %3").arg(m_fileName).arg(line).arg(QLatin1String(what)),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: γραμμή %2: %3"),
+                { m_fileName, QString::number(line), QCoreApplication::translate("TErrorTexts", text) } });
     }
 
     TCsvField readField()
@@ -100,7 +105,8 @@ private:
         const char *start = m_p;
         while (m_p < m_end && *m_p != ',' && *m_p != '\n' && *m_p != '\r') {
             if (*m_p == '"')
-                fail(m_line, QStringLiteral("a quote inside a field that does not start with one"));
+                fail(m_line, "a quote inside a field that does not start with one",
+                    QT_TRANSLATE_NOOP("TErrorTexts", "εισαγωγικά μέσα σε πεδίο που δεν αρχίζει με αυτά"));
             ++m_p;
         }
         field.text = std::string_view(start, std::size_t(m_p - start));
@@ -115,7 +121,9 @@ private:
         std::string *copy = nullptr;
         for (;;) {
             if (m_p >= m_end)
-                fail(startLine, QStringLiteral("a quoted field is not closed before the end of the file"));
+                fail(startLine, "a quoted field is not closed before the end of the file",
+                    QT_TRANSLATE_NOOP(
+                        "TErrorTexts", "ένα πεδίο σε εισαγωγικά δεν κλείνει πριν από το τέλος του αρχείου"));
             const char c = *m_p;
             if (c == '"') {
                 if (m_p + 1 < m_end && m_p[1] == '"') {
@@ -140,7 +148,8 @@ private:
         field.text = copy ? std::string_view(*copy) : std::string_view(start, std::size_t(m_p - start));
         ++m_p; // closing quote
         if (m_p < m_end && *m_p != ',' && *m_p != '\n' && *m_p != '\r')
-            fail(m_line, QStringLiteral("text after the closing quote of a field"));
+            fail(m_line, "text after the closing quote of a field",
+                QT_TRANSLATE_NOOP("TErrorTexts", "κείμενο μετά τα εισαγωγικά που κλείνουν ένα πεδίο"));
         return field;
     }
 
@@ -476,9 +485,13 @@ QList<TFieldDef> inferCsvColumns(const QString &fileName, const QByteArray &byte
     std::vector<TCsvField> fields;
     TCsvTokenizer tokenizer(fileName, all);
     if (!tokenizer.next(fields))
-        throw EZyrError(
+        throw ETranslated<EZyrError>(
             QStringLiteral("%1: line 1: the file is empty; it needs a header row naming the columns")
-                .arg(fileName));
+                .arg(fileName),
+            { QT_TRANSLATE_NOOP("TErrorTexts",
+                  "%1: γραμμή 1: το αρχείο είναι κενό· χρειάζεται μια γραμμή επικεφαλίδας με τα ονόματα των "
+                  "στηλών"),
+                { fileName } });
     struct TGuess {
         bool integer = true, wide = false, real = true, boolean = true, date = true, dateTime = true,
              any = false;
@@ -493,11 +506,14 @@ QList<TFieldDef> inferCsvColumns(const QString &fileName, const QByteArray &byte
     std::vector<TGuess> guesses(size_t(columns.size()));
     while (tokenizer.next(fields)) {
         if (qsizetype(fields.size()) != columns.size())
-            throw EZyrError(QStringLiteral("%1: line %2: %3 fields; the header has %4")
-                                .arg(fileName)
-                                .arg(tokenizer.recordLine())
-                                .arg(fields.size())
-                                .arg(columns.size()));
+            throw ETranslated<EZyrError>(QStringLiteral("%1: line %2: %3 fields; the header has %4")
+                                             .arg(fileName)
+                                             .arg(tokenizer.recordLine())
+                                             .arg(fields.size())
+                                             .arg(columns.size()),
+                { QT_TRANSLATE_NOOP("TErrorTexts", "%1: γραμμή %2: %3 πεδία· η επικεφαλίδα έχει %4"),
+                    { fileName, QString::number(tokenizer.recordLine()), QString::number(fields.size()),
+                        QString::number(columns.size()) } });
         for (std::size_t c = 0; c < fields.size(); ++c) {
             const std::string_view text = fields[c].text;
             if (text.empty())

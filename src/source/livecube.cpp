@@ -3,15 +3,21 @@
 #include "cube/cubebuilderkeys.h"
 #include "cube/cubedefinition.h"
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
+#include "platform/table/tabledates.h"
 #include "platform/text/textcompare.h"
 #include "source/databasesource.h"
 #include "source/newcube.h"
 #include "source/postgressource.h"
 
+#include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +97,146 @@ QString freeName(const QList<TFieldDef> &columns, const QString &wanted)
     return name;
 }
 
+// A row's values in some columns as bytes that are equal exactly when the
+// values are: nulls apart, numbers by value (0 and -0 alike, as the server
+// groups them).
+QByteArray rowKey(const TMemTable &table, const std::vector<int> &columns, int row)
+{
+    QByteArray key;
+    for (int c : columns) {
+        const TMemColumn &column = table.column(c);
+        if (column.isNull(row)) {
+            key += '\0';
+            continue;
+        }
+        key += '\1';
+        switch (column.kind()) {
+        case TColumnKind::String: {
+            const QStringView text = column.stringView(row);
+            const qint64 size = text.size();
+            key.append(reinterpret_cast<const char *>(&size), sizeof size);
+            key.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            break;
+        }
+        case TColumnKind::Real: {
+            double value = column.real(row);
+            if (value == 0)
+                value = 0;
+            else if (std::isnan(value))
+                value = std::numeric_limits<double>::quiet_NaN();
+            key.append(reinterpret_cast<const char *>(&value), sizeof value);
+            break;
+        }
+        case TColumnKind::DateTime: {
+            const qint64 value = column.dateTime(row);
+            key.append(reinterpret_cast<const char *>(&value), sizeof value);
+            break;
+        }
+        case TColumnKind::Integer:
+        case TColumnKind::Boolean: {
+            const qint64 value = column.integer(row);
+            key.append(reinterpret_cast<const char *>(&value), sizeof value);
+            break;
+        }
+        }
+    }
+    return key;
+}
+
+// Whether the values of a type come back to the server exactly from their
+// text as we read them (a number or a time may have lost digits).
+bool readsBackExactly(unsigned typeId)
+{
+    switch (typeId) {
+    case 16:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 23:
+    case 25:
+    case 1042:
+    case 1043:
+    case 1082:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A value of such a type in the server's text form.
+QString exactText(const TMemColumn &column, int row, unsigned typeId)
+{
+    switch (typeId) {
+    case 18: // "char"
+    case 19: // name
+    case 25: // text
+    case 1042: // char(n): compared without its blanks, as read
+    case 1043: // varchar
+        return column.string(row);
+    case 20:
+    case 21:
+    case 23:
+        return QString::number(column.integer(row));
+    case 16:
+        return column.integer(row) ? u"t"_s : u"f"_s;
+    case 1082:
+        return stampToDate(column.dateTime(row)).toString(Qt::ISODate);
+    default:
+        return {};
+    }
+}
+
+// Texts as a PostgreSQL array literal (a parameter's value, never SQL).
+QByteArray arrayLiteral(const QStringList &texts)
+{
+    QStringList elements;
+    for (QString text : texts) {
+        text.replace(u'\\', u"\\\\"_s);
+        text.replace(u'"', u"\\\""_s);
+        elements << u'"' + text + u'"';
+    }
+    return (u'{' + elements.join(u',') + u'}').toUtf8();
+}
+
+// Appends rows of from to a table of the same columns.
+void appendRows(TMemTable &to, const TMemTable &from, const std::vector<int> &rows)
+{
+    if (rows.empty())
+        return;
+    const int first = to.beginBulk(int(rows.size()));
+    for (int c = 0; c < from.fieldCount(); ++c) {
+        const TMemColumn &column = from.column(c);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int row = rows[i], at = first + int(i);
+            if (column.isNull(row))
+                continue;
+            switch (column.kind()) {
+            case TColumnKind::Real:
+                to.setReal(c, at, column.real(row));
+                break;
+            case TColumnKind::Integer:
+                to.setInteger(c, at, column.integer(row));
+                break;
+            case TColumnKind::Boolean:
+                to.setBoolean(c, at, column.integer(row) != 0);
+                break;
+            case TColumnKind::DateTime:
+                to.setDateTime(c, at, column.dateTime(row));
+                break;
+            case TColumnKind::String:
+                to.setStringCode(c, at, to.stringCode(c, column.string(row)));
+                break;
+            }
+        }
+    }
+    to.endBulk();
+}
+
+// Distinct values of a column above which the drill's SELECT does not narrow
+// by it (our side still does).
+constexpr qsizetype narrowingValues = 10000;
+
 } // namespace
 
 TLiveCube::TLiveCube(
@@ -105,9 +251,14 @@ TLiveCube::TLiveCube(
 {
     const TSourceUrl url = parseSourceUrl(file.url);
     if (url.kind != TSourceUrl::skPostgres)
-        throw EZyrError(
+        throw ETranslated<EZyrError>(
             u"%1: Source.Url: a live cube runs on a PostgreSQL server (postgresql://...), not on %2"_s.arg(
-                fileName, file.url));
+                fileName, file.url),
+            { QT_TRANSLATE_NOOP("TErrorTexts",
+                  "%1: Source.Url: ένας ζωντανός κύβος τρέχει σε διακομιστή PostgreSQL (postgresql://...), "
+                  "όχι "
+                  "σε %2"),
+                { fileName, file.url } });
     {
         TPostgresConnection connection(m_url, m_password, context());
         m_columns = connection.describe(m_query, &m_typeIds);
@@ -119,10 +270,15 @@ TLiveCube::TLiveCube(
         const int column = queryColumn(name);
         const TSqlType *type = sqlType(m_typeIds[size_t(column)]);
         if (!type || !type->summable)
-            throw EZyrError(
+            throw ETranslated<EZyrError>(
                 u"%1: summary \"%2\": the database sums numbers only, and the query's column is of "
                 "type %3; cast it in the query, e.g. %2::numeric"_s.arg(
-                    fileName, name, type ? QString::fromLatin1(type->name) : u"unknown"_s));
+                    fileName, name, type ? QString::fromLatin1(type->name) : u"unknown"_s),
+                { QT_TRANSLATE_NOOP("TErrorTexts",
+                      "%1: σύνοψη «%2»: η βάση αθροίζει μόνο αριθμούς, και η στήλη του ερωτήματος είναι "
+                      "τύπου "
+                      "%3· μετατρέψτε την στο ερώτημα, π.χ. %2::numeric"),
+                    { fileName, name, type ? QString::fromLatin1(type->name) : u"unknown"_s } });
     }
 
     // The cube's source table: the query's columns, no rows. It is attached
@@ -171,7 +327,9 @@ int TLiveCube::queryColumn(const QString &name) const
     for (int c = 0; c < m_columns.size(); ++c)
         if (sameFieldName(m_columns[c].name, name))
             return c;
-    throw EZyrError(u"%1: \"%2\" names no column of the query"_s.arg(m_fileName, name));
+    throw ETranslated<EZyrError>(u"%1: \"%2\" names no column of the query"_s.arg(m_fileName, name),
+        { QT_TRANSLATE_NOOP("TErrorTexts", "%1: το «%2» δεν είναι στήλη του ερωτήματος"),
+            { m_fileName, name } });
 }
 
 // The columns of the aggregate query: first the grouping dimensions (those
@@ -289,7 +447,7 @@ TMemTable *TLiveCube::groupedRows(TUniCube &cube)
         typeIds.push_back(o.typeId);
     }
     const QString sql = aggregateQuery(cube);
-    auto table = std::make_unique<TMemTable>();
+    auto table = std::make_shared<TMemTable>();
     TReadControl control = m_control;
     control.rowLimit = -1;
     {
@@ -311,6 +469,12 @@ TMemTable *TLiveCube::groupedRows(TUniCube &cube)
                 = int(c);
     }
     m_lastGroups = table->rowCount();
+    if (&cube == &m_cube) {
+        m_built.table = table;
+        m_built.queryColumns.clear();
+        for (int c = 0; c < groups; ++c)
+            m_built.queryColumns.push_back(queryColumn(columns[size_t(c)].def.name));
+    }
     m_rows = std::move(table);
     return m_rows.get();
 }
@@ -363,4 +527,153 @@ void TLiveCube::loadSavedValues(const QString &dimension)
     const QStringList texts = distinctValues(dimension);
     if (TDimensionField *d = m_cube.FindDimension(dimension))
         d->SavedValues().SetTexts(texts);
+}
+
+TCubeDrillRows TLiveCube::drillRows(int resultRow, qint64 limit)
+{
+    const TMemTable *result = m_cube.DataSet();
+    if (!result->active() || !m_built.table)
+        throw EZyrError(u"The cube has kept no source rows for its result"_s);
+    if (resultRow < 0 || resultRow >= result->rowCount())
+        throw EZyrError(
+            u"Row %1 is outside the result's %2 rows"_s.arg(resultRow + 1).arg(result->rowCount()));
+
+    // Which groups merged into the row is our builder's decision (hidden
+    // partners split runs, nulls and empty texts stand apart, filters match
+    // display texts): it builds once more over the last build's groups as
+    // plain rows, keeping its drill index. The summaries stay (without
+    // active ones no subtotal row is made), their formulas go: no cell is
+    // read here.
+    TUniCube work;
+    work.SetBuildMode(bmNormal);
+    work.Dimensions()->Assign(*m_cube.Dimensions());
+    work.Summaries()->Assign(*m_cube.Summaries());
+    for (int i = 0; i < work.Summaries()->Count(); ++i)
+        work.Summaries()->Summary(i)->SetExpression(QString());
+    work.SetShowSummaries(m_cube.ShowSummaries());
+    work.SetTotalString(m_cube.TotalString());
+    work.SetFinalTotalString(m_cube.FinalTotalString());
+    work.SetKeepsDrillIndex(true);
+    work.SetDecisionDataset(m_built.table.get());
+    // The rebuilt result must be the one shown: the same rows, and this
+    // row's kind and cells.
+    {
+        const TMemTable &again = *work.DataSet();
+        bool same = again.active() && work.DrillIndex() && again.rowCount() == result->rowCount()
+            && again.fieldNames() == result->fieldNames();
+        for (int c = 0; same && c < result->fieldCount(); ++c)
+            if (result->column(c).kind() == TColumnKind::String
+                || c == result->fieldIndex(u"UniInternalSummaryType"_s))
+                same = result->displayText(c, resultRow) == again.displayText(c, resultRow);
+        if (!same)
+            throw ETranslated<EZyrError>(
+                u"%1: the cube's result is not that of its definition; build it again"_s.arg(m_fileName),
+                { QT_TRANSLATE_NOOP("TErrorTexts",
+                      "%1: το αποτέλεσμα του κύβου δεν είναι αυτό του ορισμού του· υπολογίστε τον ξανά"),
+                    { m_fileName } });
+    }
+    const std::span<const quint32> groups = work.DrillIndex()->sourceRows(resultRow);
+    const TMemTable &built = *m_built.table;
+    const int keyCount = int(m_built.queryColumns.size());
+    std::vector<int> keyColumns(static_cast<size_t>(keyCount));
+    std::iota(keyColumns.begin(), keyColumns.end(), 0);
+    // Each group's values, and its place in the row's order.
+    QHash<QByteArray, int> place;
+    for (size_t i = 0; i < groups.size(); ++i)
+        place.insert(rowKey(built, keyColumns, int(groups[i])), int(i));
+
+    // The SELECT narrows by the values the row's groups have in each
+    // grouping column, where the server reads them back exactly and they
+    // are not every value the groups have anyway.
+    QStringList conditions;
+    QList<QByteArray> parameters;
+    for (int k = 0; k < keyCount && !groups.empty(); ++k) {
+        const int c = m_built.queryColumns[size_t(k)];
+        const unsigned typeId = m_typeIds[size_t(c)];
+        if (!readsBackExactly(typeId))
+            continue;
+        const TMemColumn &column = built.column(k);
+        QStringList values;
+        QSet<QString> seen;
+        bool withNull = false;
+        for (quint32 row : groups) {
+            if (column.isNull(int(row))) {
+                withNull = true;
+            } else {
+                const QString text = exactText(column, int(row), typeId);
+                if (!seen.contains(text)) {
+                    seen.insert(text);
+                    values << text;
+                }
+            }
+        }
+        if (values.size() > narrowingValues)
+            continue;
+        QSet<QString> every;
+        bool everyNull = false;
+        for (int row = 0; row < built.rowCount(); ++row) {
+            if (column.isNull(row))
+                everyNull = true;
+            else
+                every.insert(exactText(column, row, typeId));
+        }
+        if (every.size() == seen.size() && everyNull == withNull)
+            continue;
+        const QString name = identifier(m_columns[c].name);
+        QString condition;
+        if (!values.isEmpty()) {
+            parameters << arrayLiteral(values);
+            condition = u"%1 = ANY($%2::%3[])"_s.arg(name)
+                            .arg(parameters.size())
+                            .arg(QLatin1String(sqlType(typeId)->name));
+        }
+        if (withNull)
+            condition
+                = condition.isEmpty() ? name + u" IS NULL"_s : u"(%1 OR %2 IS NULL)"_s.arg(condition, name);
+        conditions << condition;
+    }
+    QString sql = u"SELECT * FROM (%1\n) AS zyr_source"_s.arg(m_subquery);
+    if (!conditions.isEmpty())
+        sql += u" WHERE "_s + conditions.join(u" AND "_s);
+    m_drillQuery = sql;
+    m_drillParameters = parameters;
+
+    auto rows = std::make_shared<TMemTable>();
+    for (const TFieldDef &def : std::as_const(m_columns))
+        rows->addField(def.name, def.dataType, def.size);
+    rows->createDataSet();
+    std::vector<int> order; // the group place of each row kept
+    bool more = false;
+    if (!groups.empty()) {
+        TReadControl control = m_control;
+        control.rowLimit = -1;
+        TPostgresConnection connection(m_url, m_password, context(), connectStop(control));
+        connection.readBatches(sql, parameters, m_typeIds, m_columns, control, [&](TMemTable &batch) {
+            std::vector<int> kept;
+            for (int row = 0; row < batch.rowCount(); ++row) {
+                const auto found = place.constFind(rowKey(batch, m_built.queryColumns, row));
+                if (found == place.constEnd())
+                    continue;
+                if (qint64(order.size()) >= limit) {
+                    more = true;
+                    break;
+                }
+                kept.push_back(row);
+                order.push_back(found.value());
+            }
+            appendRows(*rows, batch, kept);
+            if (control.onProgress && !control.onProgress(qint64(order.size())))
+                throw ESourceCancelled(u"%1: the read was cancelled"_s.arg(context()));
+            return !more;
+        });
+    }
+    TCubeDrillRows drilled;
+    drilled.rows.resize(order.size());
+    std::iota(drilled.rows.begin(), drilled.rows.end(), 0);
+    std::stable_sort(drilled.rows.begin(), drilled.rows.end(),
+        [&](int a, int b) { return order[size_t(a)] < order[size_t(b)]; });
+    drilled.table = rows.get();
+    drilled.owned = std::move(rows);
+    drilled.more = more;
+    return drilled;
 }

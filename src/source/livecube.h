@@ -12,6 +12,7 @@
 // read-only connection, so that a server that went away since the last
 // build fails that build alone; the cube then keeps its last result.
 
+#include "cube/cubedrill.h"
 #include "cube/livecubefile.h"
 #include "cube/unicube.h"
 #include "source/rowsource.h"
@@ -74,6 +75,25 @@ public:
     // a dimension no build has listed.
     void loadSavedValues(const QString &dimension);
 
+    // The most source rows a drill-down reads.
+    static constexpr qint64 drillLimit = 100000;
+    // The source rows behind a result row of the cube's last build (a
+    // physical row of its result table, as for TCubeDrill::rowsOf): the
+    // rows of the groups our builder merged into it, at most limit of them
+    // (more is set when the source has others), in the groups' index order.
+    // Which groups those are, the builder tells by building once more over
+    // the last build's groups; one SELECT over the query then narrows the
+    // rows by the groups' values (bound parameters) and each row read is
+    // kept when its values are those of one of the groups, so that the
+    // saved filters (which match display texts, as SQL cannot) act exactly
+    // as in the build. Read-only, with the read control's progress and
+    // cancel. Throws EZyrError as a build does, and when the cube has no
+    // result of a build or the row is outside it.
+    TCubeDrillRows drillRows(int resultRow, qint64 limit = drillLimit);
+    // The statement and parameters the last drillRows sent.
+    const QString &lastDrillQuery() const { return m_drillQuery; }
+    const QList<QByteArray> &lastDrillParameters() const { return m_drillParameters; }
+
     // TCubeFeed. It serves any cube over the live cube's source table, such
     // as the chart's working cube.
     TMemTable *groupedRows(TUniCube &cube) override;
@@ -108,7 +128,16 @@ private:
     std::vector<unsigned> m_typeIds;
     TReadControl m_control;
     std::unique_ptr<TMemTable> m_schema; // the cube's DecisionDataset
-    std::unique_ptr<TMemTable> m_rows; // the last build's groups
+    std::shared_ptr<TMemTable> m_rows; // the last build's groups
+    // The groups of the last build of the live cube's own cube (not of
+    // another it served): the first keyColumns columns group, each the
+    // query's column queryColumns[i].
+    struct BuiltGroups {
+        std::shared_ptr<TMemTable> table;
+        std::vector<int> queryColumns;
+    } m_built;
+    QString m_drillQuery;
+    QList<QByteArray> m_drillParameters;
     int m_weightColumn = -1;
     std::vector<int> m_maximum; // by grouped-table column, -1 where none
     std::vector<int> m_minimum;

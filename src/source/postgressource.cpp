@@ -1,5 +1,6 @@
 #include "source/postgressource.h"
 
+#include "platform/base/errortext.h"
 #include "platform/table/tabledates.h"
 #include "platform/text/textcompare.h"
 #include "source/databasesource.h"
@@ -142,6 +143,111 @@ bool numericValue(const char *p, int length, double *out, QString *problem)
     return result.ec == std::errc();
 }
 
+// Writes one value in the server's binary form into the filler; an error
+// text when it cannot be taken.
+QString setCell(TTableFiller &filler, int c, unsigned oid, const char *p, int length)
+{
+    QString problem;
+    const auto need = [&](int bytes) {
+        if (length == bytes)
+            return true;
+        problem = QStringLiteral("a value of %1 bytes where %2 are expected").arg(length).arg(bytes);
+        return false;
+    };
+    switch (oid) {
+    case oidBool:
+        if (need(1))
+            problem = filler.setInteger(c, p[0] != 0);
+        break;
+    case oidInt2:
+        if (need(2))
+            problem = filler.setInteger(c, qint16(be16(p)));
+        break;
+    case oidInt4:
+        if (need(4))
+            problem = filler.setInteger(c, qint32(be32(p)));
+        break;
+    case oidInt8:
+        if (need(8))
+            problem = filler.setInteger(c, qint64(be64(p)));
+        break;
+    case oidFloat4:
+        if (need(4)) {
+            const quint32 bits = be32(p);
+            float value;
+            std::memcpy(&value, &bits, 4);
+            // As the server shows it: 0.1 rather than 0.100000001490116.
+            char text[32];
+            const auto written = std::to_chars(text, text + sizeof text, value);
+            double widened = 0;
+            std::from_chars(text, written.ptr, widened);
+            filler.setReal(c, widened);
+        }
+        break;
+    case oidFloat8:
+        if (need(8)) {
+            const quint64 bits = be64(p);
+            double value;
+            std::memcpy(&value, &bits, 8);
+            filler.setReal(c, value);
+        }
+        break;
+    case oidNumeric: {
+        double value = 0;
+        if (numericValue(p, length, &value, &problem))
+            filler.setReal(c, value);
+        else if (problem.isEmpty())
+            problem = QStringLiteral("a numeric value that cannot be read");
+        break;
+    }
+    case oidDate:
+        if (need(4)) {
+            const qint32 days = qint32(be32(p));
+            const qint64 stamp = (days + epochDays) * msPerDay;
+            if (!isDateStampInRange(stamp))
+                problem = QStringLiteral("the date is outside the years 1 to 9999");
+            else
+                filler.setStamp(c, stamp);
+        }
+        break;
+    case oidTime:
+        if (need(8))
+            filler.setStamp(c, qint64(be64(p)) / 1000);
+        break;
+    case oidTimestamp:
+    case oidTimestamptz:
+        if (need(8)) {
+            const qint64 micro = qint64(be64(p));
+            if (micro == std::numeric_limits<qint64>::max() || micro == std::numeric_limits<qint64>::min()) {
+                problem = QStringLiteral("an infinite date and time");
+                break;
+            }
+            qint64 stamp = floorDiv(micro, 1000) + epochDays * msPerDay;
+            // The server sends a timestamptz in UTC; the cube shows local time.
+            if (oid == oidTimestamptz)
+                stamp
+                    = dateTimeToStamp(QDateTime::fromMSecsSinceEpoch(stamp, QTimeZone::utc()).toLocalTime());
+            if (!isDateStampInRange(stamp))
+                problem = QStringLiteral("the date is outside the years 1 to 9999");
+            else
+                filler.setStamp(c, stamp);
+        }
+        break;
+    case oidBpchar: {
+        // char(n) pads with blanks that do not count.
+        int n = length;
+        while (n > 0 && p[n - 1] == ' ')
+            --n;
+        problem = filler.setText(c, std::string_view(p, size_t(n)));
+        break;
+    }
+    default:
+        problem = filler.setText(c, std::string_view(p, size_t(length)));
+        break;
+    }
+    return problem;
+}
+
 } // namespace
 
 // ---- The connection
@@ -175,9 +281,11 @@ void TPostgresConnection::connect(const QString &url, const QString &password, c
         PQfinish(m_connection);
         m_connection = nullptr;
         const QString message = QStringLiteral("%1: %2: %3").arg(m_context, step, why);
+        const TErrorText text { QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: %3"),
+            { m_context, sourceStepText(step), why } };
         if (needsPassword)
-            throw EPasswordNeeded(message);
-        throw EZyrError(message);
+            throw ETranslated<EPasswordNeeded>(message, text);
+        throw ETranslated<EZyrError>(message, text);
     };
     // The non-blocking connect: libpq leaves the waiting to us, and with it
     // the connect_timeout that PQconnectdb would keep. Like libpq, a
@@ -219,8 +327,10 @@ void TPostgresConnection::connect(const QString &url, const QString &password, c
         if (stop && stop()) {
             PQfinish(m_connection);
             m_connection = nullptr;
-            throw ESourceCancelled(
-                QStringLiteral("%1: %2: given up before the server answered").arg(m_context, step));
+            throw ETranslated<ESourceCancelled>(
+                QStringLiteral("%1: %2: given up before the server answered").arg(m_context, step),
+                { QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: εγκαταλείφθηκε πριν απαντήσει ο διακομιστής"),
+                    { m_context, sourceStepText(step) } });
         }
         if (timeoutMs > 0 && clock.elapsed() >= timeoutMs)
             failed(QStringLiteral("no answer in %1 s (connect_timeout)").arg(timeoutMs / 1000));
@@ -242,10 +352,15 @@ void TPostgresConnection::fail(const QString &step, pg_result *result) const
     const bool cancelled = state && qstrcmp(state, "57014") == 0;
     PQclear(result);
     if (cancelled)
-        throw ESourceCancelled(QStringLiteral("%1: the read was cancelled").arg(m_context));
+        throw ETranslated<ESourceCancelled>(QStringLiteral("%1: the read was cancelled").arg(m_context),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: η ανάγνωση ακυρώθηκε"), { m_context } });
     if (message.isEmpty())
-        message = QStringLiteral("the connection was lost");
-    throw EZyrError(QStringLiteral("%1: %2: %3").arg(m_context, step, message));
+        throw ETranslated<EZyrError>(QStringLiteral("%1: %2: the connection was lost").arg(m_context, step),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: η σύνδεση χάθηκε"),
+                { m_context, sourceStepText(step) } });
+    // The server's own words stay as they are.
+    throw ETranslated<EZyrError>(QStringLiteral("%1: %2: %3").arg(m_context, step, message),
+        { QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: %3"), { m_context, sourceStepText(step), message } });
 }
 
 pg_result *TPostgresConnection::run(
@@ -412,114 +527,161 @@ bool TPostgresConnection::fillRows(
                 filler.setNull(c);
                 continue;
             }
-            const char *p = PQgetvalue(batch, r, c);
-            const int length = PQgetlength(batch, r, c);
-            const unsigned oid = typeIds[size_t(c)];
-            QString problem;
-            const auto need = [&](int bytes) {
-                if (length == bytes)
-                    return true;
-                problem = QStringLiteral("a value of %1 bytes where %2 are expected").arg(length).arg(bytes);
-                return false;
-            };
-            switch (oid) {
-            case oidBool:
-                if (need(1))
-                    problem = filler.setInteger(c, p[0] != 0);
-                break;
-            case oidInt2:
-                if (need(2))
-                    problem = filler.setInteger(c, qint16(be16(p)));
-                break;
-            case oidInt4:
-                if (need(4))
-                    problem = filler.setInteger(c, qint32(be32(p)));
-                break;
-            case oidInt8:
-                if (need(8))
-                    problem = filler.setInteger(c, qint64(be64(p)));
-                break;
-            case oidFloat4:
-                if (need(4)) {
-                    const quint32 bits = be32(p);
-                    float value;
-                    std::memcpy(&value, &bits, 4);
-                    // As the server shows it: 0.1 rather than 0.100000001490116.
-                    char text[32];
-                    const auto written = std::to_chars(text, text + sizeof text, value);
-                    double widened = 0;
-                    std::from_chars(text, written.ptr, widened);
-                    filler.setReal(c, widened);
-                }
-                break;
-            case oidFloat8:
-                if (need(8)) {
-                    const quint64 bits = be64(p);
-                    double value;
-                    std::memcpy(&value, &bits, 8);
-                    filler.setReal(c, value);
-                }
-                break;
-            case oidNumeric: {
-                double value = 0;
-                if (numericValue(p, length, &value, &problem))
-                    filler.setReal(c, value);
-                else if (problem.isEmpty())
-                    problem = QStringLiteral("a numeric value that cannot be read");
-                break;
-            }
-            case oidDate:
-                if (need(4)) {
-                    const qint32 days = qint32(be32(p));
-                    const qint64 stamp = (days + epochDays) * msPerDay;
-                    if (!isDateStampInRange(stamp))
-                        problem = QStringLiteral("the date is outside the years 1 to 9999");
-                    else
-                        filler.setStamp(c, stamp);
-                }
-                break;
-            case oidTime:
-                if (need(8))
-                    filler.setStamp(c, qint64(be64(p)) / 1000);
-                break;
-            case oidTimestamp:
-            case oidTimestamptz:
-                if (need(8)) {
-                    const qint64 micro = qint64(be64(p));
-                    if (micro == std::numeric_limits<qint64>::max()
-                        || micro == std::numeric_limits<qint64>::min()) {
-                        problem = QStringLiteral("an infinite date and time");
-                        break;
-                    }
-                    qint64 stamp = floorDiv(micro, 1000) + epochDays * msPerDay;
-                    // The server sends a timestamptz in UTC; the cube shows local time.
-                    if (oid == oidTimestamptz)
-                        stamp = dateTimeToStamp(
-                            QDateTime::fromMSecsSinceEpoch(stamp, QTimeZone::utc()).toLocalTime());
-                    if (!isDateStampInRange(stamp))
-                        problem = QStringLiteral("the date is outside the years 1 to 9999");
-                    else
-                        filler.setStamp(c, stamp);
-                }
-                break;
-            case oidBpchar: {
-                // char(n) pads with blanks that do not count.
-                int n = length;
-                while (n > 0 && p[n - 1] == ' ')
-                    --n;
-                problem = filler.setText(c, std::string_view(p, size_t(n)));
-                break;
-            }
-            default:
-                problem = filler.setText(c, std::string_view(p, size_t(length)));
-                break;
-            }
+            const QString problem
+                = setCell(filler, c, typeIds[size_t(c)], PQgetvalue(batch, r, c), PQgetlength(batch, r, c));
             if (!problem.isEmpty())
                 failValue(c, problem);
         }
         more = filler.endRow();
     }
     return more;
+}
+
+namespace {
+
+// The rows of a COPY in binary form: a header, then each row as a count of
+// fields and each field as a length (-1 for null) and its bytes, then a
+// count of -1. The server sends every row in a message of its own, the
+// header with the first one. cell gets each value (nullptr for null), row
+// the end of each row; an error text when the message is not what a COPY
+// of `columns` columns sends.
+struct TBinaryCopy {
+    int columns = 0;
+    bool header = false;
+    bool finished = false;
+
+    template <typename Cell, typename Row> QString take(const char *p, size_t n, Cell &&cell, Row &&row)
+    {
+        static constexpr char signature[] = "PGCOPY\n\377\r\n";
+        const QString cut = QStringLiteral("the server's COPY data is cut short");
+        size_t at = 0;
+        if (!header) {
+            if (n < 19 || std::memcmp(p, signature, 11) != 0)
+                return QStringLiteral("the server's COPY data has no binary header");
+            at = 19 + size_t(be32(p + 15));
+            header = true;
+        }
+        while (at < n) {
+            if (finished || at + 2 > n)
+                return cut;
+            const int fields = qint16(be16(p + at));
+            at += 2;
+            if (fields == -1) {
+                finished = true;
+                continue;
+            }
+            if (fields != columns)
+                return QStringLiteral("a row of %1 fields where %2 are expected").arg(fields).arg(columns);
+            for (int c = 0; c < fields; ++c) {
+                if (at + 4 > n)
+                    return cut;
+                const qint32 length = qint32(be32(p + at));
+                at += 4;
+                if (length < 0) {
+                    cell(c, nullptr, 0);
+                    continue;
+                }
+                if (size_t(length) > n - at)
+                    return cut;
+                cell(c, p + at, int(length));
+                at += size_t(length);
+            }
+            row();
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+void TPostgresConnection::copyRows(
+    const QString &query, const std::vector<unsigned> &typeIds, TTableFiller &filler)
+{
+    const QString step = QStringLiteral("reading the rows");
+    const TPostgresConnection::TStopCheck stop = fillerStop(filler);
+    // The query was prepared alone before, so it is one statement; a
+    // closing semicolon would end the COPY's parentheses early. The line
+    // breaks end a comment the query may end with.
+    QByteArray sql = query.toUtf8().trimmed();
+    while (sql.endsWith(';'))
+        sql = sql.chopped(1).trimmed();
+    send("COPY (\n" + sql + "\n) TO STDOUT (FORMAT binary)", step, false);
+    bool cancelRequested = false;
+    const auto awaitInput = [&] {
+        pollfd socket = { PQsocket(m_connection), POLLIN, 0 };
+        poll(&socket, 1, 100);
+        if (!PQconsumeInput(m_connection))
+            fail(step);
+        if (stop && !cancelRequested && stop()) {
+            cancelRequested = true;
+            cancelRunning();
+        }
+    };
+    const auto finish = [&] {
+        // The command's result, and nothing after it.
+        PGresult *result = PQgetResult(m_connection);
+        while (PGresult *more = PQgetResult(m_connection))
+            PQclear(more);
+        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_COPY_OUT)
+            fail(step, result);
+        PQclear(result);
+        if (cancelRequested)
+            throw ESourceCancelled(QStringLiteral("%1: the read was cancelled").arg(m_context));
+    };
+    while (PQisBusy(m_connection))
+        awaitInput();
+    PGresult *start = PQgetResult(m_connection);
+    if (!start || PQresultStatus(start) != PGRES_COPY_OUT) {
+        // An error before the first row: the command's only result.
+        while (PGresult *more = PQgetResult(m_connection))
+            PQclear(more);
+        fail(step, start);
+    }
+    PQclear(start);
+
+    const int count = int(typeIds.size());
+    TBinaryCopy rows;
+    rows.columns = count;
+    bool more = true;
+    const auto cell = [&](int c, const char *value, int length) {
+        if (!more)
+            return;
+        if (!value) {
+            filler.setNull(c);
+            return;
+        }
+        const QString problem = setCell(filler, c, typeIds[size_t(c)], value, length);
+        if (!problem.isEmpty())
+            throw EZyrError(QStringLiteral("%1: row %2, column \"%3\": %4")
+                                .arg(m_context)
+                                .arg(filler.rows() + 1)
+                                .arg(filler.column(c).name, problem));
+    };
+    const auto endRow = [&] {
+        if (more)
+            more = filler.endRow();
+    };
+    for (;;) {
+        char *message = nullptr;
+        const int size = PQgetCopyData(m_connection, &message, 1);
+        if (size > 0) {
+            const auto free = qScopeGuard([message] { PQfreemem(message); });
+            const QString problem = rows.take(message, size_t(size), cell, endRow);
+            if (!problem.isEmpty())
+                throw EZyrError(QStringLiteral("%1: %2: %3").arg(m_context, step, problem));
+        } else if (size == 0) {
+            awaitInput();
+        } else if (size == -1) {
+            break;
+        } else {
+            fail(step);
+        }
+    }
+    finish();
+    if (!rows.finished)
+        throw EZyrError(
+            QStringLiteral("%1: %2: the server's COPY data ended without its end mark").arg(m_context, step));
 }
 
 void TPostgresConnection::readResult(
@@ -532,6 +694,36 @@ void TPostgresConnection::readResult(
     PGresult *result = run(query.toUtf8(), step, stop, true);
     const auto clear = qScopeGuard([result] { PQclear(result); });
     fillRows(result, typeIds, filler, step);
+}
+
+void TPostgresConnection::readBatches(const QString &query, const QList<QByteArray> &parameters,
+    const std::vector<unsigned> &typeIds, const QList<TFieldDef> &columns, const TReadControl &control,
+    const std::function<bool(TMemTable &batch)> &take)
+{
+    const QString step = QStringLiteral("reading the rows");
+    qint64 read = 0;
+    const TStopCheck stop = [&] { return control.onProgress && !control.onProgress(read); };
+    std::vector<const char *> values;
+    for (const QByteArray &value : parameters)
+        values.push_back(value.isNull() ? nullptr : value.constData());
+    const QByteArray declare = "DECLARE zyr_rows NO SCROLL CURSOR FOR " + query.toUtf8();
+    if (!PQsendQueryParams(m_connection, declare.constData(), int(values.size()), nullptr, values.data(),
+            nullptr, nullptr, 0))
+        fail(step);
+    PQclear(wait(step, stop));
+    const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(fetchRows) + " FROM zyr_rows";
+    for (bool more = true; more;) {
+        PGresult *batch = run(fetch, step, stop, true);
+        const auto clear = qScopeGuard([batch] { PQclear(batch); });
+        const int rows = PQntuples(batch);
+        TMemTable table;
+        TTableFiller filler(table, columns, TReadControl());
+        fillRows(batch, typeIds, filler, step);
+        filler.finish();
+        read += rows;
+        more = take(table) && rows == fetchRows;
+    }
+    PQclear(run("CLOSE zyr_rows", step, nullptr));
 }
 
 // ---- The source
@@ -573,7 +765,11 @@ void TPostgresSource::read(const QList<TFieldDef> &columns, TMemTable &table, co
     checkColumnsMatch(description(), this->columns(control), columns);
     TTableFiller filler(table, columns, control);
     try {
-        if (control.rowLimit != 0)
+        // A whole read streams through COPY, which the server sends the
+        // quickest; a preview fetches no more than it shows.
+        if (control.rowLimit < 0)
+            m_connection->copyRows(m_query, m_typeIds, filler);
+        else if (control.rowLimit != 0)
             m_connection->readRows(m_query, m_typeIds, filler);
     } catch (...) {
         // A connection left inside a failed or cancelled command is not used

@@ -40,6 +40,9 @@ public:
     // Runs query (described before) through a cursor, fetching its rows in
     // binary batches into filler; the columns' type ids as describe gave.
     void readRows(const QString &query, const std::vector<unsigned> &typeIds, TTableFiller &filler);
+    // Runs query (described before) as a COPY in binary form, its rows
+    // streamed into filler: the whole result, the quickest the server sends.
+    void copyRows(const QString &query, const std::vector<unsigned> &typeIds, TTableFiller &filler);
     // Before a connection left inside a command is closed: the server is
     // asked to stop the command, which would otherwise run on until it
     // next writes to the closed connection.
@@ -47,6 +50,14 @@ public:
     // Runs query as one command and puts its whole result into filler: for
     // a small result (a grouping) that the server may work on in parallel.
     void readResult(const QString &query, const std::vector<unsigned> &typeIds, TTableFiller &filler);
+    // Runs query with its parameters ($1…, in text form) through a cursor,
+    // forward only: each batch of rows goes into a fresh table of columns
+    // and to take, which returns false when it wants no more. While the
+    // server works, control's onProgress is asked with the rows read so far
+    // (false cancels: ESourceCancelled).
+    void readBatches(const QString &query, const QList<QByteArray> &parameters,
+        const std::vector<unsigned> &typeIds, const QList<TFieldDef> &columns, const TReadControl &control,
+        const std::function<bool(TMemTable &batch)> &take);
 
 private:
     [[noreturn]] void fail(const QString &step, pg_result *result = nullptr) const;

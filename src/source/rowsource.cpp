@@ -1,5 +1,6 @@
 #include "source/rowsource.h"
 
+#include "platform/base/errortext.h"
 #include "platform/text/textcompare.h"
 #include "source/valuetext.h"
 
@@ -17,6 +18,25 @@ constexpr size_t knownTexts = 65536;
 } // namespace
 
 TRowSource::~TRowSource() = default;
+
+QString sourceStepText(const QString &step)
+{
+    static const struct {
+        const char *english;
+        const char *text;
+    } steps[] = {
+        { "connecting", QT_TRANSLATE_NOOP("TErrorTexts", "σύνδεση") },
+        { "opening", QT_TRANSLATE_NOOP("TErrorTexts", "άνοιγμα") },
+        { "preparing the query", QT_TRANSLATE_NOOP("TErrorTexts", "προετοιμασία του ερωτήματος") },
+        { "reading the rows", QT_TRANSLATE_NOOP("TErrorTexts", "ανάγνωση των γραμμών") },
+        { "starting a read-only transaction",
+            QT_TRANSLATE_NOOP("TErrorTexts", "έναρξη συναλλαγής μόνο για ανάγνωση") },
+    };
+    for (const auto &s : steps)
+        if (step == QLatin1String(s.english))
+            return QCoreApplication::translate("TErrorTexts", s.text);
+    return step;
+}
 
 TTableFiller::TTableFiller(TMemTable &table, const QList<TFieldDef> &columns, const TReadControl &control)
     : m_table(table)

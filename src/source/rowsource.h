@@ -122,6 +122,10 @@ private:
     bool m_finished = false;
 };
 
+// A reader's step ("connecting", "preparing the query", "reading the rows",
+// "opening") as the interface names it; another step as it is.
+QString sourceStepText(const QString &step);
+
 // Columns given by a definition for a source's columns: the same names
 // (ignoring case) and types in the same order, sizes free. Throws EZyrError
 // naming the source and the first difference.

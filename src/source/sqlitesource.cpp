@@ -1,5 +1,6 @@
 #include "source/sqlitesource.h"
 
+#include "platform/base/errortext.h"
 #include "platform/text/textcompare.h"
 #include "source/valuetext.h"
 
@@ -120,7 +121,9 @@ QString TSqliteSource::description() const
 void TSqliteSource::fail(const QString &step) const
 {
     const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-    throw EZyrError(QStringLiteral("%1: %2: %3").arg(description(), step, message));
+    // SQLite's own words stay as they are.
+    throw ETranslated<EZyrError>(QStringLiteral("%1: %2: %3").arg(description(), step, message),
+        { QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: %3"), { description(), sourceStepText(step), message } });
 }
 
 void TSqliteSource::open()
@@ -130,7 +133,9 @@ void TSqliteSource::open()
     // A missing file would be created by a writable open; read-only it is an
     // error, and so is a folder.
     if (!QFileInfo(m_path).isFile())
-        throw EZyrError(QStringLiteral("%1: opening: no such file").arg(description()));
+        throw ETranslated<EZyrError>(QStringLiteral("%1: opening: no such file").arg(description()),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: άνοιγμα: δεν υπάρχει τέτοιο αρχείο"),
+                { description() } });
     if (sqlite3_open_v2(
             m_path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK)
@@ -141,23 +146,38 @@ void TSqliteSource::open()
     if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_statement, &tail) != SQLITE_OK)
         fail(QStringLiteral("preparing the query"));
     if (!m_statement)
-        throw EZyrError(QStringLiteral("%1: preparing the query: the query is empty").arg(description()));
+        throw ETranslated<EZyrError>(
+            QStringLiteral("%1: preparing the query: the query is empty").arg(description()),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: προετοιμασία του ερωτήματος: το ερώτημα είναι κενό"),
+                { description() } });
     // Whatever follows the statement must be blanks, comments and
     // semicolons: the query is one statement.
     sqlite3_stmt *next = nullptr;
     const int rest = sqlite3_prepare_v2(m_db, tail, int(sql.constData() + sql.size() - tail), &next, nullptr);
     sqlite3_finalize(next);
     if (rest != SQLITE_OK || next)
-        throw EZyrError(QStringLiteral("%1: preparing the query: the query holds more than one statement; "
-                                       "a cube is made from one SELECT")
-                            .arg(description()));
+        throw ETranslated<EZyrError>(
+            QStringLiteral("%1: preparing the query: the query holds more than one statement; "
+                           "a cube is made from one SELECT")
+                .arg(description()),
+            { QT_TRANSLATE_NOOP("TErrorTexts",
+                  "%1: προετοιμασία του ερωτήματος: το ερώτημα έχει περισσότερες από μία εντολές· ένας κύβος "
+                  "γίνεται από ένα SELECT"),
+                { description() } });
     if (!sqlite3_stmt_readonly(m_statement))
-        throw EZyrError(QStringLiteral("%1: preparing the query: the statement would change the database; "
-                                       "a cube is made from a SELECT")
-                            .arg(description()));
+        throw ETranslated<EZyrError>(
+            QStringLiteral("%1: preparing the query: the statement would change the database; "
+                           "a cube is made from a SELECT")
+                .arg(description()),
+            { QT_TRANSLATE_NOOP("TErrorTexts",
+                  "%1: προετοιμασία του ερωτήματος: η εντολή θα άλλαζε τη βάση· ένας κύβος γίνεται από ένα "
+                  "SELECT"),
+                { description() } });
     if (sqlite3_column_count(m_statement) == 0)
-        throw EZyrError(
-            QStringLiteral("%1: preparing the query: the statement gives no columns").arg(description()));
+        throw ETranslated<EZyrError>(
+            QStringLiteral("%1: preparing the query: the statement gives no columns").arg(description()),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: προετοιμασία του ερωτήματος: η εντολή δεν δίνει στήλες"),
+                { description() } });
 }
 
 QList<TFieldDef> TSqliteSource::columns(const TReadControl &control)

@@ -3,7 +3,6 @@
 #include "browser/model/browserexport.h"
 #include "browser/model/browserfile.h"
 #include "cube/cubedrill.h"
-#include "cube/cubefile.h"
 #include "cube/unicube.h"
 #include "cubeexport/drillreport.h"
 #include "platform/base/error.h"
@@ -11,6 +10,7 @@
 #include "platform/table/memtable.h"
 #include "tool/argumentcursor.h"
 #include "tool/outputfile.h"
+#include "tool/toolcube.h"
 
 #include <QFileInfo>
 
@@ -71,7 +71,7 @@ QString TDrillCommand::summary() const
 
 QString TDrillCommand::usage() const
 {
-    return u"usage: zyr-tool drill FILE.qmx --row N [-o OUT.csv|OUT.xlsx]\n"
+    return u"usage: zyr-tool drill FILE.qmx|FILE.qmc --row N [-o OUT.csv|OUT.xlsx]\n"
            "\n"
            "Builds the cube as the viewer opens it and writes the source rows that merged\n"
            "into result row N, as the viewer's \"Γραμμές προέλευσης\" lists them: N counts\n"
@@ -81,23 +81,26 @@ QString TDrillCommand::usage() const
            "make-cube reads (a header of the source's column names, \".\" in numbers,\n"
            "ISO 8601 dates, null empty), on standard output without -o; -o OUT.xlsx\n"
            "writes a workbook with the cube's captions and the summaries' sums. An N\n"
-           "outside the result's rows exits with 2.\n"_s;
+           "outside the result's rows exits with 2. A live cube (.qmc) reads the rows\n"
+           "from its server, at most 100,000 of them; when there are more, a note on\n"
+           "standard error says so.\n"_s;
 }
 
-int TDrillCommand::run(const QStringList &arguments, QTextStream &out, QTextStream &)
+int TDrillCommand::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     const DrillOptions options = parseDrillOptions(arguments);
     if (!options.output.isEmpty())
         checkToolOutput(options.output, { options.file }, { u".csv"_s, u".xlsx"_s });
     TUniCube cube;
     TMemTable source;
-    ReadCubeFile(options.file, cube, source);
-    cube.SetDecisionDataset(&source);
+    const std::unique_ptr<TLiveCube> live = openToolCube(options.file, cube, source);
     const int rows = cube.DataSet()->active() ? cube.DataSet()->rowCount() : 0;
     if (options.row < 1 || options.row > rows)
         throw EUsageError(u"--row %1 is outside the result's rows (1 to %2)"_s.arg(options.row).arg(rows));
     const int row = int(options.row - 1);
-    const TCubeDrillRows drilled = TCubeDrill::rowsOf(cube, row);
+    const TCubeDrillRows drilled = live ? live->drillRows(row) : TCubeDrill::rowsOf(cube, row);
+    if (drilled.more)
+        err << u"zyr-tool: drill: only the first %1 rows; the source has more\n"_s.arg(drilled.rows.size());
 
     if (options.output.isEmpty()) {
         out << QString::fromUtf8(TDrillReport::csv(drilled));

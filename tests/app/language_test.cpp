@@ -1,12 +1,20 @@
 #include "app/language.h"
+#include "platform/base/error.h"
+#include "platform/base/inputfile.h"
+#include "platform/widgets/dialogs.h"
+#include "printview/model/printfile.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
@@ -99,3 +107,45 @@ TEST(Language, GreekSpeaksGreekInTheCLocale)
 }
 
 } // namespace
+
+// A file that cannot be read is said in the interface's language, the name
+// as it is; the error's own message stays English for zyr-tool.
+TEST(Language, ReadErrorsOfFilesSpeakTheInterfacesLanguage)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"φάκελος.prt"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        const char *what;
+        std::function<void()> read;
+        QString english, greek, englishInterface;
+    };
+    const QList<Case> cases = {
+        { "a folder read as a file", [&] { TInputFile file(folder); },
+            u"%1: cannot read: it is a folder; only regular files are read"_s.arg(folder),
+            u"%1: δεν διαβάζεται: είναι φάκελος· διαβάζονται μόνο κανονικά αρχεία"_s.arg(folder),
+            u"%1: cannot read: it is a folder; only regular files are read"_s.arg(folder) },
+        { "a print file that is a folder", [&] { TPrintFile().LoadPrintFile(folder); },
+            u"The print file %1 is not a regular file"_s.arg(folder),
+            u"Το αρχείο εκτύπωσης %1 δεν είναι κανονικό αρχείο"_s.arg(folder),
+            u"The print file %1 is not a regular file"_s.arg(folder) },
+    };
+    const auto caught = [](const Case &c, QString *english) {
+        try {
+            c.read();
+        } catch (const EZyrError &e) {
+            *english = e.message();
+            return errorText(e);
+        }
+        return QString();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString english;
+        EXPECT_EQ(caught(c, &english), c.greek);
+        EXPECT_EQ(english, c.english);
+        installInterfaceLanguage(TLanguage::English);
+        EXPECT_EQ(caught(c, &english), c.englishInterface);
+        removeInterfaceLanguage();
+    }
+}

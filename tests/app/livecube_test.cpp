@@ -4,6 +4,7 @@
 // file or a cube file. Against the test run's PostgreSQL server.
 
 #include "app/cubedocument.h"
+#include "app/cubedrillform.h"
 #include "app/cubetoolbutton.h"
 #include "app/graphcubeform.h"
 #include "app/gridcubeform.h"
@@ -12,6 +13,7 @@
 #include "app/newcubeform.h"
 #include "app/pivotcubeform.h"
 #include "app_fixture.h"
+#include "browser/ui/ubasebrgrid.h"
 #include "cube/livecubefile.h"
 #include "cube/unicube.h"
 #include "platform/table/memtable.h"
@@ -244,14 +246,6 @@ TEST_F(LiveCubeTest, PivotClicksAndFilterListsGoToTheServerAndFailuresKeepTheLas
     EXPECT_EQ(regions, (QStringList { u"Αττική||16|0"_s, u"Κρήτη||3|0"_s, u"Γενικό σύνολο||19|2"_s }));
     EXPECT_TRUE(dialogs->messages.isEmpty());
 
-    // The rows behind a number stay on the server: drilling says so and opens no window.
-    document->GridWindow()->OnDrillRequest(0);
-    ASSERT_EQ(dialogs->messages.size(), 1);
-    EXPECT_TRUE(dialogs->messages[0].text.startsWith(u"Οι γραμμές προέλευσης ενός ζωντανού κύβου"_s))
-        << qPrintable(dialogs->messages[0].text);
-    EXPECT_TRUE(document->DrillWindows().isEmpty());
-    dialogs->messages.clear();
-
     // A filter window of a dimension whose values no build listed asks the
     // server for them (city back on, Shift: no build).
     bar->ButtonClick(city, Qt::ShiftModifier);
@@ -307,6 +301,85 @@ TEST_F(LiveCubeTest, PivotClicksAndFilterListsGoToTheServerAndFailuresKeepTheLas
     ASSERT_EQ(dialogs->messages.size(), 2);
     EXPECT_EQ(dialogs->messages[1].text, u"Ο υπολογισμός ακυρώθηκε."_s);
     EXPECT_EQ(resultLines(*cube), regions);
+    EXPECT_EQ(document->liveLink()->waitWindow(), nullptr);
+}
+
+// A number's source rows come from the server into the drill window, up to
+// the limit with a notice; a failing or cancelled drill says why in Greek,
+// opens nothing and leaves the cube as it was.
+TEST_F(LiveCubeTest, DrillingReadsTheSourceRowsFromTheServer)
+{
+    form->OpenDocument(writeLive(u"sales.qmc"_s, server.url));
+    settle();
+    TUniCube *cube = liveCube();
+    ASSERT_NE(cube, nullptr);
+    TCubeDocument *document = cubeDocument();
+    const QStringList shown = resultLines(*cube);
+    // Αττική | Αθήνα | 15: its two rows, in their columns.
+    const int athens = int(shown.indexOf(u"Αττική|Αθήνα|15|0"_s));
+    ASSERT_GE(athens, 0) << qPrintable(shown.join(u'\n'));
+    document->GridWindow()->OnDrillRequest(athens);
+    settle();
+    ASSERT_TRUE(dialogs->messages.isEmpty()) << qPrintable(dialogs->messages[0].text);
+    ASSERT_EQ(document->DrillWindows().size(), 1);
+    TCubeDrillFRM *window = document->DrillWindows().first();
+    const TMemTable &rows = window->Report().Level(0).DataSet();
+    QStringList lines;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        lines << rows.displayText(0, row) + u'|' + rows.displayText(1, row) + u'|' + rows.displayText(2, row);
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList { u"Αττική|Αθήνα|10"_s, u"Αττική|Αθήνα|5"_s }));
+    EXPECT_EQ(window->Grid()->StatusText(), u"2 γραμμές"_s);
+    EXPECT_EQ(window->windowTitle(), u"Γραμμές προέλευσης: Αττική / Αθήνα"_s);
+    shoot(window, "live-drill");
+
+    // The grand total under a limit of 3: three of the four rows, and the
+    // window says that the source has more.
+    const qint64 savedLimit = TCubeDocument::drillLimit;
+    TCubeDocument::drillLimit = 3;
+    document->GridWindow()->OnDrillRequest(int(shown.size()) - 1);
+    settle();
+    TCubeDocument::drillLimit = savedLimit;
+    ASSERT_EQ(document->DrillWindows().size(), 2);
+    window = document->DrillWindows().last();
+    EXPECT_EQ(window->Report().Level(0).DataSet().rowCount(), 3);
+    EXPECT_EQ(window->Grid()->StatusText(), u"Οι πρώτες 3 γραμμές· η πηγή έχει κι άλλες."_s);
+    shoot(window, "live-drill-limit");
+
+    // The source gone: the server's refusal in Greek, no window.
+    postgresRun(server.url, u"ALTER VIEW %1_v RENAME TO %1_gone"_s.arg(table));
+    document->GridWindow()->OnDrillRequest(athens);
+    settle();
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_TRUE(dialogs->messages[0].text.startsWith(u"Η βάση δεν εκτέλεσε το ερώτημα του κύβου."_s))
+        << qPrintable(dialogs->messages[0].text);
+    EXPECT_TRUE(dialogs->messages[0].text.contains(u"_v"_s)) << "the server's own words";
+    EXPECT_EQ(document->DrillWindows().size(), 2);
+    EXPECT_EQ(resultLines(*cube), shown);
+    postgresRun(server.url, u"ALTER VIEW %1_gone RENAME TO %1_v"_s.arg(table));
+
+    // A slow read: the wait shows, "Ακύρωση" stops it.
+    postgresRun(server.url,
+        u"CREATE OR REPLACE VIEW %1_v AS SELECT * FROM %1 WHERE pg_sleep(0.5) IS NOT NULL"_s.arg(table));
+    TLiveCubeLink::delayMs = 0;
+    QString waitText;
+    QTimer cancel;
+    cancel.setInterval(150);
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (QProgressDialog *wait = document->liveLink()->waitWindow()) {
+            waitText = wait->labelText();
+            wait->cancel();
+        }
+    });
+    cancel.start();
+    document->GridWindow()->OnDrillRequest(athens);
+    settle();
+    cancel.stop();
+    EXPECT_TRUE(waitText.startsWith(u"Η βάση διαβάζει τις γραμμές προέλευσης"_s)) << qPrintable(waitText);
+    ASSERT_EQ(dialogs->messages.size(), 2);
+    EXPECT_EQ(dialogs->messages[1].text, u"Ο υπολογισμός ακυρώθηκε."_s);
+    EXPECT_EQ(document->DrillWindows().size(), 2);
+    EXPECT_EQ(resultLines(*cube), shown);
     EXPECT_EQ(document->liveLink()->waitWindow(), nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "app/cubedocument.h"
 #include "app/cubetoolbutton.h"
 #include "app/gridcubeform.h"
+#include "app/language.h"
 #include "app/newcubeform.h"
 #include "app_fixture.h"
 #include "cube/unicube.h"
@@ -378,4 +379,48 @@ TEST(NewCubeSourcesTest, FieldsNeverAddAPasswordToTheUrl)
     EXPECT_EQ(many.first(), u"csv:/19.csv"_s);
     EXPECT_EQ(rememberSource(many, u"csv:/15.csv"_s).mid(0, 2),
         (QStringList { u"csv:/15.csv"_s, u"csv:/19.csv"_s }));
+}
+
+// A source that cannot be read says why in the interface's language: the
+// reader's words in Greek, or in English under the English catalogue; the
+// file's name is data.
+TEST_F(MainFormTest, ReadErrorsOfTheSourcesSpeakTheInterfacesLanguage)
+{
+    const QString csv = dir.filePath(u"σπασμένο.csv"_s);
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a,b\n\"x,1\n");
+    file.close();
+    const QString missing = dir.filePath(u"λείπει.db"_s);
+    struct Case {
+        TNewCubeFRM::TSourceKind kind;
+        QString file;
+        QString greek, english;
+    };
+    const Case cases[] = {
+        { TNewCubeFRM::skCsv, csv,
+            u"Η ανάγνωση απέτυχε: %1: γραμμή 2: ένα πεδίο σε εισαγωγικά δεν κλείνει πριν από το τέλος του αρχείου"_s
+                .arg(csv),
+            u"Reading failed: %1: line 2: a quoted field is not closed before the end of the file"_s.arg(
+                csv) },
+        { TNewCubeFRM::skSqlite, missing,
+            u"Η ανάγνωση απέτυχε: SQLite database %1: άνοιγμα: δεν υπάρχει τέτοιο αρχείο"_s.arg(missing),
+            u"Reading failed: SQLite database %1: opening: no such file"_s.arg(missing) },
+    };
+    const auto errorOf = [this](const Case &c) {
+        TNewCubeFRM window(form.get());
+        window.show();
+        window.kindBox()->setCurrentIndex(c.kind);
+        window.fileEdit()->setText(c.file);
+        if (c.kind == TNewCubeFRM::skSqlite)
+            window.queryEdit()->setPlainText(u"SELECT 1 AS x"_s);
+        EXPECT_FALSE(window.preview());
+        return window.errorLabel()->text();
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(errorOf(c), c.greek);
+    installInterfaceLanguage(TLanguage::English);
+    const auto greekAgain = qScopeGuard([] { removeInterfaceLanguage(); });
+    for (const Case &c : cases)
+        EXPECT_EQ(errorOf(c), c.english);
 }

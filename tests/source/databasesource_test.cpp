@@ -153,6 +153,15 @@ TEST_P(DatabaseTest, RowsComeAcrossBatchesInOrder)
     EXPECT_GT(reported, 0);
     for (int row = 0; row < table.rowCount(); ++row)
         ASSERT_EQ(table.column(0).integer(row), 110003 - row) << row;
+    // A closing semicolon, or a comment at the end, is the query's own.
+    for (const QString &query : { u"SELECT n FROM $T ORDER BY n DESC ; "_s,
+             u"SELECT n FROM $T ORDER BY n DESC -- newest first;"_s }) {
+        SCOPED_TRACE(qPrintable(query));
+        TMemTable again;
+        read(query, again);
+        ASSERT_EQ(again.rowCount(), 110003);
+        EXPECT_EQ(again.column(0).integer(0), 110003);
+    }
     TMemTable preview;
     reported = 0;
     control.rowLimit = 100;
@@ -169,7 +178,7 @@ TEST_P(DatabaseTest, FailuresNameTheSourceTheStepAndTheDatabasesMessage)
         QString query;
         QStringList expected;
     };
-    const QList<Case> cases = {
+    QList<Case> cases = {
         { "syntax error", u"SELEC a FROM $T"_s, { u"preparing the query"_s, u"syntax error"_s } },
         { "no such table", u"SELECT a FROM no_such_table"_s,
             { u"preparing the query"_s, postgres() ? u"does not exist"_s : u"no such table"_s } },
@@ -179,6 +188,11 @@ TEST_P(DatabaseTest, FailuresNameTheSourceTheStepAndTheDatabasesMessage)
                        : u"SELECT a, CAST(b AS BLOB) AS list FROM $T"_s,
             { u"column \"list\""_s, u"cast it in the query"_s } },
     };
+    // Half the rows have come when the server fails.
+    if (postgres())
+        cases.append({ "failure in the middle of the rows",
+            u"SELECT 1 / (n - 60000) AS q FROM generate_series(1, 100000) AS n"_s,
+            { u"reading the rows"_s, u"division by zero"_s } });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString message = readError(c.query);

@@ -544,3 +544,244 @@ TEST_F(LiveCubeTest, ShardedTableGivesTheResultsOfOneServer)
     }
     postgresExec(m_url, u"DROP TABLE live_sharded; DROP TABLE live_whole"_s);
 }
+
+namespace {
+
+// Texts that SQL's LIKE, quoting or a case-blind match would treat
+// otherwise than the builder: put into text dimensions, and (in another
+// case) into their filters.
+const QStringList awkwardValues
+    = { u"it's"_s, u"a;b"_s, u"50%"_s, u"a_b"_s, u"axb"_s, u"x\\y"_s, u"Αθήνα"_s, u"αθήνα"_s };
+const QStringList awkwardFilters = { u"IT'S"_s, u"A;B"_s, u"50%"_s, u"A_B"_s, u"X\\Y"_s, u"ΑΘΉΝΑ"_s };
+
+// Empty when, for every plain sum of the cube, the drilled rows of result
+// row add up to its cell.
+QString sumsOfDrilledRows(const TUniCube &cube, int row, const TCubeDrillRows &drilled)
+{
+    const TMemTable &result = *cube.DataSet();
+    const TMemTable &rows = *drilled.owned;
+    const int kindColumn = result.fieldIndex(u"UniInternalSummaryType"_s);
+    const int kind = kindColumn < 0 || result.column(kindColumn).isNull(row)
+        ? 0
+        : int(result.column(kindColumn).integer(row));
+    for (int i = 0; i < cube.Summaries()->Count(); ++i) {
+        const TSummaryField *f = cube.Summaries()->Summary(i);
+        if (!f->Active() || f->SummaryType() != stSummary || (f->Summary() && !f->Expression().isEmpty())
+            || (kind != 0 && !f->Summary()))
+            continue;
+        const int cell = result.fieldIndex(f->CubeFieldName());
+        const int from = rows.fieldIndex(f->CubeFieldName());
+        if (cell < 0 || from < 0)
+            return u"no column %1"_s.arg(f->CubeFieldName());
+        const TMemColumn &column = rows.column(from);
+        double sum = 0;
+        for (int r : drilled.rows)
+            sum += column.isNull(r) ? 0.0 : column.number(r);
+        const double value = result.column(cell).isNull(row) ? 0.0 : result.column(cell).number(row);
+        if (std::abs(value - sum) > 1e-9 * std::max(1.0, std::abs(sum)))
+            return u"row %1 (kind %2), %3: the cell %4, the drilled rows %5 (%6 rows)"_s.arg(row)
+                .arg(kind)
+                .arg(f->CubeFieldName())
+                .arg(value, 0, 'g', 17)
+                .arg(sum, 0, 'g', 17)
+                .arg(drilled.rows.size());
+    }
+    return {};
+}
+
+} // namespace
+
+// For random cubes (nulls, empty texts and awkward texts in the dimensions,
+// filters of such texts in another case) every plain sum's cell equals the
+// sum of the rows a drill reads: detail rows, subtotals and the grand total.
+// The detail rows share the source rows out between them.
+TEST_F(LiveCubeTest, DrilledRowsAddUpToTheirCells)
+{
+    const std::uint32_t seed = qEnvironmentVariableIsSet("ZYR_CUBE_SEED")
+        ? std::uint32_t(qEnvironmentVariableIntValue("ZYR_CUBE_SEED"))
+        : 20261219u;
+    const int count = qEnvironmentVariableIsSet("ZYR_LIVE_DRILL_COUNT")
+        ? qEnvironmentVariableIntValue("ZYR_LIVE_DRILL_COUNT")
+        : 30;
+    const Limits limits { true };
+    Random rnd { std::mt19937(seed) };
+    int drilledCubes = 0, totals = 0;
+    for (int iteration = 0; iteration < count; ++iteration) {
+        const std::uint32_t cubeSeed = rnd.engine();
+        Random local { std::mt19937(cubeSeed) };
+        Scenario s = randomScenario(local, limits);
+        const std::uint32_t definitionSeed = local.engine();
+        SCOPED_TRACE(
+            "cube seed " + std::to_string(cubeSeed) + " (iteration " + std::to_string(iteration) + ")");
+        // Nulls and empty or awkward texts in the dimensions.
+        for (int c = 0; c < s.dimensionColumns; ++c)
+            for (std::vector<QVariant> &row : s.rows) {
+                const int draw = local.below(100);
+                if (draw < 10)
+                    row[size_t(c)] = QVariant();
+                else if (s.columns[size_t(c)].column.type == ftString && draw < 18)
+                    row[size_t(c)] = u""_s;
+                else if (s.columns[size_t(c)].column.type == ftString && draw < 40)
+                    row[size_t(c)] = local.pick(awkwardValues);
+            }
+        std::vector<SourceColumn> columns;
+        for (const Column &c : s.columns)
+            columns.push_back(c.column);
+        createTable(m_url, u"live_drill"_s, columns, s.rows);
+        TUniCube definition;
+        defineCube(definition, s, definitionSeed, limits);
+        if (definition.Dimensions()->Count() + definition.Summaries()->Count() == 0)
+            continue;
+        for (int i = 0; i < definition.Dimensions()->Count(); ++i)
+            if (local.chance(40)) {
+                TDimensionField *d = definition.Dimensions()->Dimension(i);
+                QStringList filters = d->SavedFilters().Texts();
+                filters << local.pick(awkwardFilters) << local.pick(awkwardFilters);
+                d->SavedFilters().SetTexts(filters);
+            }
+        TUniCube cube;
+        std::unique_ptr<TLiveCube> live;
+        try {
+            live = std::make_unique<TLiveCube>(
+                liveCubeFileOf(definition, m_url, u"SELECT * FROM live_drill"_s), cube, u"drill.qmc"_s);
+            cube.SetBuildMode(definition.BuildMode());
+            cube.BuildCube();
+        } catch (const EZyrError &) {
+            continue;
+        }
+        const TMemTable &result = *cube.DataSet();
+        if (!result.active() || result.rowCount() == 0)
+            continue;
+        const int kindColumn = result.fieldIndex(u"UniInternalSummaryType"_s);
+        qint64 detailRows = 0, allRows = -1;
+        for (int row = 0; row < result.rowCount(); ++row) {
+            const int kind = kindColumn < 0 || result.column(kindColumn).isNull(row)
+                ? 0
+                : int(result.column(kindColumn).integer(row));
+            const TCubeDrillRows drilled = live->drillRows(row);
+            ASSERT_TRUE(drilled.owned);
+            ASSERT_FALSE(drilled.more);
+            ASSERT_EQ(sumsOfDrilledRows(cube, row, drilled).toStdString(), "");
+            if (kind == 0)
+                detailRows += qint64(drilled.rows.size());
+            if (kind == 2) {
+                allRows = qint64(drilled.rows.size());
+                ++totals;
+            }
+            // No value, nor any filter's text, is part of the statement.
+            for (const QString &text : awkwardValues + awkwardFilters)
+                ASSERT_FALSE(live->lastDrillQuery().contains(text)) << qPrintable(live->lastDrillQuery());
+        }
+        if (allRows >= 0) {
+            EXPECT_EQ(detailRows, allRows) << "each row not filtered out under one detail row";
+        }
+        ++drilledCubes;
+    }
+    EXPECT_GT(drilledCubes, count / 2);
+    EXPECT_GT(totals, 0);
+    postgresExec(m_url, u"DROP TABLE live_drill"_s);
+}
+
+// The rows of one detail row: a hidden sort partner splits "Βόλος" into two
+// runs, each its own rows; the filters drop texts in another case and keep
+// "axb" (which LIKE 'a_b' would take); a null and an empty text are each
+// their own row. Then the limit, and a drill that fails or is cancelled.
+TEST_F(LiveCubeTest, DrillTakesTheRowsOfItsGroupsUpToTheLimit)
+{
+    const std::vector<std::vector<QVariant>> rows = {
+        { u"Βόρεια"_s, u"Βόλος"_s, 3, 10 },
+        { u"Βόρεια"_s, u"Άρτα"_s, 2, 5 },
+        { u"Βόρεια"_s, u"Βόλος"_s, 1, 7 },
+        { u"Βόρεια"_s, u"Βόλος"_s, 3, 1 },
+        { u"it's"_s, u"a_b"_s, 1, 4 },
+        { u"it's"_s, u"axb"_s, 1, 40 },
+        { u"it's"_s, u"ΑΘΉΝΑ"_s, 1, 9 },
+        { u"it's"_s, QVariant(), 1, 100 },
+        { u"it's"_s, u""_s, 1, 200 },
+        { u"it's"_s, QVariant(), 1, 300 },
+    };
+    createTable(m_url, u"live_drill_rows"_s, salesColumns, rows);
+    TUniCube definition;
+    defineSales(definition);
+    definition.Dimensions()->Dimension(1)->SetShow(false);
+    definition.Dimensions()->Dimension(2)->SetSortBy(u"code"_s);
+    definition.Dimensions()->Dimension(2)->SavedFilters().SetTexts({ u"A_B"_s, u"αθήνα"_s });
+    TUniCube cube;
+    TLiveCube live(
+        liveCubeFileOf(definition, m_url, u"SELECT region, city, code, amount FROM live_drill_rows"_s), cube,
+        u"rows.qmc"_s);
+    cube.BuildCube();
+    const QStringList shown = rowTexts(*cube.DataSet(), { u"region"_s, u"city"_s, u"amount"_s });
+    const auto drilledAmounts = [&](int row, qint64 limit = TLiveCube::drillLimit) {
+        const TCubeDrillRows drilled = live.drillRows(row, limit);
+        QStringList amounts;
+        for (int r : drilled.rows)
+            amounts << cellText(*drilled.owned, drilled.owned->fieldIndex(u"amount"_s), r);
+        return amounts.join(u' ') + (drilled.more ? u" …"_s : u""_s);
+    };
+    struct Case {
+        QString line;
+        QString amounts;
+    };
+    const Case cases[] = {
+        { u"Βόρεια | Βόλος | 7"_s, u"7"_s },
+        { u"<null> | Άρτα | 5"_s, u"5"_s },
+        { u"<null> | Βόλος | 11"_s, u"10 1"_s },
+        { u"it's | <null> | 400"_s, u"100 300"_s },
+        { u"<null> |  | 200"_s, u"200"_s },
+        { u"<null> | axb | 40"_s, u"40"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const int row = int(shown.indexOf(c.line));
+        ASSERT_GE(row, 0) << qPrintable(shown.join(u'\n'));
+        QStringList expected = c.amounts.split(u' '), got = drilledAmounts(row).split(u' ');
+        expected.sort();
+        got.sort();
+        EXPECT_EQ(got, expected);
+        EXPECT_FALSE(live.lastDrillQuery().contains(u"Β"_s)) << qPrintable(live.lastDrillQuery());
+    }
+    // The grand total: every row but the filtered ones, up to the limit.
+    const int total = int(shown.size()) - 1;
+    ASSERT_TRUE(shown[total].endsWith(u"| 663"_s)) << qPrintable(shown.join(u'\n'));
+    EXPECT_EQ(drilledAmounts(total).split(u' ').size(), 8);
+    EXPECT_FALSE(drilledAmounts(total).endsWith(u"…"_s));
+    EXPECT_TRUE(drilledAmounts(total, 7).endsWith(u" …"_s));
+    EXPECT_EQ(drilledAmounts(total, 7).split(u' ').size(), 8);
+    EXPECT_FALSE(drilledAmounts(total, 8).endsWith(u"…"_s));
+    // A row outside the result.
+    EXPECT_THROW(live.drillRows(total + 1), EZyrError);
+
+    // A query error and a cancel: thrown, the cube as it was.
+    const QStringList before = rowTexts(*cube.DataSet());
+    postgresExec(m_url, u"ALTER TABLE live_drill_rows RENAME TO live_drill_gone"_s);
+    try {
+        live.drillRows(0);
+        ADD_FAILURE() << "drilled a table that is gone";
+    } catch (const EZyrError &e) {
+        EXPECT_TRUE(e.message().contains(u"live_drill_rows"_s)) << qPrintable(e.message());
+    }
+    EXPECT_EQ(rowTexts(*cube.DataSet()), before);
+    postgresExec(m_url, u"ALTER TABLE live_drill_gone RENAME TO live_drill_rows"_s);
+    postgresExec(m_url,
+        u"DROP TABLE IF EXISTS live_drill_delay; CREATE TABLE live_drill_delay (seconds float); "
+        "INSERT INTO live_drill_delay VALUES (0)"_s);
+    TUniCube slowCube;
+    TLiveCube slow(
+        liveCubeFileOf(definition, m_url,
+            u"SELECT r.* FROM live_drill_rows r, (SELECT pg_sleep(seconds) FROM live_drill_delay) d"_s),
+        slowCube, u"slow.qmc"_s);
+    slowCube.BuildCube();
+    postgresExec(m_url, u"UPDATE live_drill_delay SET seconds = 60"_s);
+    const QStringList slowBefore = rowTexts(*slowCube.DataSet());
+    int calls = 0;
+    TReadControl control;
+    control.onProgress = [&calls](qint64) { return ++calls < 3; };
+    slow.setReadControl(control);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(slow.drillRows(total), ESourceCancelled);
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_EQ(rowTexts(*slowCube.DataSet()), slowBefore);
+    postgresExec(m_url, u"DROP TABLE live_drill_rows; DROP TABLE live_drill_delay"_s);
+}

@@ -156,3 +156,45 @@ TEST_F(LiveCubeToolTest, RefusedLiveCubes)
     EXPECT_FALSE(QFile::exists(path(u"c.qmc"_s)));
     EXPECT_FALSE(QFile::exists(path(u"s.qmc"_s)));
 }
+
+// drill on a live cube writes, for every result row, the rows drill writes
+// for a cube file of the same rows (in the same form), read from the server.
+TEST_F(LiveCubeToolTest, DrillOnALiveCubeGivesTheRowsOfTheCubeFile)
+{
+    const QString live = path(u"sales.qmc"_s), copy = path(u"sales.qmx"_s);
+    for (const QString &output : { live, copy }) {
+        const ToolResult made
+            = runTool({ u"make-cube"_s, u"--db"_s, m_url, u"--sql"_s, query(), u"-o"_s, output });
+        ASSERT_EQ(made.code, 0) << qPrintable(made.err);
+    }
+    const ToolResult dump = runTool({ u"dump-cube"_s, live });
+    ASSERT_EQ(dump.code, 0) << qPrintable(dump.err);
+    const qsizetype rows = dump.out.trimmed().split(u'\n').size() - 1;
+    ASSERT_GE(rows, 5) << qPrintable(dump.out);
+    const auto sortedLines = [](const QString &text) {
+        QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+        const QString header = lines.isEmpty() ? QString() : lines.takeFirst();
+        lines.sort();
+        return header + u'\n' + lines.join(u'\n');
+    };
+    for (qsizetype row = 1; row <= rows; ++row) {
+        SCOPED_TRACE(row);
+        const ToolResult fromServer = runTool({ u"drill"_s, live, u"--row"_s, QString::number(row) });
+        const ToolResult fromFile = runTool({ u"drill"_s, copy, u"--row"_s, QString::number(row) });
+        ASSERT_EQ(fromServer.code, 0) << qPrintable(fromServer.err);
+        ASSERT_EQ(fromFile.code, 0) << qPrintable(fromFile.err);
+        EXPECT_EQ(sortedLines(fromServer.out), sortedLines(fromFile.out));
+        EXPECT_TRUE(fromServer.err.isEmpty()) << qPrintable(fromServer.err);
+    }
+    // The grand total holds every row.
+    const ToolResult all = runTool({ u"drill"_s, live, u"--row"_s, QString::number(rows) });
+    EXPECT_EQ(all.out.trimmed().split(u'\n').size(), 6) << qPrintable(all.out);
+    EXPECT_TRUE(all.out.startsWith(u"region,city,qty,amount\n"_s)) << qPrintable(all.out);
+    // A workbook, and a row outside the result.
+    const ToolResult book = runTool({ u"drill"_s, live, u"--row"_s, u"1"_s, u"-o"_s, path(u"rows.xlsx"_s) });
+    EXPECT_EQ(book.code, 0) << qPrintable(book.err);
+    EXPECT_GT(QFile(path(u"rows.xlsx"_s)).size(), 1000);
+    const ToolResult outside = runTool({ u"drill"_s, live, u"--row"_s, QString::number(rows + 1) });
+    EXPECT_EQ(outside.code, 2);
+    EXPECT_TRUE(outside.err.contains(u"outside"_s)) << qPrintable(outside.err);
+}

@@ -328,9 +328,9 @@ TEST_F(MakeCubeDbTest, CtrlCStopsADatabaseReadAndWritesNothing)
                 return true;
         return false;
     };
-    // The rows are asked for (the query runs at the first FETCH).
+    // The rows are asked for (a whole read runs the query in a COPY).
     const auto fetching
-        = [&](qint64) { return postgresValue(server, activity + u" AND query LIKE 'FETCH%'"_s) == u"1"_s; };
+        = [&](qint64) { return postgresValue(server, activity + u" AND query LIKE 'COPY%'"_s) == u"1"_s; };
     struct Case {
         const char *name;
         QString url, query;

@@ -2,6 +2,7 @@
 
 #include "browser/model/browserformat.h"
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/base/inputfile.h"
 #include "platform/table/packetsource.h"
 #include "platform/text/codepages.h"
@@ -227,7 +228,8 @@ void TBrowserReport::LoadBrowserFile(const QString &fileName)
     TInputFile input(fileName);
     QFile file;
     if (!file.open(input.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        throw EZyrError(u"%1: cannot open: %2"_s.arg(fileName, file.errorString()));
+        throw ETranslated<EZyrError>(u"%1: cannot open: %2"_s.arg(fileName, file.errorString()),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: δεν ανοίγει: %2"), { fileName, file.errorString() } });
     TBrowserReport next;
     TBrowserFileReader(file, input.size(), fileName, next).read();
     m_title = std::move(next.m_title);

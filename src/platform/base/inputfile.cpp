@@ -1,6 +1,7 @@
 #include "platform/base/inputfile.h"
 
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 
 #include <QFile>
 
@@ -25,23 +26,36 @@ TInputFile::TInputFile(const QString &path)
 {
     // O_NONBLOCK: opening a FIFO that nobody writes would wait forever.
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // The system's own words stay as they are.
+    const auto cannotOpen = [&path](int error) {
+        return ETranslated<EZyrError>(QStringLiteral("%1: cannot open: %2").arg(path, systemError(error)),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: δεν ανοίγει: %2"), { path, systemError(error) } });
+    };
     if (m_fd < 0)
-        throw EZyrError(QStringLiteral("%1: cannot open: %2").arg(path, systemError(errno)));
+        throw cannotOpen(errno);
     struct stat info {
     };
     if (::fstat(m_fd, &info) != 0) {
         const int error = errno;
         ::close(m_fd);
-        throw EZyrError(QStringLiteral("%1: cannot open: %2").arg(path, systemError(error)));
+        throw cannotOpen(error);
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(m_fd);
-        const char *kind = S_ISDIR(info.st_mode)             ? "a folder"
-            : S_ISFIFO(info.st_mode)                         ? "a pipe"
-            : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
-                                                             : "not a regular file";
-        throw EZyrError(QStringLiteral("%1: cannot read: it is %2; only regular files are read")
-                            .arg(path, QLatin1String(kind)));
+        const bool device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
+        const char *kind = S_ISDIR(info.st_mode) ? "a folder"
+            : S_ISFIFO(info.st_mode)             ? "a pipe"
+            : device                             ? "a device"
+                                                 : "not a regular file";
+        const char *text = S_ISDIR(info.st_mode) ? QT_TRANSLATE_NOOP("TErrorTexts", "φάκελος")
+            : S_ISFIFO(info.st_mode)             ? QT_TRANSLATE_NOOP("TErrorTexts", "σωλήνωση")
+            : device                             ? QT_TRANSLATE_NOOP("TErrorTexts", "συσκευή")
+                     : QT_TRANSLATE_NOOP("TErrorTexts", "όχι κανονικό αρχείο");
+        throw ETranslated<EZyrError>(QStringLiteral("%1: cannot read: it is %2; only regular files are read")
+                                         .arg(path, QLatin1String(kind)),
+            { QT_TRANSLATE_NOOP(
+                  "TErrorTexts", "%1: δεν διαβάζεται: είναι %2· διαβάζονται μόνο κανονικά αρχεία"),
+                { path, QCoreApplication::translate("TErrorTexts", text) } });
     }
     m_size = info.st_size;
 }

@@ -1,6 +1,7 @@
 #include "platform/widgets/dialogs.h"
 
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/base/savefile.h"
 
 #include <QApplication>
@@ -108,8 +109,7 @@ QString errorText(const std::exception &error)
 {
     if (const auto *write = dynamic_cast<const EWriteError *>(&error))
         return writeFailureText(*write);
-    const auto *zyr = dynamic_cast<const EZyrError *>(&error);
-    return zyr ? zyr->message() : QString::fromLocal8Bit(error.what());
+    return interfaceMessage(error);
 }
 
 bool runShowingErrors(QWidget *parent, const std::function<void()> &action, const QString &title)

@@ -2,6 +2,7 @@
 
 #include "platform/base/bigblocks.h"
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,10 +73,12 @@ QByteArray readWholeFile(QFile &file, const QString &fileName)
     while (done < size) {
         const qint64 got = file.read(bytes.data() + done, size - done);
         if (got < 0)
-            throw EZyrError(QStringLiteral("Cannot read the print file %1 at offset %2: %3")
-                                .arg(fileName)
-                                .arg(done)
-                                .arg(file.errorString()));
+            throw ETranslated<EZyrError>(QStringLiteral("Cannot read the print file %1 at offset %2: %3")
+                                             .arg(fileName)
+                                             .arg(done)
+                                             .arg(file.errorString()),
+                { QT_TRANSLATE_NOOP("TErrorTexts", "Το αρχείο εκτύπωσης %1 δεν διαβάζεται στη θέση %2: %3"),
+                    { fileName, QString::number(done), file.errorString() } });
         if (got == 0)
             break; // the file became shorter while it was read
         done += got;
@@ -91,16 +94,24 @@ void TPrintFile::LoadPrintFile(const QString &fileName)
     // A pipe or a device would block the open or never end.
     const QFileInfo info(fileName);
     if (info.exists() && !info.isFile())
-        throw EZyrError(QStringLiteral("The print file %1 is not a regular file").arg(fileName));
+        throw ETranslated<EZyrError>(QStringLiteral("The print file %1 is not a regular file").arg(fileName),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "Το αρχείο εκτύπωσης %1 δεν είναι κανονικό αρχείο"),
+                { fileName } });
     QFile file(fileName);
+    // The system's own words stay as they are.
     if (!file.open(QIODevice::ReadOnly))
-        throw EZyrError(
-            QStringLiteral("Cannot open the print file %1: %2").arg(fileName, file.errorString()));
+        throw ETranslated<EZyrError>(
+            QStringLiteral("Cannot open the print file %1: %2").arg(fileName, file.errorString()),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "Το αρχείο εκτύπωσης %1 δεν ανοίγει: %2"),
+                { fileName, file.errorString() } });
     if (file.size() > INT_MAX)
-        throw EZyrError(QStringLiteral("The print file %1 is too large (%2 bytes; at most %3)")
-                            .arg(fileName)
-                            .arg(file.size())
-                            .arg(INT_MAX));
+        throw ETranslated<EZyrError>(QStringLiteral("The print file %1 is too large (%2 bytes; at most %3)")
+                                         .arg(fileName)
+                                         .arg(file.size())
+                                         .arg(INT_MAX),
+            { QT_TRANSLATE_NOOP(
+                  "TErrorTexts", "Το αρχείο εκτύπωσης %1 είναι πολύ μεγάλο (%2 byte· το πολύ %3)"),
+                { fileName, QString::number(file.size()), QString::number(INT_MAX) } });
     LoadPrintBytes(readWholeFile(file, fileName));
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+// The viewer's form of an error's message. The core's messages are English
+// (zyr-tool prints them); an error thrown as ETranslated carries beside it a
+// text of the catalogue context "TErrorTexts", Greek, marked where it is
+// thrown with QT_TRANSLATE_NOOP("TErrorTexts", …), and the values of its
+// %1…, which the viewer shows in its language. A server's or a file's own
+// words are values, never translated.
+
+#include "platform/base/error.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <exception>
+#include <utility>
+
+struct TErrorText {
+    const char *source = nullptr;
+    QStringList arguments;
+    // The text in the interface's language (its Greek source without a
+    // catalogue), each %n replaced by the n-th value at once, so that a
+    // value holding "%2" stays as it is.
+    QString translated() const;
+};
+
+class TTranslatedError
+{
+public:
+    virtual ~TTranslatedError();
+    virtual const TErrorText &text() const = 0;
+};
+
+// An error of kind Base (EZyrError or one of its kinds) with its text.
+template <class Base> class ETranslated : public Base, public TTranslatedError
+{
+public:
+    ETranslated(QString message, TErrorText text)
+        : Base(std::move(message))
+        , m_text(std::move(text))
+    {
+    }
+    const TErrorText &text() const override { return m_text; }
+
+private:
+    TErrorText m_text;
+};
+
+// The message of an error in the interface's language where its thrower
+// gave a text, else its English message (what() for a foreign exception).
+QString interfaceMessage(const std::exception &error);
