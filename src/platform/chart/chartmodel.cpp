@@ -136,6 +136,10 @@ QString TChartSeries::ValueText(double value) const
 
 void TChartSeries::SetSeriesColor(const QColor &color)
 {
+    if (m_owner) {
+        m_owner->countColor(m_color, -1);
+        m_owner->countColor(color, +1);
+    }
     m_color = color;
     changed();
 }
@@ -288,13 +292,23 @@ void TChartModel::Changed()
 QColor TChartModel::freeSeriesColor() const
 {
     const QList<QColor> &palette = chartPalette();
-    for (const QColor &candidate : palette) {
-        const bool used = std::any_of(
-            m_series.begin(), m_series.end(), [&](const auto &s) { return s->SeriesColor() == candidate; });
-        if (!used)
-            return candidate;
-    }
+    for (qsizetype i = 0; i < palette.size(); ++i)
+        if (size_t(i) >= m_paletteUse.size() || m_paletteUse[size_t(i)] == 0)
+            return palette.at(i);
     return palette.at(int(m_series.size()) % palette.size());
+}
+
+void TChartModel::countColor(const QColor &color, int delta)
+{
+    if (!color.isValid())
+        return;
+    const QList<QColor> &palette = chartPalette();
+    m_paletteUse.resize(size_t(palette.size()), 0);
+    // Every palette entry that equals the colour counts it, as the search
+    // by equality did.
+    for (qsizetype i = 0; i < palette.size(); ++i)
+        if (palette.at(i) == color)
+            m_paletteUse[size_t(i)] += delta;
 }
 
 TChartSeries *TChartModel::AddSeries(TChartSeriesKind kind, const QString &name)
@@ -310,6 +324,7 @@ TChartSeries *TChartModel::AddSeries(std::unique_ptr<TChartSeries> series)
         return nullptr;
     if (!series->m_color.isValid())
         series->m_color = freeSeriesColor();
+    countColor(series->m_color, +1);
     series->m_owner = this;
     m_series.push_back(std::move(series));
     Changed();
@@ -335,6 +350,7 @@ void TChartModel::RemoveSeries(int index)
 {
     if (index < 0 || index >= SeriesCount())
         return;
+    countColor(m_series[size_t(index)]->m_color, -1);
     m_series.erase(m_series.begin() + index);
     Changed();
 }
@@ -342,6 +358,7 @@ void TChartModel::RemoveSeries(int index)
 void TChartModel::RemoveAllSeries()
 {
     m_series.clear();
+    m_paletteUse.clear();
     Changed();
 }
 

@@ -241,6 +241,12 @@ public:
 private:
     friend class TChartSeries;
     QColor freeSeriesColor() const;
+    // Keeps m_paletteUse in step when a series' colour comes or goes.
+    void countColor(const QColor &color, int delta);
+
+    // How many series use each palette colour, so that a new series finds
+    // its colour without looking at every series before it.
+    std::vector<int> m_paletteUse;
 
     std::vector<std::unique_ptr<TChartSeries>> m_series;
     bool m_legendVisible = true;

@@ -201,7 +201,22 @@ QRectF TChartPainter::placeLegend(const QRectF &area)
 {
     if (!m_model.LegendVisible())
         return area;
+    const QFontMetricsF fm(m_font, m_painter->device());
+    const double pad = 6 * m_unit;
+    const double swatch = std::round(9 * m_unit);
+    const double rowHeight = std::max(fm.height(), swatch) + 3 * m_unit;
+    const double maxText = area.width() * 0.32 - 2 * pad - swatch - 5 * m_unit;
+    if (maxText < fm.averageCharWidth() * 4)
+        return area;
+    const int maxRows = int((area.height() - 2 * pad) / rowHeight);
+    if (maxRows < 1)
+        return area;
+    // One entry more than fit tells that the list is cut: the rest would
+    // only be built to be thrown away (a million members list a few dozen).
+    const size_t wanted = size_t(maxRows) + 1;
     for (const TChartSeries *s : visibleSeries()) {
+        if (m_layout.m_legend.size() >= wanted)
+            break;
         if (m_model.LegendStyle() == lsSeries) {
             const QString text = s->LegendText().isEmpty()
                 ? QCoreApplication::translate("TChartPainter", "Σειρά %1").arg(m_model.IndexOfSeries(s) + 1)
@@ -210,7 +225,7 @@ QRectF TChartPainter::placeLegend(const QRectF &area)
                 { s->ColorEachPoint() && s->Count() > 0 ? s->PointColor(0) : s->SeriesColor(), text });
             continue;
         }
-        for (int i = 0; i < s->Count(); ++i) {
+        for (int i = 0; i < s->Count() && m_layout.m_legend.size() < wanted; ++i) {
             const TChartPoint &p = s->Points()[size_t(i)];
             if (!isNumber(p.y))
                 continue;
@@ -220,21 +235,6 @@ QRectF TChartPainter::placeLegend(const QRectF &area)
     }
     if (m_layout.m_legend.empty())
         return area;
-
-    const QFontMetricsF fm(m_font, m_painter->device());
-    const double pad = 6 * m_unit;
-    const double swatch = std::round(9 * m_unit);
-    const double rowHeight = std::max(fm.height(), swatch) + 3 * m_unit;
-    const double maxText = area.width() * 0.32 - 2 * pad - swatch - 5 * m_unit;
-    if (maxText < fm.averageCharWidth() * 4) {
-        m_layout.m_legend.clear();
-        return area;
-    }
-    const int maxRows = int((area.height() - 2 * pad) / rowHeight);
-    if (maxRows < 1) {
-        m_layout.m_legend.clear();
-        return area;
-    }
     if (int(m_layout.m_legend.size()) > maxRows) {
         m_layout.m_legend.resize(size_t(std::max(0, maxRows - 1)));
         m_layout.m_legend.push_back({ QColor(), QString(QChar(0x2026)) });

@@ -88,7 +88,13 @@ void TChartPainter::assignLanes(bool view3D)
 
 void TChartPainter::computeXRange()
 {
-    std::map<double, QString> labels;
+    // Every X once, with the first non-empty label given to it. A sorted
+    // vector rather than a map: a chart of a million members has as many Xs.
+    struct TXLabel {
+        double x;
+        const QString *label;
+    };
+    std::vector<TXLabel> points;
     bool anyLabel = false;
     bool pad = false;
     for (const TChartSeries *s : visibleSeries()) {
@@ -97,9 +103,7 @@ void TChartPainter::computeXRange()
         for (const TChartPoint &p : s->Points()) {
             if (!isNumber(p.x))
                 continue;
-            auto [it, inserted] = labels.emplace(p.x, p.label);
-            if (!inserted && it->second.isEmpty())
-                it->second = p.label;
+            points.push_back({ p.x, &p.label });
             anyLabel = anyLabel || !p.label.isEmpty();
         }
         // Areas run from wall to wall; anything else sits in the middle of
@@ -107,18 +111,34 @@ void TChartPainter::computeXRange()
         if (s->Kind() != skArea || s->Count() < 2)
             pad = true;
     }
+    // Stable: among equal Xs the first point's label wins, as it did when
+    // the points were met in order.
+    if (!std::is_sorted(points.begin(), points.end(), [](const TXLabel &a, const TXLabel &b) { return a.x < b.x; }))
+        std::stable_sort(
+            points.begin(), points.end(), [](const TXLabel &a, const TXLabel &b) { return a.x < b.x; });
+    std::vector<TXLabel> labels;
+    labels.reserve(points.size());
+    for (const TXLabel &p : points) {
+        if (!labels.empty() && labels.back().x == p.x) {
+            if (labels.back().label->isEmpty())
+                labels.back().label = p.label;
+            continue;
+        }
+        labels.push_back(p);
+    }
+    points = {};
     m_layout.m_slot = 1;
     if (labels.empty()) {
         m_layout.m_xMin = 0;
         m_layout.m_xMax = 1;
     } else {
         double smallest = std::numeric_limits<double>::max();
-        for (auto it = labels.begin(), next = std::next(it); next != labels.end(); ++it, ++next)
-            smallest = std::min(smallest, next->first - it->first);
+        for (size_t i = 1; i < labels.size(); ++i)
+            smallest = std::min(smallest, labels[i].x - labels[i - 1].x);
         if (labels.size() > 1 && smallest > 0)
             m_layout.m_slot = smallest;
-        const double first = labels.begin()->first;
-        const double last = labels.rbegin()->first;
+        const double first = labels.front().x;
+        const double last = labels.back().x;
         m_layout.m_xMin = pad || first == last ? first - m_layout.m_slot / 2 : first;
         m_layout.m_xMax = pad || first == last ? last + m_layout.m_slot / 2 : last;
     }
@@ -127,10 +147,11 @@ void TChartPainter::computeXRange()
         m_layout.m_xMax = m_viewport.xMax;
     }
     m_layout.m_categories.clear();
-    if (anyLabel)
-        for (const auto &[x, label] : labels)
-            m_layout.m_categories.push_back({ x, label });
-    else if (!labels.empty())
+    if (anyLabel) {
+        m_layout.m_categories.reserve(labels.size());
+        for (const TXLabel &l : labels)
+            m_layout.m_categories.push_back({ l.x, *l.label });
+    } else if (!labels.empty())
         m_layout.m_categories.push_back(
             { std::numeric_limits<double>::quiet_NaN(), QString() }); // numeric axis, filled by layout
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -185,6 +186,57 @@ TEST(ChartModel, MoreSeriesThanColoursStillGetColours)
     const int n = int(chartPalette().size()) + 3;
     for (int i = 0; i < n; ++i)
         EXPECT_TRUE(model.AddSeries(skBar)->SeriesColor().isValid()) << i;
+}
+
+// The new series' colour is kept by counts, not found by a search over all
+// series: after any mix of additions, removals and recolourings it must be
+// what the search gives.
+TEST(ChartModel, FreeColourAfterAnyChangesIsTheFirstUnusedOne)
+{
+    const QList<QColor> &palette = chartPalette();
+    const auto searched = [&](const TChartModel &model) {
+        for (const QColor &candidate : palette) {
+            bool used = false;
+            for (int i = 0; i < model.SeriesCount() && !used; ++i)
+                used = model.Series(i)->SeriesColor() == candidate;
+            if (!used)
+                return candidate;
+        }
+        return palette.at(model.SeriesCount() % palette.size());
+    };
+    TChartModel model;
+    unsigned seed = 12345;
+    const auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const QColor expected = searched(model);
+        switch (next(10)) {
+        case 0: // a colour of its own, in or out of the palette
+        {
+            auto own = std::make_unique<TChartSeries>(skBar);
+            own->SetSeriesColor(next(2) ? palette.at(qsizetype(next(unsigned(palette.size())))) : QColor(Qt::black));
+            model.AddSeries(std::move(own));
+            break;
+        }
+        case 1:
+        case 2:
+            model.RemoveSeries(int(next(unsigned(model.SeriesCount() + 1))));
+            break;
+        case 3:
+            if (TChartSeries *s = model.Series(int(next(unsigned(model.SeriesCount() + 1)))))
+                s->SetSeriesColor(next(3) ? palette.at(qsizetype(next(unsigned(palette.size())))) : QColor());
+            break;
+        case 4:
+            if (next(40) == 0)
+                model.RemoveAllSeries();
+            break;
+        default:
+            ASSERT_EQ(model.AddSeries(skBar)->SeriesColor(), expected) << "step " << step;
+        }
+    }
+    EXPECT_GT(model.SeriesCount(), palette.size()); // the wrap-around was reached too
 }
 
 TEST(ChartModel, PointColoursAreOwnEachPointOrSeries)
