@@ -113,7 +113,8 @@ void TChartPainter::computeXRange()
     }
     // Stable: among equal Xs the first point's label wins, as it did when
     // the points were met in order.
-    if (!std::is_sorted(points.begin(), points.end(), [](const TXLabel &a, const TXLabel &b) { return a.x < b.x; }))
+    if (!std::is_sorted(
+            points.begin(), points.end(), [](const TXLabel &a, const TXLabel &b) { return a.x < b.x; }))
         std::stable_sort(
             points.begin(), points.end(), [](const TXLabel &a, const TXLabel &b) { return a.x < b.x; });
     std::vector<TXLabel> labels;

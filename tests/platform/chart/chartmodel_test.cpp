@@ -216,7 +216,8 @@ TEST(ChartModel, FreeColourAfterAnyChangesIsTheFirstUnusedOne)
         case 0: // a colour of its own, in or out of the palette
         {
             auto own = std::make_unique<TChartSeries>(skBar);
-            own->SetSeriesColor(next(2) ? palette.at(qsizetype(next(unsigned(palette.size())))) : QColor(Qt::black));
+            own->SetSeriesColor(
+                next(2) ? palette.at(qsizetype(next(unsigned(palette.size())))) : QColor(Qt::black));
             model.AddSeries(std::move(own));
             break;
         }
