@@ -265,12 +265,17 @@ void defineCube(TUniCube &cube, const Scenario &s, std::uint32_t seed, const Lim
         makeComparableLive(cube);
 }
 
-std::unique_ptr<TMemTable> scenarioTable(const Scenario &s)
+std::vector<SourceColumn> scenarioColumns(const Scenario &s)
 {
     std::vector<SourceColumn> columns;
     for (const Column &c : s.columns)
         columns.push_back(c.column);
-    return makeTable(columns, s.rows);
+    return columns;
+}
+
+std::unique_ptr<TMemTable> scenarioTable(const Scenario &s)
+{
+    return makeTable(scenarioColumns(s), s.rows);
 }
 
 } // namespace cubetest

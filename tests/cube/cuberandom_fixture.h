@@ -55,7 +55,8 @@ Scenario randomScenario(Random &rnd, const Limits &limits = {});
 // replayed from seed.
 void defineCube(TUniCube &cube, const Scenario &s, std::uint32_t seed, const Limits &limits = {});
 
-// The scenario's source table.
+// The scenario's columns, and its source table.
+std::vector<SourceColumn> scenarioColumns(const Scenario &s);
 std::unique_ptr<TMemTable> scenarioTable(const Scenario &s);
 
 } // namespace cubetest

@@ -72,14 +72,7 @@ TEST(CubeRandom, BuilderAgreesWithTheReferenceBuild)
         SCOPED_TRACE(
             "cube seed " + std::to_string(cubeSeed) + " (iteration " + std::to_string(iteration) + ")");
 
-        auto source = makeTable(
-            [&] {
-                std::vector<SourceColumn> columns;
-                for (const Column &c : s.columns)
-                    columns.push_back(c.column);
-                return columns;
-            }(),
-            s.rows);
+        auto source = scenarioTable(s);
 
         TUniCube cube;
         defineCube(cube, s, definitionSeed);
@@ -148,14 +141,7 @@ TEST(CubeRandom, DrilledRowsAddUpToTheirCells)
         s.abortAt = 0;
         const std::uint32_t definitionSeed = local.engine();
         SCOPED_TRACE("cube seed " + std::to_string(cubeSeed));
-        auto source = makeTable(
-            [&] {
-                std::vector<SourceColumn> columns;
-                for (const Column &c : s.columns)
-                    columns.push_back(c.column);
-                return columns;
-            }(),
-            s.rows);
+        auto source = scenarioTable(s);
         TUniCube cube;
         defineCube(cube, s, definitionSeed);
         setMinimumSlabRows(iteration % 3 == 0 ? size_t(1 + iteration % 7) : 0);
@@ -239,14 +225,7 @@ TEST(CubeRandom, ChartRowsTakenFromTheResultEqualTheChartsOwnBuild)
         s.abortAt = 0;
         const std::uint32_t definitionSeed = local.engine();
         SCOPED_TRACE("cube seed " + std::to_string(cubeSeed));
-        auto source = makeTable(
-            [&] {
-                std::vector<SourceColumn> columns;
-                for (const Column &c : s.columns)
-                    columns.push_back(c.column);
-                return columns;
-            }(),
-            s.rows);
+        auto source = scenarioTable(s);
         TUniCube cube;
         defineCube(cube, s, definitionSeed);
         Events events;

@@ -210,10 +210,7 @@ TEST_F(LiveCubeTest, RandomDefinitionsGiveTheFileCubesResults)
         SCOPED_TRACE(
             "cube seed " + std::to_string(cubeSeed) + " (iteration " + std::to_string(iteration) + ")");
         auto table = scenarioTable(s);
-        std::vector<SourceColumn> columns;
-        for (const Column &c : s.columns)
-            columns.push_back(c.column);
-        createTable(m_url, u"live_random"_s, columns, s.rows);
+        createTable(m_url, u"live_random"_s, scenarioColumns(s), s.rows);
         TUniCube definition;
         defineCube(definition, s, definitionSeed, limits);
         if (definition.Dimensions()->Count() + definition.Summaries()->Count() == 0)
@@ -624,10 +621,7 @@ TEST_F(LiveCubeTest, DrilledRowsAddUpToTheirCells)
                 else if (s.columns[size_t(c)].column.type == ftString && draw < 40)
                     row[size_t(c)] = local.pick(awkwardValues);
             }
-        std::vector<SourceColumn> columns;
-        for (const Column &c : s.columns)
-            columns.push_back(c.column);
-        createTable(m_url, u"live_drill"_s, columns, s.rows);
+        createTable(m_url, u"live_drill"_s, scenarioColumns(s), s.rows);
         TUniCube definition;
         defineCube(definition, s, definitionSeed, limits);
         if (definition.Dimensions()->Count() + definition.Summaries()->Count() == 0)
