@@ -6,9 +6,16 @@
 // closed again), wall and CPU.
 //
 //   cube_distinct_bench [ROWS] [DISTINCT] [RUNS]
+//   cube_distinct_bench --write FILE.qmx [ROWS] [DISTINCT]   (that cube, built, as a file)
+//   cube_distinct_bench --fresh FILE.qmx [RUNS] [PROGRAM...]
+// --fresh: the file read and the first build, each run a fresh process
+// (PROGRAM --child FILE, this program when none is given; several run in
+// turn, for a side by side with another build).
 
 #include "benchsupport.h"
+#include "cube/cubefilewriter.h"
 #include "cube/unicube.h"
+#include "freshbuild.h"
 #include "platform/table/memtable.h"
 
 #include <QCoreApplication>
@@ -86,6 +93,21 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
+    if (const int status = freshModes(argc, argv); status >= 0)
+        return status;
+    if (argc >= 3 && QByteArray(argv[1]) == "--write") {
+        const int rows = argc > 3 ? atoi(argv[3]) : 10000000;
+        const int distinct = argc > 4 ? atoi(argv[4]) : 1000000;
+        if (rows <= 0 || distinct <= 0 || distinct > rows)
+            return 2;
+        auto source = makeSource(rows, distinct);
+        TUniCube cube;
+        defineCube(cube);
+        // Built first, as the viewer saves a cube: with its value lists.
+        cube.SetDecisionDataset(source.get());
+        WriteCubeFile(QString::fromLocal8Bit(argv[2]), cube, source.get());
+        return 0;
+    }
     const int rows = argc > 1 ? atoi(argv[1]) : 10000000;
     const int distinct = argc > 2 ? atoi(argv[2]) : 1000000;
     const int runs = argc > 3 ? atoi(argv[3]) : 7;

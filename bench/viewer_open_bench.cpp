@@ -6,7 +6,10 @@
 //
 //   viewer_open_bench FILE.qmx [RUNS]
 //
-// Run it with a display (xvfb-run -a) or QT_QPA_PLATFORM=offscreen.
+// Run it with a display (xvfb-run -a) or QT_QPA_PLATFORM=offscreen. The
+// cubes of the measurements: cubefile_bench --write (10,000,000 rows, three
+// shown dimensions) and cube_distinct_bench's (one dimension of 1,000,000
+// distinct customers).
 
 #include "app/application.h"
 #include "app/mainform.h"
@@ -104,7 +107,8 @@ int main(int argc, char **argv)
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QCoreApplication::applicationFilePath(), { u"--child"_s, file });
-        if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        // A slow open is a figure too: minutes are waited for.
+        if (!process.waitForFinished(600000) || process.exitCode() != 0) {
             std::fprintf(stderr, "the viewer did not become ready\n");
             return 1;
         }

@@ -1,5 +1,6 @@
 #include "cube/chartcube.h"
 
+#include "cube/cubebuildshape.h"
 #include "cube/cubefields.h"
 #include "cube/unicube.h"
 #include "platform/table/memtable.h"
@@ -18,6 +19,122 @@ int positionOf(const TCubeFields &fields, const TDimensionField *dimension)
 }
 
 } // namespace
+
+// When the working cube's definition groups the source rows exactly as the
+// cube's last build did (the same dimensions in the index, the same shown
+// ones, filters and summaries), its rows are the detail rows of that build:
+// each group of the same rows merged in the same order, a calculated
+// summary evaluated on the same sums, a group of one row holding its source
+// row's cells. They are copied instead of scanning the source again.
+// Anything else (a chart grouping fewer dimensions than the grid, whose
+// sums would add in another order) is built from the source.
+bool takeChartRowsFromResult(TUniCube &work, const TUniCube &cube)
+{
+    const TCubeBuildShape *built = cube.LastBuildShape();
+    const TMemTable &from = *cube.DataSet();
+    if (!built || !from.active() || from.rowCount() != built->resultRows || !cube.DecisionDataset()
+        || !cube.DecisionDataset()->active())
+        return false;
+    // The working cube's shape over the cube's source.
+    TCubeBuildShape wanted = buildShapeOf(work);
+    wanted.source = cube.DecisionDataset();
+    wanted.sourceRows = cube.DecisionDataset()->rowCount();
+    wanted.fed = cube.Feed() != nullptr;
+    if (!built->sameDetailRows(wanted))
+        return false;
+    const int typeColumn = from.fieldCount() - 1;
+    if (typeColumn < 0 || !sameFieldName(from.column(typeColumn).name(), u"UniInternalSummaryType"))
+        return false;
+    std::vector<int> rows;
+    rows.reserve(size_t(from.rowCount()));
+    const TMemColumn &type = from.column(typeColumn);
+    for (int row = 0; row < from.rowCount(); ++row) {
+        if (type.isNull(row))
+            return false; // a row the build made without a kind: leave it to a build
+        if (type.integer(row) == 0)
+            rows.push_back(row);
+    }
+
+    TMemTable &to = *work.DataSet();
+    to.disableControls();
+    struct Enable {
+        TMemTable &table;
+        ~Enable() { table.enableControls(); }
+    } enable { to };
+    to.close();
+    work.m_firstDimensionField = nullptr;
+    to.clearFields();
+    for (const TFieldDef &def : from.fieldDefs())
+        to.addField(def.name, def.dataType, def.size, def.required);
+    to.createDataSet();
+    const int count = int(rows.size());
+    const int first = to.beginBulk(count);
+    for (int c = 0; c < from.fieldCount(); ++c) {
+        const TMemColumn &source = from.column(c);
+        if (source.kind() == TColumnKind::String) {
+            // The texts of a dictionary are distinct: each is added once,
+            // without looking it up; code 0 is the empty text of both.
+            std::vector<qint64> codes(size_t(source.dictionary().size()), -1);
+            if (!codes.empty())
+                codes[0] = 0;
+            to.reserveStrings(c, int(std::min<size_t>(codes.size(), rows.size())));
+            for (int r = 0; r < count; ++r) {
+                const int row = rows[size_t(r)];
+                if (source.isNull(row))
+                    continue;
+                qint64 &code = codes[source.stringCode(row)];
+                if (code < 0)
+                    code = to.appendNewString(c, source.stringView(row));
+                to.setStringCode(c, first + r, quint32(code));
+            }
+            continue;
+        }
+        for (int r = 0; r < count; ++r) {
+            const int row = rows[size_t(r)];
+            if (source.isNull(row))
+                continue;
+            switch (source.kind()) {
+            case TColumnKind::Real:
+                to.setReal(c, first + r, source.real(row));
+                break;
+            case TColumnKind::Integer:
+                to.setInteger(c, first + r, source.integer(row));
+                break;
+            case TColumnKind::Boolean:
+                to.setBoolean(c, first + r, source.integer(row) != 0);
+                break;
+            case TColumnKind::DateTime:
+                to.setDateTime(c, first + r, source.dateTime(row));
+                break;
+            case TColumnKind::String:
+                break;
+            }
+        }
+    }
+    to.endBulk();
+
+    // As a build of the working cube leaves its table: the summaries'
+    // number formats, the first shown dimension.
+    const TCubeFields &summaries = *work.Summaries();
+    for (int i = 0; i < summaries.Count(); ++i) {
+        const TSummaryField *f = summaries.Summary(i);
+        const int column = f->CubeFieldName().isEmpty() ? -1 : to.fieldIndex(f->CubeFieldName());
+        if (column < 0)
+            continue;
+        const TColumnKind kind = to.column(column).kind();
+        if (kind == TColumnKind::Integer || kind == TColumnKind::Real)
+            to.field(column)->setDisplayFormat(f->DisplayFormat());
+    }
+    const TCubeFields &dims = *work.Dimensions();
+    for (int i = 0; i < dims.Count() && !work.m_firstDimensionField; ++i) {
+        const TDimensionField *d = dims.Dimension(i);
+        if (work.takesPart(d) && d->Show())
+            work.m_firstDimensionField = to.findField(d->CubeFieldName());
+    }
+    if (to.active())
+        to.first();
+    return true;
+}
 
 TChartAxes chartAxes(const TUniCube &cube)
 {
@@ -84,11 +201,13 @@ void defineChartCube(TUniCube &work, const TUniCube &cube, const TChartAxes &axe
     }
 }
 
-void buildChartCube(TUniCube &work, const TUniCube &cube, const TChartAxes &axes, bool threeDims)
+bool buildChartCube(TUniCube &work, const TUniCube &cube, const TChartAxes &axes, bool threeDims)
 {
     defineChartCube(work, cube, axes, threeDims);
     // Its rows are read once; nobody drills into them.
     work.SetKeepsDrillIndex(false);
+    if (takeChartRowsFromResult(work, cube))
+        return true;
     struct Detach {
         TUniCube &cube;
         ~Detach()
@@ -100,4 +219,5 @@ void buildChartCube(TUniCube &work, const TUniCube &cube, const TChartAxes &axes
     // A live cube's working cube groups its rows on the same server.
     work.SetFeed(cube.Feed());
     work.SetDecisionDataset(cube.DecisionDataset());
+    return false;
 }

@@ -41,8 +41,11 @@ TChartAxes chartAxes(const TUniCube &cube);
 // grid counts; every other dimension is off.
 void defineChartCube(TUniCube &work, const TUniCube &cube, const TChartAxes &axes, bool threeDims);
 
-// Defines work as above and builds it once over cube's source. The working
-// cube is attached to the source (and the cube's feed) for that build only,
-// so that it does not rebuild by itself when the source opens again; a
-// failed build propagates, the cube detached all the same.
-void buildChartCube(TUniCube &work, const TUniCube &cube, const TChartAxes &axes, bool threeDims);
+// Defines work as above and fills its result. When that definition groups
+// the rows exactly as the cube's last build did, the result is a copy of
+// that build's detail rows (the same numbers) and true is returned.
+// Otherwise the working cube is built once over cube's source, attached to
+// the source (and the cube's feed) for that build only, so that it does not
+// rebuild by itself when the source opens again; a failed build
+// propagates, the cube detached all the same.
+bool buildChartCube(TUniCube &work, const TUniCube &cube, const TChartAxes &axes, bool threeDims);

@@ -1,8 +1,10 @@
 #include "cube/cubebuilder.h"
 
+#include "cube/cubebuildshape.h"
 #include "cube/cubedrill.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
+#include "platform/base/parallel.h"
 #include "platform/table/tablevalues.h"
 #include "platform/text/textcompare.h"
 
@@ -10,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +50,7 @@ void TCubeBuilder::run()
     m_source = m_cube.m_source;
     m_result = m_cube.m_result.get();
     m_cube.m_drillIndex.reset();
+    m_cube.m_lastBuildShape.reset();
     if (!m_source || !m_source->active()) {
         m_result->close();
         return;
@@ -77,6 +81,8 @@ void TCubeBuilder::run()
             throw;
         }
     }
+    // The definition as this build reads it, kept with a result it completes.
+    auto shape = std::make_unique<TCubeBuildShape>(buildShapeOf(m_cube));
     m_showSummaries = m_cube.m_showSummaries;
     m_result->disableControls();
     try {
@@ -101,6 +107,9 @@ void TCubeBuilder::run()
         throw;
     }
     cleanUp();
+    shape->resultRows = m_result->active() ? m_result->rowCount() : -1;
+    shape->watchSource();
+    m_cube.m_lastBuildShape = std::move(shape);
     if (m_cube.OnGridLayout)
         m_cube.OnGridLayout(nullptr);
     emit m_cube.built();
@@ -479,124 +488,150 @@ void TCubeBuilder::writeRows()
         return;
     const int first = m_result->beginBulk(count);
     const size_t n = size_t(m_out.levels), m = size_t(m_out.summaries);
-
-    for (size_t j = 0; j < n; ++j) {
-        Level &level = m_levels[j];
-        const int column = level.resultColumn;
-        std::vector<qint64> codes(level.ids->equalityCount(), -1);
-        std::vector<qint64> labelCodes(size_t(m_out.labels.size()), -1);
-        m_result->reserveStrings(column, int(std::min<size_t>(codes.size(), size_t(count))));
-        // The labels (totals' captions: the same few texts on many rows)
-        // first; then, when the values' texts are the source's distinct
-        // texts, they are added without looking each up, unless one equals
-        // a label.
-        QHash<QStringView, quint32> labelsUsed;
-        for (int r = 0; r < count; ++r) {
-            const qint32 cell = m_out.cells[size_t(r) * n + j];
-            if (cell >= -1)
-                continue;
-            qint64 &code = labelCodes[size_t(-2 - cell)];
-            if (code < 0) {
-                code = m_result->stringCode(column, m_out.labels[-2 - cell]);
-                labelsUsed.insert(m_out.labels[-2 - cell], quint32(code));
-            }
+    // Each column is written on its own: a big result's columns go to the
+    // threads, the level columns (texts: the most work) first. Each thread
+    // takes the next column left.
+    const size_t columns = n + m + 1;
+    const int parts
+        = size_t(count) >= minimumPartRows() ? int(std::min<size_t>(size_t(parallelParts()), columns)) : 1;
+    std::atomic<size_t> next = 0;
+    runParallel(parts, [&](int) {
+        for (size_t c = next++; c < columns; c = next++) {
+            if (c < n)
+                writeLevelColumn(c, first, count);
+            else if (c < n + m)
+                writeSummaryColumn(c - n, first, count);
+            else
+                writeTypeColumn(first, count);
         }
-        const bool distinct = level.ids->textsAreDistinctViews();
-        auto codeOf = [&](quint32 id) -> quint32 {
-            if (!distinct)
-                return m_result->stringCode(column, level.ids->text(id));
-            const QStringView text = level.ids->textView(id);
-            if (text.isEmpty())
-                return 0; // the dictionary's own empty text
-            if (const auto label = labelsUsed.constFind(text); label != labelsUsed.cend())
-                return label.value();
-            return m_result->appendNewString(column, text);
-        };
-        for (int r = 0; r < count; ++r) {
-            const qint32 cell = m_out.cells[size_t(r) * n + j];
-            if (cell == Rows::nullCell)
-                continue;
-            if (cell < -1) {
-                m_result->setStringCode(column, first + r, quint32(labelCodes[size_t(-2 - cell)]));
-                continue;
-            }
-            if (level.ids->isNull(quint32(cell)))
-                continue;
-            qint64 &code = codes[size_t(cell)];
-            if (code < 0)
-                code = codeOf(quint32(cell));
-            m_result->setStringCode(column, first + r, quint32(code));
+    });
+    m_result->endBulk();
+}
+
+void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
+{
+    const size_t n = size_t(m_out.levels);
+    Level &level = m_levels[j];
+    const int column = level.resultColumn;
+    std::vector<qint64> codes(level.ids->equalityCount(), -1);
+    std::vector<qint64> labelCodes(size_t(m_out.labels.size()), -1);
+    const bool distinct = level.ids->textsAreDistinctViews();
+    // The source's texts at most, in one block.
+    m_result->reserveStrings(column, int(std::min<size_t>(codes.size(), size_t(count))),
+        distinct ? level.ids->column().dictionary().charCount() : 0);
+    // The labels (totals' captions: the same few texts on many rows)
+    // first; then, when the values' texts are the source's distinct
+    // texts, they are added without looking each up, unless one equals
+    // a label.
+    QHash<QStringView, quint32> labelsUsed;
+    for (int r = 0; r < count; ++r) {
+        const qint32 cell = m_out.cells[size_t(r) * n + j];
+        if (cell >= -1)
+            continue;
+        qint64 &code = labelCodes[size_t(-2 - cell)];
+        if (code < 0) {
+            code = m_result->stringCode(column, m_out.labels[-2 - cell]);
+            labelsUsed.insert(m_out.labels[-2 - cell], quint32(code));
         }
     }
+    auto codeOf = [&](quint32 id) -> quint32 {
+        if (!distinct)
+            return m_result->stringCode(column, level.ids->text(id));
+        const QStringView text = level.ids->textView(id);
+        if (text.isEmpty())
+            return 0; // the dictionary's own empty text
+        if (const auto label = labelsUsed.constFind(text); label != labelsUsed.cend())
+            return label.value();
+        return m_result->appendNewString(column, text);
+    };
+    for (int r = 0; r < count; ++r) {
+        const qint32 cell = m_out.cells[size_t(r) * n + j];
+        if (cell == Rows::nullCell)
+            continue;
+        if (cell < -1) {
+            m_result->setStringCode(column, first + r, quint32(labelCodes[size_t(-2 - cell)]));
+            continue;
+        }
+        if (level.ids->isNull(quint32(cell)))
+            continue;
+        qint64 &code = codes[size_t(cell)];
+        if (code < 0)
+            code = codeOf(quint32(cell));
+        m_result->setStringCode(column, first + r, quint32(code));
+    }
+}
 
-    for (size_t k = 0; k < m; ++k) {
-        const Summary &s = m_summaries[k];
-        const int column = s.resultColumn;
-        const TMemColumn &source = m_source->column(s.sourceColumn);
-        QHash<quint32, quint32> codes;
-        for (int r = 0; r < count; ++r) {
-            const int row = first + r;
-            const qint32 sourceRow = m_out.sourceRow[size_t(r)];
-            if (sourceRow >= 0) {
-                // A detail row keeps the source's cell as it is.
-                if (source.isNull(sourceRow))
-                    continue;
-                switch (source.kind()) {
-                case TColumnKind::Real:
-                    m_result->setReal(column, row, source.real(sourceRow));
-                    break;
-                case TColumnKind::Integer:
-                    m_result->setInteger(column, row, source.integer(sourceRow));
-                    break;
-                case TColumnKind::Boolean:
-                    m_result->setBoolean(column, row, source.integer(sourceRow) != 0);
-                    break;
-                case TColumnKind::DateTime:
-                    m_result->setDateTime(column, row, source.dateTime(sourceRow));
-                    break;
-                case TColumnKind::String: {
-                    const quint32 code = source.stringCode(sourceRow);
-                    auto it = codes.find(code);
-                    if (it == codes.end())
-                        it = codes.insert(code, m_result->stringCode(column, source.string(sourceRow)));
-                    m_result->setStringCode(column, row, it.value());
-                    break;
-                }
-                }
+void TCubeBuilder::writeSummaryColumn(size_t k, int first, int count)
+{
+    const size_t m = size_t(m_out.summaries);
+    const Summary &s = m_summaries[k];
+    const int column = s.resultColumn;
+    const TMemColumn &source = m_source->column(s.sourceColumn);
+    QHash<quint32, quint32> codes;
+    for (int r = 0; r < count; ++r) {
+        const int row = first + r;
+        const qint32 sourceRow = m_out.sourceRow[size_t(r)];
+        if (sourceRow >= 0) {
+            // A detail row keeps the source's cell as it is.
+            if (source.isNull(sourceRow))
                 continue;
-            }
-            const qint8 type = m_out.type[size_t(r)];
-            if ((type == 1 || type == 2) && !s.flag)
-                continue; // an unflagged summary stays empty in total rows
-            if (s.large >= 0) {
-                m_result->setInteger(column, row, largeCells(r)[s.large]);
-                continue;
-            }
-            const double w = m_out.values[size_t(r) * m + k];
-            switch (s.kind) {
+            switch (source.kind()) {
             case TColumnKind::Real:
-                m_result->setReal(column, row, w);
+                m_result->setReal(column, row, source.real(sourceRow));
                 break;
             case TColumnKind::Integer:
-                m_result->setInteger(column, row, qint64(std::nearbyint(w)));
+                m_result->setInteger(column, row, source.integer(sourceRow));
                 break;
             case TColumnKind::Boolean:
-                m_result->setBoolean(column, row, w != 0);
+                m_result->setBoolean(column, row, source.integer(sourceRow) != 0);
                 break;
-            default:
-                m_result->setCell(column, row, w);
+            case TColumnKind::DateTime:
+                m_result->setDateTime(column, row, source.dateTime(sourceRow));
+                break;
+            case TColumnKind::String: {
+                const quint32 code = source.stringCode(sourceRow);
+                auto it = codes.find(code);
+                if (it == codes.end())
+                    it = codes.insert(code, m_result->stringCode(column, source.string(sourceRow)));
+                m_result->setStringCode(column, row, it.value());
                 break;
             }
+            }
+            continue;
+        }
+        const qint8 type = m_out.type[size_t(r)];
+        if ((type == 1 || type == 2) && !s.flag)
+            continue; // an unflagged summary stays empty in total rows
+        if (s.large >= 0) {
+            m_result->setInteger(column, row, largeCells(r)[s.large]);
+            continue;
+        }
+        const double w = m_out.values[size_t(r) * m + k];
+        switch (s.kind) {
+        case TColumnKind::Real:
+            m_result->setReal(column, row, w);
+            break;
+        case TColumnKind::Integer:
+            m_result->setInteger(column, row, qint64(std::nearbyint(w)));
+            break;
+        case TColumnKind::Boolean:
+            m_result->setBoolean(column, row, w != 0);
+            break;
+        default:
+            m_result->setCell(column, row, w);
+            break;
         }
     }
+}
 
+void TCubeBuilder::writeTypeColumn(int first, int count)
+{
     const int typeColumn = m_result->fieldCount() - 1;
     for (int r = 0; r < count; ++r) {
         const qint8 type = m_out.type[size_t(r)];
         if (type >= 0)
             m_result->setInteger(typeColumn, first + r, type);
     }
-    m_result->endBulk();
 }
 
 // ---- Saved values

@@ -111,6 +111,11 @@ private:
     void orderRows();
     void cleanUp();
     void writeRows();
+    // The columns of the result, each touching only its own column; a
+    // result of fewer rows than a thread's part is written on this thread.
+    void writeLevelColumn(size_t j, int first, int count);
+    void writeSummaryColumn(size_t k, int first, int count);
+    void writeTypeColumn(int first, int count);
     void storeSavedValues();
     double sourceNumber(const Summary &s, int row) const;
     // The number a cell reads back after w was written to it; throws the

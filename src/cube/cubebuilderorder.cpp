@@ -59,6 +59,11 @@ void setMinimumPartRows(size_t rows)
     minRowsPerPart = rows ? rows : defaultPartRows;
 }
 
+size_t minimumPartRows()
+{
+    return minRowsPerPart;
+}
+
 double columnNumber(const TMemColumn &column, int row)
 {
     if (column.isNull(row))

@@ -178,3 +178,4 @@ void setMinimumSlabRows(size_t rows);
 // The fewest rows a thread orders (0: the default, 131,072); the threads are
 // parallelParts(). Tests make parts small so that small cubes use threads.
 void setMinimumPartRows(size_t rows);
+size_t minimumPartRows();

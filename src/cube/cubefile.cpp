@@ -313,8 +313,18 @@ private:
                 QStringLiteral("%1: expected a list of texts, found %2")
                     .arg(what, valueTagName(quint8(tag))));
         QStringList texts;
-        while (!r.endOfList())
-            texts << r.readString(QStringLiteral("%1, text %2").arg(what).arg(texts.size()));
+        while (!r.endOfList()) {
+            // The message is made only on a fault: a list may hold a million texts.
+            const qint64 textAt = r.offset();
+            const TValueTag textTag = r.readTag();
+            if (!isStringTag(textTag))
+                r.fail(textAt,
+                    QStringLiteral("%1, text %2: expected a string, found %3")
+                        .arg(what)
+                        .arg(texts.size())
+                        .arg(valueTagName(quint8(textTag))));
+            texts << r.readStringPayload(textTag);
+        }
         r.readListEnd();
         return texts;
     }

@@ -57,30 +57,11 @@ void TCubeStringList::Delete(int index)
     m_texts.removeAt(index);
 }
 
-namespace {
-
-// The positions of the texts in their stable sorted order, by sort keys
-// made once per text: comparing through the collator would make them anew
-// in every comparison.
-std::vector<int> sortedOrder(const QList<QCollatorSortKey> &keys)
+TCollationOrder TCubeStringList::order(const QStringList &texts) const
 {
-    std::vector<int> order(std::size_t(keys.size()));
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::stable_sort(
-        order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
-    return order;
-}
-
-} // namespace
-
-QList<QCollatorSortKey> TCubeStringList::sortKeys(const QStringList &texts) const
-{
-    QList<QCollatorSortKey> keys;
-    keys.reserve(texts.size());
-    for (const QString &text : texts)
-        keys.append(textSortKey(text, Qt::CaseInsensitive));
-    return keys;
+    return collationOrder(
+        texts.size(), [&texts](qsizetype i, QString &) { return QStringView(texts[i]); },
+        Qt::CaseInsensitive);
 }
 
 void TCubeStringList::SetTexts(const QStringList &texts)
@@ -94,25 +75,20 @@ void TCubeStringList::SetTexts(const QStringList &texts)
     // The same as adding the texts one by one (the first of equal texts
     // stays), without moving the list's tail on every insert: a stable sort
     // keeps equal texts in their order, then the later ones go.
-    const QList<QCollatorSortKey> keys = sortKeys(source);
+    const TCollationOrder sorted = order(source);
     m_texts.clear();
     m_texts.reserve(source.size());
-    int last = -1;
-    for (const int i : sortedOrder(keys)) {
-        if (last >= 0 && keys[last].compare(keys[i]) == 0)
-            continue;
-        m_texts.append(source[i]);
-        last = i;
-    }
+    for (size_t i = 0; i < sorted.order.size(); ++i)
+        if (!sorted.sameAsPrevious[i])
+            m_texts.append(source[qsizetype(sorted.order[i])]);
 }
 
 QStringList TCubeStringList::WithoutDuplicates(const QStringList &texts) const
 {
-    const QList<QCollatorSortKey> keys = sortKeys(texts);
-    const std::vector<int> order = sortedOrder(keys);
-    std::vector<bool> keep(order.size(), false);
-    for (std::size_t i = 0; i < order.size(); ++i)
-        keep[std::size_t(order[i])] = i == 0 || keys[order[i - 1]].compare(keys[order[i]]) != 0;
+    const TCollationOrder sorted = order(texts);
+    std::vector<bool> keep(sorted.order.size(), false);
+    for (std::size_t i = 0; i < sorted.order.size(); ++i)
+        keep[sorted.order[i]] = !sorted.sameAsPrevious[i];
     QStringList kept;
     kept.reserve(texts.size());
     for (qsizetype i = 0; i < texts.size(); ++i)

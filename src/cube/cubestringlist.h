@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QCollatorSortKey>
 #include <QString>
 #include <QStringList>
+
+struct TCollationOrder;
 
 // The text list a dimension keeps its seen values and its excluded values in.
 // It follows the class library's string-list rules: texts compare
@@ -47,7 +48,8 @@ private:
     // Binary search of a sorted list: true and the position when found,
     // otherwise false and the insertion position.
     bool find(const QString &text, int *index) const;
-    QList<QCollatorSortKey> sortKeys(const QStringList &texts) const;
+    // The texts' stable order by this list's comparison.
+    TCollationOrder order(const QStringList &texts) const;
 
     QStringList m_texts;
     bool m_sorted = false;

@@ -1,6 +1,7 @@
 #include "cube/unicube.h"
 
 #include "cube/cubebuilderorder.h"
+#include "cube/cubebuildshape.h"
 #include "cube/cubedrill.h"
 #include "platform/table/memtable.h"
 #include "platform/text/textcompare.h"
@@ -52,6 +53,7 @@ void TUniCube::SetDecisionDataset(TMemTable *value)
     detachSource();
     m_source = value;
     m_drillIndex.reset();
+    m_lastBuildShape.reset();
     m_dimensions->UpdateDataTypes();
     m_summaries->UpdateDataTypes();
     if (!m_source)
@@ -62,6 +64,7 @@ void TUniCube::SetDecisionDataset(TMemTable *value)
         detachSource();
         m_source = nullptr;
         m_drillIndex.reset();
+        m_lastBuildShape.reset();
     });
     m_sourceStateLink
         = QObject::connect(m_source, &TMemTable::activeChanged, this, [this] { SourceStateChanged(); });
@@ -75,8 +78,10 @@ void TUniCube::SourceStateChanged()
         return;
     if (m_source->active())
         BuildCube();
-    else
+    else {
+        m_lastBuildShape.reset();
         m_result->close();
+    }
 }
 
 void TUniCube::SetShowSummaries(bool value)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class TCubeDrillIndex;
+struct TCubeBuildShape;
 class TMemTable;
 class TMemField;
 class TUniCube;
@@ -115,6 +116,10 @@ public:
     bool KeepsDrillIndex() const { return m_keepsDrillIndex; }
     void SetKeepsDrillIndex(bool value) { m_keepsDrillIndex = value; }
 
+    // The shape of the build that made the result (cubebuildshape.h); null
+    // before a build, after one that failed, and once the source is gone.
+    const TCubeBuildShape *LastBuildShape() const { return m_lastBuildShape.get(); }
+
     // A feed (not owned; nullptr: none) replaces the source's rows in every
     // build; the DecisionDataset then only gives the columns and their
     // types, and a build needs it open as ever.
@@ -166,6 +171,9 @@ signals:
 
 private:
     friend class TCubeBuilder;
+    // The chart's working cube takes its rows from its cube's result where
+    // they are the same (chartcube.cpp).
+    friend bool takeChartRowsFromResult(TUniCube &work, const TUniCube &cube);
 
     void SourceStateChanged();
     void detachSource();
@@ -187,4 +195,5 @@ private:
     bool m_building = false; // between aboutToBuild() and the end of the work
     bool m_keepsDrillIndex = true;
     std::unique_ptr<TCubeDrillIndex> m_drillIndex;
+    std::unique_ptr<TCubeBuildShape> m_lastBuildShape;
 };

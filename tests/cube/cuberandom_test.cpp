@@ -6,6 +6,7 @@
 #include "cubebuild_fixture.h"
 #include "cuberandom_fixture.h"
 
+#include "cube/chartcube.h"
 #include "cube/cubebuilderorder.h"
 #include "cube/cubedrill.h"
 #include "cube/unicube.h"
@@ -220,4 +221,88 @@ TEST(CubeRandom, DrilledRowsAddUpToTheirCells)
     }
     EXPECT_GT(checkedCells, 1000);
     EXPECT_GT(checkedTotals, 100);
+}
+
+// Over the same random cubes: a chart whose rows are taken from the cube's
+// result holds exactly what its own build over the source gives, in two and
+// three dimensions; a definition changed since the cube's build is never
+// taken from the stale result.
+TEST(CubeRandom, ChartRowsTakenFromTheResultEqualTheChartsOwnBuild)
+{
+    Random rnd { std::mt19937(20261219u) };
+    const int count = 900;
+    int taken = 0, scanned = 0;
+    for (int iteration = 0; iteration < count; ++iteration) {
+        const std::uint32_t cubeSeed = rnd.engine();
+        Random local { std::mt19937(cubeSeed) };
+        Scenario s = randomScenario(local);
+        s.abortAt = 0;
+        const std::uint32_t definitionSeed = local.engine();
+        SCOPED_TRACE("cube seed " + std::to_string(cubeSeed));
+        auto source = makeTable(
+            [&] {
+                std::vector<SourceColumn> columns;
+                for (const Column &c : s.columns)
+                    columns.push_back(c.column);
+                return columns;
+            }(),
+            s.rows);
+        TUniCube cube;
+        defineCube(cube, s, definitionSeed);
+        Events events;
+        install(cube, events, s);
+        try {
+            cube.SetDecisionDataset(source.get());
+        } catch (const EZyrError &) {
+            continue;
+        }
+        const TChartAxes axes = chartAxes(cube);
+        if (!axes.x)
+            continue;
+        // Now and then the grid's first dimension gains a filter after the
+        // build: the result no longer stands for the definition.
+        bool stale = false;
+        if (iteration % 7 == 0) {
+            const int filters = axes.x->SavedFilters().Count();
+            for (const QString &value : axes.x->SavedValues().Texts())
+                if (axes.x->SavedFilters().IndexOf(value) < 0) {
+                    axes.x->SavedFilters().Add(value);
+                    break;
+                }
+            stale = axes.x->SavedFilters().Count() > filters;
+        }
+        for (const bool threeDims : { false, true }) {
+            SCOPED_TRACE(threeDims ? "three dimensions" : "two dimensions");
+            TUniCube fromResult, fromSource;
+            QString error, sourceError;
+            bool wasTaken = false;
+            try {
+                wasTaken = buildChartCube(fromResult, cube, axes, threeDims);
+            } catch (const EZyrError &e) {
+                error = e.message();
+            }
+            defineChartCube(fromSource, cube, axes, threeDims);
+            fromSource.SetKeepsDrillIndex(false);
+            try {
+                fromSource.SetDecisionDataset(source.get());
+            } catch (const EZyrError &e) {
+                sourceError = e.message();
+            }
+            ASSERT_EQ(error.toStdString(), sourceError.toStdString());
+            ASSERT_EQ(compareTables(*fromSource.DataSet(), *fromResult.DataSet()).toStdString(), "");
+            const auto firstName = [](const TUniCube &c) {
+                return (c.FirstDimensionField() ? c.FirstDimensionField()->fieldName() : QString())
+                    .toStdString();
+            };
+            ASSERT_EQ(firstName(fromResult), firstName(fromSource));
+            ASSERT_EQ(fromResult.DecisionDataset(), nullptr);
+            if (stale) {
+                ASSERT_FALSE(wasTaken);
+            }
+            ++(wasTaken ? taken : scanned);
+        }
+    }
+    // Both roads must have been taken often for the run to mean much.
+    EXPECT_GT(taken, count / 10);
+    EXPECT_GT(scanned, count / 10);
 }

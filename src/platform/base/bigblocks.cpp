@@ -50,6 +50,7 @@ void *allocateBig(std::size_t bytes)
 {
     void *p = nullptr;
     if (const std::size_t rounded = bigBlockBytes(bytes)) {
+        std::vector<void *> dropped;
         {
             // The smallest kept block that fits without wasting half of it.
             const std::lock_guard lock(keptMutex);
@@ -64,7 +65,21 @@ void *allocateBig(std::size_t bytes)
                 keptBlocks.erase(best);
                 return p;
             }
+            // Work that needs bigger blocks than those kept (a second cube
+            // built over the same rows) would otherwise hold both at once:
+            // the smaller ones go before fresh memory is taken.
+            for (auto b = keptBlocks.begin(); b != keptBlocks.end();) {
+                if (b->bytes < rounded) {
+                    dropped.push_back(b->data);
+                    keptBytes -= b->bytes;
+                    b = keptBlocks.erase(b);
+                } else {
+                    ++b;
+                }
+            }
         }
+        for (void *d : dropped)
+            std::free(d);
         p = std::aligned_alloc(hugePageBytes, rounded);
         if (p)
             adviseHugePages(p, rounded);
@@ -116,4 +131,10 @@ void releaseBigBlocks() noexcept
     }
     for (const TKeptBlock &b : blocks)
         std::free(b.data);
+}
+
+std::size_t keptBigBytes() noexcept
+{
+    const std::lock_guard lock(keptMutex);
+    return keptBytes;
 }

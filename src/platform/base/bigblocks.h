@@ -13,8 +13,11 @@
 //   freeBig(p, bytes)          gives a block of allocateBig back; a big one is
 //                              kept for the next allocateBig (a few, at most
 //                              512 MiB together), since touching fresh memory
-//                              costs more than the work done in it.
+//                              costs more than the work done in it. A
+//                              request none fits frees the kept blocks
+//                              smaller than it first.
 //   releaseBigBlocks()         frees the kept blocks (when a cube closes).
+//   keptBigBytes()             the bytes kept now.
 //   TBigBuffer<T>              an uninitialised array on allocateBig/freeBig.
 
 #include <QtGlobal>
@@ -29,6 +32,7 @@ void adviseHugePages(void *p, std::size_t bytes) noexcept;
 void *allocateBig(std::size_t bytes);
 void freeBig(void *p, std::size_t bytes) noexcept;
 void releaseBigBlocks() noexcept;
+std::size_t keptBigBytes() noexcept;
 
 template <class T> class TBigBuffer
 {

@@ -225,15 +225,11 @@ QRectF TChartPainter::placeLegend(const QRectF &area)
     const double pad = 6 * m_unit;
     const double swatch = std::round(9 * m_unit);
     const double rowHeight = std::max(fm.height(), swatch) + 3 * m_unit;
-    double textWidth = 0;
-    for (const TChartLayout::TLegendEntry &e : m_layout.m_legend)
-        textWidth = std::max(textWidth, fm.horizontalAdvance(e.text));
     const double maxText = area.width() * 0.32 - 2 * pad - swatch - 5 * m_unit;
     if (maxText < fm.averageCharWidth() * 4) {
         m_layout.m_legend.clear();
         return area;
     }
-    textWidth = std::min(textWidth, maxText);
     const int maxRows = int((area.height() - 2 * pad) / rowHeight);
     if (maxRows < 1) {
         m_layout.m_legend.clear();
@@ -243,6 +239,12 @@ QRectF TChartPainter::placeLegend(const QRectF &area)
         m_layout.m_legend.resize(size_t(std::max(0, maxRows - 1)));
         m_layout.m_legend.push_back({ QColor(), QString(QChar(0x2026)) });
     }
+    // Only the entries shown are measured: a chart of a million members
+    // lists a few dozen of them.
+    double textWidth = 0;
+    for (const TChartLayout::TLegendEntry &e : m_layout.m_legend)
+        textWidth = std::max(textWidth, fm.horizontalAdvance(e.text));
+    textWidth = std::min(textWidth, maxText);
     const double width = 2 * pad + swatch + 5 * m_unit + textWidth;
     const double height = 2 * pad + rowHeight * double(m_layout.m_legend.size());
     m_layout.m_legendRect = QRectF(area.right() - width, area.center().y() - height / 2, width, height);

@@ -41,16 +41,24 @@ template <typename Wanted> int packLanes(const TChartModel &model, Wanted wanted
         if (!s->Visible() || !wanted(*s))
             continue;
         const std::vector<double> xs = distinctX(*s);
+        // Series of a member each (one bar apiece, X rising) mostly start
+        // beyond everything a lane holds: that is settled at once and they
+        // are appended, so a million members take no quadratic time.
+        const auto beyond = [&xs](const std::vector<double> &laneX) {
+            return xs.empty() || laneX.empty() || laneX.back() < xs.front();
+        };
         size_t lane = 0;
-        while (lane < laneXs.size() && !disjoint(laneXs[lane], xs))
+        while (lane < laneXs.size() && !beyond(laneXs[lane]) && !disjoint(laneXs[lane], xs))
             ++lane;
         if (lane == laneXs.size())
             laneXs.emplace_back();
-        std::vector<double> merged;
-        std::merge(
-            laneXs[lane].begin(), laneXs[lane].end(), xs.begin(), xs.end(), std::back_inserter(merged));
-        merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
-        laneXs[lane] = std::move(merged);
+        std::vector<double> &laneX = laneXs[lane];
+        const size_t before = laneX.size();
+        laneX.insert(laneX.end(), xs.begin(), xs.end());
+        if (before > 0 && !xs.empty() && xs.front() <= laneX[before - 1]) {
+            std::inplace_merge(laneX.begin(), laneX.begin() + std::ptrdiff_t(before), laneX.end());
+            laneX.erase(std::unique(laneX.begin(), laneX.end()), laneX.end());
+        }
         lanes[size_t(i)] = int(lane);
     }
     return int(laneXs.size());

@@ -229,9 +229,9 @@ quint32 TMemColumn::intern(QStringView text)
     return code;
 }
 
-void TMemColumn::reserveStrings(qsizetype more)
+void TMemColumn::reserveStrings(qsizetype more, qsizetype chars)
 {
-    m_dictionary.reserve(more, 0);
+    m_dictionary.reserve(more, chars);
 }
 
 qint64 TMemColumn::findCode(QStringView text) const
@@ -245,7 +245,8 @@ const std::vector<quint32> &TMemColumn::collationRanks() const
 {
     if (m_ranksValid)
         return m_ranks;
-    m_ranks = ::collationRanks(m_dictionary.size(), [this](qsizetype code) { return m_dictionary[code]; });
+    m_ranks = ranksOf(collationOrder(
+        m_dictionary.size(), [this](qsizetype code, QString &) { return m_dictionary.view(code); }));
     m_ranksValid = true;
     return m_ranks;
 }

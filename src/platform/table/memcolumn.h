@@ -111,7 +111,8 @@ private:
     void insertNullRow(int row);
     quint32 intern(QStringView text); // text already cut to size
     quint32 appendNew(QStringView text); // the same, for a text known not to be held
-    void reserveStrings(qsizetype more); // room for that many more distinct texts
+    // Room for that many more distinct texts, of that many characters in all.
+    void reserveStrings(qsizetype more, qsizetype chars = 0);
     QStringView cut(QStringView text) const;
 
     TFieldDef m_def;

@@ -169,9 +169,9 @@ public:
     void setDateTime(int column, int row, qint64 stamp);
     void setString(int column, int row, const QString &value);
     // Code of a text in a string column's dictionary, added when new (cut to size).
-    // Room for that many more distinct texts in a text column, ahead of a
-    // bulk write of many.
-    void reserveStrings(int column, int more);
+    // Room for that many more distinct texts in a text column (and that
+    // many characters of them), ahead of a bulk write of many.
+    void reserveStrings(int column, int more, qsizetype chars = 0);
     quint32 stringCode(int column, const QString &value);
     // The code of a text the caller knows the column does not hold yet
     // (such as distinct texts of another column, none of them held), added

@@ -95,12 +95,12 @@ void TMemTable::setString(int column, int row, const QString &value)
     col.setNullFlag(row, false);
 }
 
-void TMemTable::reserveStrings(int column, int more)
+void TMemTable::reserveStrings(int column, int more, qsizetype chars)
 {
     checkColumn(column);
     TMemColumn &col = *m_columns[size_t(column)];
     if (col.kind() == TColumnKind::String && more > 0)
-        col.reserveStrings(more);
+        col.reserveStrings(more, chars);
 }
 
 quint32 TMemTable::stringCode(int column, const QString &value)

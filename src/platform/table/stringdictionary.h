@@ -22,6 +22,8 @@ public:
     TStringDictionary();
 
     qsizetype size() const { return qsizetype(m_starts.size()) - 1; }
+    // The characters of all the texts.
+    qsizetype charCount() const { return m_starts.back(); }
     QStringView view(qsizetype code) const
     {
         const qsizetype begin = m_starts[size_t(code)];

@@ -26,9 +26,15 @@
 //                            numeric: digit runs compare as numbers.
 //   compareTexts(a, b, cs)   three-way comparison by textCollator(cs).
 //   textSortKey(text, cs)    a sort key that orders like compareTexts.
+//   collationOrder(count, textAt, cs)  the stable collation order of count
+//                            texts, each marked when it collates equal to the
+//                            one before; textAt(i, holder) gives text i (as a
+//                            view, of holder when it makes the text) and is
+//                            called from several threads at once.
 //   collationRanks(count, textAt, cs)  dense ranks of count texts in
 //                            collation order (equal texts share a rank): the
 //                            ranks of a column's dictionary of distinct texts.
+//   ranksOf(order)           the same ranks from a collation order.
 //
 // Sort bits (numbers as unsigned keys that order like the numbers)
 //   compareReal(a, b)        total order on doubles: -0 equals 0, every NaN
@@ -63,8 +69,16 @@ const QCollator &textCollator(Qt::CaseSensitivity cs = Qt::CaseSensitive);
 QCollator makeTextCollator(Qt::CaseSensitivity cs = Qt::CaseSensitive, bool numeric = false);
 int compareTexts(QStringView a, QStringView b, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 QCollatorSortKey textSortKey(const QString &text, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+struct TCollationOrder {
+    std::vector<quint32> order; // text numbers in collation order, equal ones by number
+    std::vector<quint8> sameAsPrevious; // 1 where order[i] collates equal to order[i - 1]
+};
+TCollationOrder collationOrder(qsizetype count,
+    const std::function<QStringView(qsizetype, QString &)> &textAt,
+    Qt::CaseSensitivity cs = Qt::CaseSensitive);
 std::vector<quint32> collationRanks(qsizetype count, const std::function<QString(qsizetype)> &textAt,
     Qt::CaseSensitivity cs = Qt::CaseSensitive);
+std::vector<quint32> ranksOf(const TCollationOrder &order);
 
 // ---- Sort bits
 

@@ -42,6 +42,30 @@ TEST(BigBlocks, FreedBlocksServeTheNextBuildOfTheirSize)
     releaseBigBlocks();
 }
 
+// A second piece of work over the same rows that needs bigger blocks does
+// not hold them beside the smaller ones kept from the first: a request no
+// kept block serves frees those smaller than it, and keeps the bigger.
+TEST(BigBlocks, ARequestNoneServesFreesTheSmallerKeptBlocks)
+{
+    releaseBigBlocks();
+    const size_t mb = size_t(1) << 20;
+    void *small = allocateBig(6 * mb);
+    void *large = allocateBig(30 * mb);
+    freeBig(small, 6 * mb);
+    freeBig(large, 30 * mb);
+    EXPECT_EQ(keptBigBytes(), 36 * mb);
+    void *middle = allocateBig(12 * mb); // the 30 MiB block would waste more than half
+    EXPECT_NE(middle, large);
+    EXPECT_EQ(keptBigBytes(), 30 * mb);
+    void *reused = allocateBig(24 * mb);
+    EXPECT_EQ(reused, large);
+    EXPECT_EQ(keptBigBytes(), 0u);
+    freeBig(middle, 12 * mb);
+    freeBig(reused, 24 * mb);
+    releaseBigBlocks();
+    EXPECT_EQ(keptBigBytes(), 0u);
+}
+
 TEST(BigBlocks, BufferHoldsItsElementsAndMoves)
 {
     releaseBigBlocks();

@@ -167,6 +167,75 @@ TEST(Collation, RanksAreDenseAndSharedByEqualTexts)
     EXPECT_TRUE(collationRanks(0, textAt).empty());
 }
 
+// Many texts, so that their keys are made and sorted in parts on threads
+// and merged: the order must be the stable order of compareTexts, with the
+// texts that compare equal marked. Made of pieces where collations differ
+// (case, accents composed and not, final sigma, digits, blanks), with
+// repeats and case variants; then the same texts given in their order, and
+// in their order but for one pair, which take the neighbour check.
+TEST(Collation, OrderOfManyTextsIsTheStableOrderOfCompare)
+{
+    const QStringList pieces = { u"α"_s, u"Α"_s, u"ά"_s, u"β"_s, u"Ή"_s, u"ς"_s, u"σ"_s, u"Σ"_s, u"e\u0301"_s,
+        u"é"_s, u"E"_s, u"z"_s, u"0"_s, u"9"_s, u"10"_s, u" "_s, u"-"_s, u"Πελάτης "_s };
+    quint64 state = 12345;
+    const auto below = [&](quint32 n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return quint32((state >> 33) % n);
+    };
+    QStringList texts;
+    for (int i = 0; i < 50000; ++i) {
+        if (i > 0 && below(8) == 0) {
+            const QString &earlier = texts[qsizetype(below(quint32(i)))];
+            texts << (below(2) ? earlier : earlier.toUpper());
+            continue;
+        }
+        QString text;
+        for (quint32 k = below(6); k > 0; --k)
+            text += pieces[qsizetype(below(quint32(pieces.size())))];
+        texts << text;
+    }
+    qputenv("ZYR_THREADS", "3");
+    for (const Qt::CaseSensitivity cs : { Qt::CaseSensitive, Qt::CaseInsensitive }) {
+        SCOPED_TRACE(cs == Qt::CaseSensitive ? "case-sensitive" : "case-insensitive");
+        const auto check = [&](const QStringList &given, TCollationOrder &order) {
+            order = collationOrder(
+                given.size(), [&](qsizetype i, QString &) { return QStringView(given[i]); }, cs);
+            ASSERT_EQ(order.order.size(), size_t(given.size()));
+            ASSERT_EQ(order.sameAsPrevious.size(), size_t(given.size()));
+            std::vector<bool> seen(order.order.size(), false);
+            for (size_t i = 0; i < order.order.size(); ++i) {
+                ASSERT_LT(order.order[i], seen.size());
+                ASSERT_FALSE(seen[order.order[i]]);
+                seen[order.order[i]] = true;
+                if (i == 0)
+                    continue;
+                const QString &a = given[qsizetype(order.order[i - 1])],
+                              &b = given[qsizetype(order.order[i])];
+                const int c = compareTexts(a, b, cs);
+                ASSERT_LE(c, 0) << a.toStdString() << " | " << b.toStdString();
+                ASSERT_EQ(order.sameAsPrevious[i] != 0, c == 0)
+                    << a.toStdString() << " | " << b.toStdString();
+                if (c == 0) {
+                    ASSERT_LT(order.order[i - 1], order.order[i]);
+                }
+            }
+        };
+        TCollationOrder order, again, swapped;
+        check(texts, order);
+        QStringList rising;
+        for (size_t i = 0; i < order.order.size(); ++i)
+            if (!order.sameAsPrevious[i])
+                rising << texts[qsizetype(order.order[i])];
+        check(rising, again);
+        for (size_t i = 0; i < again.order.size(); ++i)
+            EXPECT_EQ(again.order[i], quint32(i));
+        rising.swapItemsAt(rising.size() - 2, rising.size() - 1);
+        check(rising, swapped);
+        EXPECT_EQ(swapped.order.back(), quint32(rising.size() - 2));
+    }
+    qunsetenv("ZYR_THREADS");
+}
+
 TEST(SortBits, OrderLikeTheNumbersWithMinusZeroAndNaNFolded)
 {
     const double inf = std::numeric_limits<double>::infinity();
