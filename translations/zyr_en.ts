@@ -34,13 +34,6 @@
     </message>
 </context>
 <context>
-    <name>TBrowserReport</name>
-    <message>
-        <source>Το &apos;%1&apos; δεν είναι αρχείο browser</source>
-        <translation>&apos;%1&apos; is not a browser report file</translation>
-    </message>
-</context>
-<context>
     <name>TChart</name>
     <message>
         <source>Εκτύπωση γραφήματος</source>
@@ -545,6 +538,254 @@
     <message>
         <source>Το αρχείο εκτύπωσης %1 είναι πολύ μεγάλο (%2 byte· το πολύ %3)</source>
         <translation>The print file %1 is too large (%2 bytes; at most %3)</translation>
+    </message>
+    <message>
+        <source>το αρχείο έχει %1 byte, λιγότερα από την κεφαλίδα των %2 byte</source>
+        <translation>the file has %1 bytes, fewer than the %2-byte header</translation>
+    </message>
+    <message>
+        <source>Το &apos;%1&apos; δεν είναι αρχείο browser</source>
+        <translation>&apos;%1&apos; is not a browser report file</translation>
+    </message>
+    <message>
+        <source>%1: θέση %2: %3</source>
+        <translation>%1: offset %2: %3</translation>
+    </message>
+    <message>
+        <source>δεν διαβάζονται %1 byte: %2</source>
+        <translation>cannot read %1 bytes: %2</translation>
+    </message>
+    <message>
+        <source>επίπεδο %1: το αρχείο τελειώνει μέσα στο μήκος του %2 (μένουν %3 byte)</source>
+        <translation>level %1: the file ends inside the %2 length (%3 bytes left)</translation>
+    </message>
+    <message>
+        <source>επίπεδο %1: το μήκος %3 του %2 δεν είναι από 0 έως τα %4 byte που μένουν</source>
+        <translation>level %1: %2 length %3 is not between 0 and the %4 bytes that remain</translation>
+    </message>
+    <message>
+        <source>μπλοκ δεδομένων</source>
+        <translation>data block</translation>
+    </message>
+    <message>
+        <source>επίπεδο %1: το μπλοκ δεδομένων είναι κενό</source>
+        <translation>level %1: the data block is empty</translation>
+    </message>
+    <message>
+        <source>επίπεδο %1: το μπλοκ δεδομένων δεν είναι πίνακας: %2</source>
+        <translation>level %1: the data block is not a table: %2</translation>
+    </message>
+    <message>
+        <source>το επίπεδο %1 δεν έχει πεδίο «MID» που να το συνδέει με το επίπεδο %2</source>
+        <translation>level %1 has no field &quot;MID&quot; to link it to level %2</translation>
+    </message>
+    <message>
+        <source>το επίπεδο %1 δεν έχει πεδίο «LID» για τις λεπτομέρειες του επιπέδου %2</source>
+        <translation>level %1 has no field &quot;LID&quot; for the details of level %2</translation>
+    </message>
+    <message>
+        <source>μπλοκ στηλών</source>
+        <translation>column block</translation>
+    </message>
+    <message>
+        <source>επίπεδο %1, στήλη «%2»: ο δείκτης πεδίου %3 είναι έξω από τα %4 πεδία του επιπέδου</source>
+        <translation>level %1, column &quot;%2&quot;: field index %3 is outside the level&apos;s %4 fields</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>αναμενόταν true ή false</source>
+        <translation>expected true or false</translation>
+    </message>
+    <message>
+        <source>αναμενόταν κείμενο</source>
+        <translation>expected a text</translation>
+    </message>
+    <message>
+        <source>αναμενόταν ακέραιος από %1 έως %2</source>
+        <translation>expected a whole number from %1 to %2</translation>
+    </message>
+    <message>
+        <source>το «%1» δεν είναι μία από τις τιμές του</source>
+        <translation>&quot;%1&quot; is not one of its values</translation>
+    </message>
+    <message>
+        <source>αναμενόταν πίνακας κειμένων</source>
+        <translation>expected an array of texts</translation>
+    </message>
+    <message>
+        <source>αναμενόταν πίνακας αντικειμένων</source>
+        <translation>expected an array of objects</translation>
+    </message>
+    <message>
+        <source>άγνωστο κλειδί «%1»</source>
+        <translation>unknown key &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Το άθροισμα της σύνοψης «%1» ξεπερνά το εύρος των ακεραίων (%2 έως %3)</source>
+        <translation>The sum of the summary &quot;%1&quot; exceeds the integer range (%2 to %3)</translation>
+    </message>
+    <message>
+        <source>%1: ένα αρχείο ζωντανού κύβου είναι αντικείμενο JSON</source>
+        <translation>%1: a live cube file is a JSON object</translation>
+    </message>
+    <message>
+        <source>αναμενόταν «%1»· αυτό δεν είναι αρχείο ζωντανού κύβου</source>
+        <translation>expected &quot;%1&quot;; this is not a live cube file</translation>
+    </message>
+    <message>
+        <source>λείπει</source>
+        <translation>missing</translation>
+    </message>
+    <message>
+        <source>είναι κενό</source>
+        <translation>empty</translation>
+    </message>
+    <message>
+        <source>αναμενόταν αντικείμενο</source>
+        <translation>expected an object</translation>
+    </message>
+    <message>
+        <source>η έκδοση %1 δεν είναι γνωστή· το πρόγραμμα διαβάζει την έκδοση %2</source>
+        <translation>version %1 is not known; this program reads version %2</translation>
+    </message>
+    <message>
+        <source>ένας ζωντανός κύβος παίρνει τις στήλες του από το ερώτημα· αφήστε έξω τα Columns</source>
+        <translation>a live cube takes its columns from the query; leave Columns out</translation>
+    </message>
+    <message>
+        <source>το «%1» δεν είναι ακέραιος αριθμός</source>
+        <translation>&quot;%1&quot; is not a whole number</translation>
+    </message>
+    <message>
+        <source>το «%1» δεν είναι true ή false</source>
+        <translation>&quot;%1&quot; is not true or false</translation>
+    </message>
+    <message>
+        <source>το «%1» δεν είναι αριθμός (η υποδιαστολή είναι η τελεία «.»)</source>
+        <translation>&quot;%1&quot; is not a number (the decimal point is &quot;.&quot;)</translation>
+    </message>
+    <message>
+        <source>το «%1» δεν είναι έγκυρη ημερομηνία (%2)</source>
+        <translation>&quot;%1&quot; is not a valid date (%2)</translation>
+    </message>
+    <message>
+        <source>το «%1» δεν είναι έγκυρη ώρα (%2)</source>
+        <translation>&quot;%1&quot; is not a valid time (%2)</translation>
+    </message>
+    <message>
+        <source>το «%1» δεν είναι έγκυρη ημερομηνία και ώρα (%2)</source>
+        <translation>&quot;%1&quot; is not a valid date and time (%2)</translation>
+    </message>
+    <message>
+        <source>ο τύπος της στήλης δεν μπορεί να έχει τιμές</source>
+        <translation>the column&apos;s type cannot hold values</translation>
+    </message>
+    <message>
+        <source>το αρχείο είναι κενό· χρειάζεται μια γραμμή επικεφαλίδας με τα ονόματα των στηλών</source>
+        <translation>the file is empty; it needs a header row naming the columns</translation>
+    </message>
+    <message>
+        <source>στήλη %1: το όνομα «%2» έχει «;», που χωρίζει τα ονόματα στις λίστες ονομάτων</source>
+        <translation>column %1: the name &quot;%2&quot; holds a &quot;;&quot;, which separates names in lists of names</translation>
+    </message>
+    <message>
+        <source>η γραμμή επικεφαλίδας ονομάζει τις στήλες «%1»· οι Columns του ορισμού είναι «%2»</source>
+        <translation>the header row names the columns &quot;%1&quot;; the definition&apos;s Columns are &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>%1 πεδία· η επικεφαλίδα έχει %2</source>
+        <translation>%1 fields; the header has %2</translation>
+    </message>
+    <message>
+        <source>οι εγγραφές δεν διαβάζονται</source>
+        <translation>the records could not be read</translation>
+    </message>
+    <message>
+        <source>περισσότερες από %1 γραμμές</source>
+        <translation>more than %1 rows</translation>
+    </message>
+    <message>
+        <source>στήλη «%1»: %2</source>
+        <translation>column &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>το NaN δεν είναι αριθμός που δέχεται ένας κύβος</source>
+        <translation>NaN is not a number a cube can hold</translation>
+    </message>
+    <message>
+        <source>το άπειρο δεν είναι αριθμός που δέχεται ένας κύβος</source>
+        <translation>infinity is not a number a cube can hold</translation>
+    </message>
+    <message>
+        <source>η ημερομηνία είναι έξω από τα έτη 1 έως 9999</source>
+        <translation>the date is outside the years 1 to 9999</translation>
+    </message>
+    <message>
+        <source>μια τιμή %1 byte όπου αναμένονται %2</source>
+        <translation>a value of %1 bytes where %2 are expected</translation>
+    </message>
+    <message>
+        <source>μια τιμή numeric που δεν διαβάζεται</source>
+        <translation>a numeric value that cannot be read</translation>
+    </message>
+    <message>
+        <source>μια άπειρη ημερομηνία και ώρα</source>
+        <translation>an infinite date and time</translation>
+    </message>
+    <message>
+        <source>%1: γραμμή %2, στήλη «%3»: %4</source>
+        <translation>%1: row %2, column &quot;%3&quot;: %4</translation>
+    </message>
+    <message>
+        <source>το %1 είναι εκτός των ορίων του τύπου %2</source>
+        <translation>%1 is out of range for %2</translation>
+    </message>
+    <message>
+        <source>το κείμενο δεν είναι έγκυρο UTF-8</source>
+        <translation>the text is not valid UTF-8</translation>
+    </message>
+    <message>
+        <source>ένα κείμενο %1 χαρακτήρων είναι μεγαλύτερο από το μέγεθος %2 της στήλης</source>
+        <translation>a text of %1 characters is longer than the column&apos;s size %2</translation>
+    </message>
+    <message>
+        <source>η στήλη %1 του ερωτήματος δεν έχει όνομα· δώστε της όνομα στο ερώτημα (... AS όνομα)</source>
+        <translation>column %1 of the query: it has no name; name it in the query (... AS name)</translation>
+    </message>
+    <message>
+        <source>στήλη %1 του ερωτήματος: το «%2» ονομάζει και άλλη στήλη· δώστε της όνομα στο ερώτημα (... AS όνομα)</source>
+        <translation>column %1 of the query: &quot;%2&quot; names another column too; name it in the query (... AS name)</translation>
+    </message>
+    <message>
+        <source>η στήλη «%1» είναι τύπου %2, που δεν τον δέχεται ένας κύβος· μετατρέψτε τη στο ερώτημα, π.χ. %3</source>
+        <translation>column &quot;%1&quot; is of type %2, which a cube cannot hold; cast it in the query, e.g. %3</translation>
+    </message>
+    <message>
+        <source>%1: η στήλη «%2» έχει δυαδικές τιμές, που δεν τις δέχεται ένας κύβος· μετατρέψτε τη στο ερώτημα, π.χ. CAST(%2 AS TEXT)</source>
+        <translation>%1: column &quot;%2&quot; holds binary values, which a cube cannot hold; cast it in the query, e.g. CAST(%2 AS TEXT)</translation>
+    </message>
+    <message>
+        <source>το %1 δεν είναι ακέραιος αριθμός</source>
+        <translation>%1 is not a whole number</translation>
+    </message>
+    <message>
+        <source>μια δυαδική τιμή όπου δηλώνεται %1</source>
+        <translation>a binary value where %1 is declared</translation>
+    </message>
+    <message>
+        <source>ένα κείμενο όπου δηλώνεται %1</source>
+        <translation>a text value where %1 is declared</translation>
+    </message>
+    <message>
+        <source>ένα κείμενο ή μια δυαδική τιμή όπου δηλώνεται αριθμός</source>
+        <translation>a text or binary value where a number is declared</translation>
+    </message>
+    <message>
+        <source>το «%1» δεν είναι %2 σε μορφή ISO 8601 (μετατρέψτε το στο ερώτημα με date(), time() ή datetime())</source>
+        <translation>&quot;%1&quot; is not a %2 in ISO 8601 form (convert it in the query with date(), time() or datetime())</translation>
     </message>
 </context>
 <context>
@@ -1248,13 +1489,6 @@ The desktop has no program to open it.</translation>
     <message>
         <source>Φίλτρα</source>
         <translation>Filters</translation>
-    </message>
-</context>
-<context>
-    <name>TUniCube</name>
-    <message>
-        <source>Το άθροισμα της σύνοψης «%1» ξεπερνά το εύρος των ακεραίων (%2 έως %3)</source>
-        <translation>The sum of the summary &quot;%1&quot; exceeds the integer range (%2 to %3)</translation>
     </message>
 </context>
 <context>

@@ -280,7 +280,7 @@ void TCubeBuilder::checkLargeMerge() const
             continue;
         qint64 sum = 0;
         if (__builtin_add_overflow(m_currentLarge[k], lastLargeCell(k), &sum))
-            throw EZyrError(largeSumOverflowMessage(m_summaries[m_large[k]].field->CubeFieldName()));
+            throwProblem(largeSumOverflow(m_summaries[m_large[k]].field->CubeFieldName()));
     }
 }
 

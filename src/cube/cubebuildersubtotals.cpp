@@ -96,7 +96,7 @@ qint64 TCubeBuilder::largeTotal(size_t r, double accumulator, TLargeSum largeAcc
         return averageToLargeInt(accumulator);
     qint64 cell = 0;
     if (!largeSumToCell(largeAccumulator, &cell))
-        throw EZyrError(largeSumOverflowMessage(s.field->CubeFieldName()));
+        throwProblem(largeSumOverflow(s.field->CubeFieldName()));
     return cell;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -23,13 +24,21 @@ public:
     {
     }
 
-    [[noreturn]] void fail(const QString &key, const QString &what) const
+    [[noreturn]] void fail(const QString &key, const TProblem &what) const
     {
         const QString where = key.isEmpty() ? m_path
             : m_path.isEmpty()              ? key
                                             : m_path + QLatin1Char('.') + key;
-        throw EZyrError(where.isEmpty() ? QStringLiteral("%1: %2").arg(m_fileName, what)
-                                        : QStringLiteral("%1: %2: %3").arg(m_fileName, where, what));
+        if (where.isEmpty())
+            throwProblem(what.within(
+                QStringLiteral("%1: %2"), QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2"), { m_fileName }));
+        throwProblem(what.within(QStringLiteral("%1: %2: %3"), QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: %3"),
+            { m_fileName, where }));
+    }
+    // The same in English only.
+    [[noreturn]] void fail(const QString &key, const QString &what) const
+    {
+        fail(key, TProblem { what, {} });
     }
 
     bool has(const char *key)
@@ -45,7 +54,9 @@ public:
     {
         const QJsonValue v = value(key);
         if (!v.isBool())
-            fail(QLatin1String(key), QStringLiteral("expected true or false"));
+            fail(QLatin1String(key),
+                { QStringLiteral("expected true or false"),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "αναμενόταν true ή false"), {} } });
         return v.toBool();
     }
 
@@ -53,7 +64,9 @@ public:
     {
         const QJsonValue v = value(key);
         if (!v.isString())
-            fail(QLatin1String(key), QStringLiteral("expected a text"));
+            fail(QLatin1String(key),
+                { QStringLiteral("expected a text"),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "αναμενόταν κείμενο"), {} } });
         return v.toString();
     }
 
@@ -63,7 +76,9 @@ public:
         const double d = v.toDouble();
         if (!v.isDouble() || std::floor(d) != d || d < double(low) || d > double(high))
             fail(QLatin1String(key),
-                QStringLiteral("expected a whole number from %1 to %2").arg(low).arg(high));
+                { QStringLiteral("expected a whole number from %1 to %2").arg(low).arg(high),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "αναμενόταν ακέραιος από %1 έως %2"),
+                        { QString::number(low), QString::number(high) } } });
         return qint64(d);
     }
 
@@ -74,19 +89,24 @@ public:
         bool ok = false;
         const E e = fromName(text, &ok);
         if (!ok || toName(e).compare(text, Qt::CaseInsensitive) != 0)
-            fail(QLatin1String(key), QStringLiteral("\"%1\" is not one of its values").arg(text));
+            fail(QLatin1String(key),
+                { QStringLiteral("\"%1\" is not one of its values").arg(text),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "το «%1» δεν είναι μία από τις τιμές του"),
+                        { text } } });
         return e;
     }
 
     QStringList texts(const char *key)
     {
         const QJsonValue v = value(key);
+        const TProblem notTexts { QStringLiteral("expected an array of texts"),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "αναμενόταν πίνακας κειμένων"), {} } };
         if (!v.isArray())
-            fail(QLatin1String(key), QStringLiteral("expected an array of texts"));
+            fail(QLatin1String(key), notTexts);
         QStringList list;
         for (const QJsonValue &item : v.toArray()) {
             if (!item.isString())
-                fail(QLatin1String(key), QStringLiteral("expected an array of texts"));
+                fail(QLatin1String(key), notTexts);
             list << item.toString();
         }
         return list;
@@ -95,11 +115,13 @@ public:
     QJsonArray objects(const char *key)
     {
         const QJsonValue v = value(key);
+        const TProblem notObjects { QStringLiteral("expected an array of objects"),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "αναμενόταν πίνακας αντικειμένων"), {} } };
         if (!v.isArray())
-            fail(QLatin1String(key), QStringLiteral("expected an array of objects"));
+            fail(QLatin1String(key), notObjects);
         for (const QJsonValue &item : v.toArray())
             if (!item.isObject())
-                fail(QLatin1String(key), QStringLiteral("expected an array of objects"));
+                fail(QLatin1String(key), notObjects);
         return v.toArray();
     }
 
@@ -108,7 +130,9 @@ public:
     {
         for (auto it = m_object.begin(); it != m_object.end(); ++it)
             if (!m_known.contains(it.key()))
-                fail(QString(), QStringLiteral("unknown key \"%1\"").arg(it.key()));
+                fail(QString(),
+                    { QStringLiteral("unknown key \"%1\"").arg(it.key()),
+                        { QT_TRANSLATE_NOOP("TErrorTexts", "άγνωστο κλειδί «%1»"), { it.key() } } });
     }
 
 private:

@@ -42,10 +42,13 @@ bool formulaToLargeInt(long double value, qint64 *cell)
     return true;
 }
 
-QString largeSumOverflowMessage(const QString &summary)
+TProblem largeSumOverflow(const QString &summary)
 {
-    return TUniCube::tr("Το άθροισμα της σύνοψης «%1» ξεπερνά το εύρος των ακεραίων (%2 έως %3)")
-        .arg(summary)
-        .arg(lowest)
-        .arg(highest);
+    return { QStringLiteral("The sum of the summary \"%1\" exceeds the integer range (%2 to %3)")
+                 .arg(summary)
+                 .arg(lowest)
+                 .arg(highest),
+        { QT_TRANSLATE_NOOP(
+              "TErrorTexts", "Το άθροισμα της σύνοψης «%1» ξεπερνά το εύρος των ακεραίων (%2 έως %3)"),
+            { summary, QString::number(lowest), QString::number(highest) } } };
 }

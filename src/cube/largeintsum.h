@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cube/cubefields.h"
+#include "platform/base/errortext.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -55,4 +56,4 @@ qint64 averageToLargeInt(double average);
 bool formulaToLargeInt(long double value, qint64 *cell);
 
 // The failure of a build whose sum of the summary does not fit in its cell.
-QString largeSumOverflowMessage(const QString &summary);
+TProblem largeSumOverflow(const QString &summary);

@@ -5,6 +5,7 @@
 #include "platform/base/parallel.h"
 #include "platform/table/bulkfill.h"
 #include "platform/table/namelist.h"
+#include "source/rowsource.h"
 #include "source/valuetext.h"
 
 #include <QDate>
@@ -206,8 +207,8 @@ public:
         m_part.setNull(m_column, row);
     }
 
-    // Empty text when the value is written; otherwise what is wrong with it.
-    QString write(int row, std::string_view text)
+    // Empty when the value is written; otherwise what is wrong with it.
+    TProblem write(int row, std::string_view text)
     {
         switch (m_kind) {
         case TColumnKind::String: {
@@ -218,11 +219,9 @@ public:
             }
             QString value;
             if (!decodeUtf8(text, &value))
-                return QStringLiteral("the text is not valid UTF-8");
+                return invalidUtf8();
             if (m_def.size > 0 && value.size() > m_def.size)
-                return QStringLiteral("a text of %1 characters is longer than the column's size %2")
-                    .arg(value.size())
-                    .arg(m_def.size);
+                return textTooLong(value.size(), m_def.size);
             const quint32 code = m_part.addText(m_column, value);
             m_codes.emplace(text, code);
             m_part.codes(m_column)[row] = code;
@@ -231,11 +230,11 @@ public:
         case TColumnKind::Integer: {
             qint64 value = 0;
             if (!parseInt64(text, &value))
-                return QStringLiteral("\"%1\" is not a whole number").arg(shownValue(text));
+                return { QStringLiteral("\"%1\" is not a whole number").arg(shownValue(text)),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "το «%1» δεν είναι ακέραιος αριθμός"),
+                        { shownValue(text) } } };
             if (!integerFits(m_def.dataType, value))
-                return QStringLiteral("%1 is out of range for %2")
-                    .arg(value)
-                    .arg(fieldTypeName(m_def.dataType));
+                return outOfRange(value, m_def.dataType);
             if (m_wide)
                 m_part.int64s(m_column)[row] = value;
             else
@@ -245,15 +244,20 @@ public:
         case TColumnKind::Boolean: {
             bool value = false;
             if (!parseBoolean(text, &value))
-                return QStringLiteral("\"%1\" is not true or false").arg(shownValue(text));
+                return { QStringLiteral("\"%1\" is not true or false").arg(shownValue(text)),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "το «%1» δεν είναι true ή false"),
+                        { shownValue(text) } } };
             m_part.int32s(m_column)[row] = value ? 1 : 0;
             return {};
         }
         case TColumnKind::Real: {
             double value = 0;
             if (!parseDouble(text, &value))
-                return QStringLiteral("\"%1\" is not a number (the decimal point is \".\")")
-                    .arg(shownValue(text));
+                return { QStringLiteral("\"%1\" is not a number (the decimal point is \".\")")
+                             .arg(shownValue(text)),
+                    { QT_TRANSLATE_NOOP(
+                          "TErrorTexts", "το «%1» δεν είναι αριθμός (η υποδιαστολή είναι η τελεία «.»)"),
+                        { shownValue(text) } } };
             m_part.reals(m_column)[row] = value;
             return {};
         }
@@ -263,18 +267,27 @@ public:
                 const char *form = m_def.dataType == ftDate ? "YYYY-MM-DD"
                     : m_def.dataType == ftTime              ? "HH:MM[:SS[.zzz]]"
                                                             : "YYYY-MM-DD[THH:MM[:SS[.zzz]]]";
-                return QStringLiteral("\"%1\" is not a valid %2 (%3)")
-                    .arg(shownValue(text),
-                        m_def.dataType == ftDate       ? QStringLiteral("date")
-                            : m_def.dataType == ftTime ? QStringLiteral("time")
-                                                       : QStringLiteral("date and time"),
-                        QLatin1String(form));
+                if (m_def.dataType == ftDate)
+                    return { QStringLiteral("\"%1\" is not a valid date (%2)")
+                                 .arg(shownValue(text), QLatin1String(form)),
+                        { QT_TRANSLATE_NOOP("TErrorTexts", "το «%1» δεν είναι έγκυρη ημερομηνία (%2)"),
+                            { shownValue(text), QLatin1String(form) } } };
+                if (m_def.dataType == ftTime)
+                    return { QStringLiteral("\"%1\" is not a valid time (%2)")
+                                 .arg(shownValue(text), QLatin1String(form)),
+                        { QT_TRANSLATE_NOOP("TErrorTexts", "το «%1» δεν είναι έγκυρη ώρα (%2)"),
+                            { shownValue(text), QLatin1String(form) } } };
+                return { QStringLiteral("\"%1\" is not a valid date and time (%2)")
+                             .arg(shownValue(text), QLatin1String(form)),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "το «%1» δεν είναι έγκυρη ημερομηνία και ώρα (%2)"),
+                        { shownValue(text), QLatin1String(form) } } };
             }
             m_part.int64s(m_column)[row] = stamp;
             return {};
         }
         }
-        return QStringLiteral("the column's type cannot hold values");
+        return { QStringLiteral("the column's type cannot hold values"),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "ο τύπος της στήλης δεν μπορεί να έχει τιμές"), {} } };
     }
 
 private:
@@ -386,28 +399,40 @@ void importCsv(
     const QString &fileName, const QByteArray &bytes, const QList<TFieldDef> &columns, TMemTable &table)
 {
     const std::string_view all(bytes.constData(), std::size_t(bytes.size()));
-    const auto fail = [&fileName](qint64 line, const QString &what) {
-        throw EZyrError(QStringLiteral("%1: line %2: %3").arg(fileName).arg(line).arg(what));
+    const auto fail = [&fileName](qint64 line, const TProblem &what) {
+        throwProblem(what.within(QStringLiteral("%1: line %2: %3"),
+            QT_TRANSLATE_NOOP("TErrorTexts", "%1: γραμμή %2: %3"), { fileName, QString::number(line) }));
     };
 
     // The header names the columns in order.
     std::vector<TCsvField> fields;
     TCsvTokenizer headerReader(fileName, all);
     if (!headerReader.next(fields))
-        fail(1, QStringLiteral("the file is empty; it needs a header row naming the columns"));
+        fail(1,
+            { QStringLiteral("the file is empty; it needs a header row naming the columns"),
+                { QT_TRANSLATE_NOOP("TErrorTexts",
+                      "το αρχείο είναι κενό· χρειάζεται μια γραμμή επικεφαλίδας με τα ονόματα των στηλών"),
+                    {} } });
     QStringList header;
     for (const TCsvField &f : fields) {
         header << QString::fromUtf8(f.text.data(), qsizetype(f.text.size()));
         if (!fitsNameList(header.last()))
-            fail(1, QStringLiteral("column %1: %2").arg(header.size()).arg(nameListProblem(header.last())));
+            fail(1,
+                { QStringLiteral("column %1: %2").arg(header.size()).arg(nameListProblem(header.last())),
+                    { QT_TRANSLATE_NOOP("TErrorTexts",
+                          "στήλη %1: το όνομα «%2» έχει «;», που χωρίζει τα ονόματα στις λίστες ονομάτων"),
+                        { QString::number(header.size()), header.last() } } });
     }
     QStringList expected;
     for (const TFieldDef &def : columns)
         expected << def.name;
     if (header != expected)
         fail(1,
-            QStringLiteral("the header row names the columns \"%1\"; the definition's Columns are \"%2\"")
-                .arg(header.join(QLatin1Char(',')), expected.join(QLatin1Char(','))));
+            { QStringLiteral("the header row names the columns \"%1\"; the definition's Columns are \"%2\"")
+                    .arg(header.join(QLatin1Char(',')), expected.join(QLatin1Char(','))),
+                { QT_TRANSLATE_NOOP("TErrorTexts",
+                      "η γραμμή επικεφαλίδας ονομάζει τις στήλες «%1»· οι Columns του ορισμού είναι «%2»"),
+                    { header.join(QLatin1Char(',')), expected.join(QLatin1Char(',')) } } });
     const std::string_view records = all.substr(std::size_t(headerReader.position() - all.data()));
     const qint64 recordsLine = headerReader.line();
 
@@ -422,10 +447,14 @@ void importCsv(
         while (tokenizer.next(fields))
             if (qsizetype(fields.size()) != columns.size())
                 fail(tokenizer.recordLine(),
-                    QStringLiteral("%1 fields; the header has %2").arg(fields.size()).arg(columns.size()));
+                    { QStringLiteral("%1 fields; the header has %2").arg(fields.size()).arg(columns.size()),
+                        { QT_TRANSLATE_NOOP("TErrorTexts", "%1 πεδία· η επικεφαλίδα έχει %2"),
+                            { QString::number(fields.size()), QString::number(columns.size()) } } });
         // Unreachable for a segment that failed to count: the tokenizer
         // throws its own error above.
-        fail(recordsLine, QStringLiteral("the records could not be read"));
+        fail(recordsLine,
+            { QStringLiteral("the records could not be read"),
+                { QT_TRANSLATE_NOOP("TErrorTexts", "οι εγγραφές δεν διαβάζονται"), {} } });
     }
     qint64 rows = 0, line = recordsLine;
     for (TSegment &segment : segments) {
@@ -435,7 +464,10 @@ void importCsv(
         line += segment.lines;
     }
     if (rows > std::numeric_limits<int>::max() - 1)
-        fail(1, QStringLiteral("more than %1 rows").arg(std::numeric_limits<int>::max() - 1));
+        fail(1,
+            { QStringLiteral("more than %1 rows").arg(std::numeric_limits<int>::max() - 1),
+                { QT_TRANSLATE_NOOP("TErrorTexts", "περισσότερες από %1 γραμμές"),
+                    { QString::number(std::numeric_limits<int>::max() - 1) } } });
 
     table.setDataNull();
     table.clearFields();
@@ -465,10 +497,12 @@ void importCsv(
                         writers[c].writeNull(r);
                         continue;
                     }
-                    const QString problem = writers[c].write(r, cells[c].text);
+                    const TProblem problem = writers[c].write(r, cells[c].text);
                     if (!problem.isEmpty())
                         fail(tokenizer.recordLine(),
-                            QStringLiteral("column \"%1\": %2").arg(columns.at(int(c)).name, problem));
+                            problem.within(QStringLiteral("column \"%1\": %2"),
+                                QT_TRANSLATE_NOOP("TErrorTexts", "στήλη «%1»: %2"),
+                                { columns.at(int(c)).name }));
                 }
             }
         });

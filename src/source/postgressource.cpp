@@ -115,7 +115,7 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 // A numeric in its binary form (digits of base 10000) as a double, through
 // its decimal text so that it rounds as reading the text would.
-bool numericValue(const char *p, int length, double *out, QString *problem)
+bool numericValue(const char *p, int length, double *out, TProblem *problem)
 {
     if (length < 8)
         return false;
@@ -123,8 +123,12 @@ bool numericValue(const char *p, int length, double *out, QString *problem)
     const int weight = qint16(be16(p + 2));
     const quint16 sign = be16(p + 4);
     if (sign == 0xC000 || sign == 0xD000 || sign == 0xF000) {
-        *problem = sign == 0xC000 ? QStringLiteral("NaN is not a number a cube can hold")
-                                  : QStringLiteral("infinity is not a number a cube can hold");
+        *problem = sign == 0xC000 ? TProblem { QStringLiteral("NaN is not a number a cube can hold"),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "το NaN δεν είναι αριθμός που δέχεται ένας κύβος"), {} } }
+                                  : TProblem { QStringLiteral("infinity is not a number a cube can hold"),
+                                        { QT_TRANSLATE_NOOP("TErrorTexts",
+                                              "το άπειρο δεν είναι αριθμός που δέχεται ένας κύβος"),
+                                            {} } };
         return false;
     }
     if (digits < 0 || length < 8 + 2 * digits)
@@ -143,15 +147,23 @@ bool numericValue(const char *p, int length, double *out, QString *problem)
     return result.ec == std::errc();
 }
 
-// Writes one value in the server's binary form into the filler; an error
-// text when it cannot be taken.
-QString setCell(TTableFiller &filler, int c, unsigned oid, const char *p, int length)
+TProblem dateOutOfRange()
 {
-    QString problem;
+    return { QStringLiteral("the date is outside the years 1 to 9999"),
+        { QT_TRANSLATE_NOOP("TErrorTexts", "η ημερομηνία είναι έξω από τα έτη 1 έως 9999"), {} } };
+}
+
+// Writes one value in the server's binary form into the filler; a problem
+// when it cannot be taken.
+TProblem setCell(TTableFiller &filler, int c, unsigned oid, const char *p, int length)
+{
+    TProblem problem;
     const auto need = [&](int bytes) {
         if (length == bytes)
             return true;
-        problem = QStringLiteral("a value of %1 bytes where %2 are expected").arg(length).arg(bytes);
+        problem = { QStringLiteral("a value of %1 bytes where %2 are expected").arg(length).arg(bytes),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "μια τιμή %1 byte όπου αναμένονται %2"),
+                { QString::number(length), QString::number(bytes) } } };
         return false;
     };
     switch (oid) {
@@ -197,7 +209,8 @@ QString setCell(TTableFiller &filler, int c, unsigned oid, const char *p, int le
         if (numericValue(p, length, &value, &problem))
             filler.setReal(c, value);
         else if (problem.isEmpty())
-            problem = QStringLiteral("a numeric value that cannot be read");
+            problem = { QStringLiteral("a numeric value that cannot be read"),
+                { QT_TRANSLATE_NOOP("TErrorTexts", "μια τιμή numeric που δεν διαβάζεται"), {} } };
         break;
     }
     case oidDate:
@@ -205,7 +218,7 @@ QString setCell(TTableFiller &filler, int c, unsigned oid, const char *p, int le
             const qint32 days = qint32(be32(p));
             const qint64 stamp = (days + epochDays) * msPerDay;
             if (!isDateStampInRange(stamp))
-                problem = QStringLiteral("the date is outside the years 1 to 9999");
+                problem = dateOutOfRange();
             else
                 filler.setStamp(c, stamp);
         }
@@ -219,7 +232,8 @@ QString setCell(TTableFiller &filler, int c, unsigned oid, const char *p, int le
         if (need(8)) {
             const qint64 micro = qint64(be64(p));
             if (micro == std::numeric_limits<qint64>::max() || micro == std::numeric_limits<qint64>::min()) {
-                problem = QStringLiteral("an infinite date and time");
+                problem = { QStringLiteral("an infinite date and time"),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "μια άπειρη ημερομηνία και ώρα"), {} } };
                 break;
             }
             qint64 stamp = floorDiv(micro, 1000) + epochDays * msPerDay;
@@ -228,7 +242,7 @@ QString setCell(TTableFiller &filler, int c, unsigned oid, const char *p, int le
                 stamp
                     = dateTimeToStamp(QDateTime::fromMSecsSinceEpoch(stamp, QTimeZone::utc()).toLocalTime());
             if (!isDateStampInRange(stamp))
-                problem = QStringLiteral("the date is outside the years 1 to 9999");
+                problem = dateOutOfRange();
             else
                 filler.setStamp(c, stamp);
         }
@@ -433,18 +447,14 @@ QList<TFieldDef> TPostgresConnection::describe(
     QSet<QString> names;
     typeIds->clear();
     const int count = PQnfields(description);
-    QString problem;
+    TProblem problem;
     for (int c = 0; c < count && problem.isEmpty(); ++c) {
         TFieldDef def;
         def.name = QString::fromUtf8(PQfname(description, c)).trimmed();
         const unsigned oid = PQftype(description, c);
         def.dataType = postgresType(oid);
         if (def.name.isEmpty() || names.contains(fieldNameKey(def.name))) {
-            problem = QStringLiteral("column %1 of the query: %2; name it in the query (... AS name)")
-                          .arg(c + 1)
-                          .arg(def.name.isEmpty()
-                                  ? QStringLiteral("it has no name")
-                                  : QStringLiteral("\"%1\" names another column too").arg(def.name));
+            problem = unnamedColumn(c, def.name);
         } else if (def.dataType == ftUnknown) {
             // The type's own name, from the server.
             const QByteArray id = QByteArray::number(oid);
@@ -455,9 +465,7 @@ QList<TFieldDef> TPostgresConnection::describe(
                 ? QString::fromUtf8(PQgetvalue(named, 0, 0))
                 : QStringLiteral("type %1").arg(oid);
             PQclear(named);
-            problem = QStringLiteral("column \"%1\" is of type %2, which a cube cannot hold; cast it in the "
-                                     "query, e.g. %1::text")
-                          .arg(def.name, type);
+            problem = unheldType(def.name, type, def.name + QStringLiteral("::text"));
         }
         names.insert(fieldNameKey(def.name));
         typeIds->push_back(oid);
@@ -465,7 +473,8 @@ QList<TFieldDef> TPostgresConnection::describe(
     }
     PQclear(description);
     if (!problem.isEmpty())
-        throw EZyrError(QStringLiteral("%1: %2").arg(m_context, problem));
+        throwProblem(problem.within(
+            QStringLiteral("%1: %2"), QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2"), { m_context }));
     if (columns.isEmpty())
         throw EZyrError(QStringLiteral("%1: %2: the statement gives no columns").arg(m_context, step));
     return columns;
@@ -508,11 +517,10 @@ bool TPostgresConnection::fillRows(
     pg_result *batch, const std::vector<unsigned> &typeIds, TTableFiller &filler, const QString &step)
 {
     const int count = int(typeIds.size());
-    const auto failValue = [&](int c, const QString &problem) {
-        throw EZyrError(QStringLiteral("%1: row %2, column \"%3\": %4")
-                            .arg(m_context)
-                            .arg(filler.rows() + 1)
-                            .arg(filler.column(c).name, problem));
+    const auto failValue = [&](int c, const TProblem &problem) {
+        throwProblem(problem.within(QStringLiteral("%1: row %2, column \"%3\": %4"),
+            QT_TRANSLATE_NOOP("TErrorTexts", "%1: γραμμή %2, στήλη «%3»: %4"),
+            { m_context, QString::number(filler.rows() + 1), filler.column(c).name }));
     };
     bool more = true;
     if (PQnfields(batch) != count)
@@ -527,7 +535,7 @@ bool TPostgresConnection::fillRows(
                 filler.setNull(c);
                 continue;
             }
-            const QString problem
+            const TProblem problem
                 = setCell(filler, c, typeIds[size_t(c)], PQgetvalue(batch, r, c), PQgetlength(batch, r, c));
             if (!problem.isEmpty())
                 failValue(c, problem);
@@ -651,12 +659,11 @@ void TPostgresConnection::copyRows(
             filler.setNull(c);
             return;
         }
-        const QString problem = setCell(filler, c, typeIds[size_t(c)], value, length);
+        const TProblem problem = setCell(filler, c, typeIds[size_t(c)], value, length);
         if (!problem.isEmpty())
-            throw EZyrError(QStringLiteral("%1: row %2, column \"%3\": %4")
-                                .arg(m_context)
-                                .arg(filler.rows() + 1)
-                                .arg(filler.column(c).name, problem));
+            throwProblem(problem.within(QStringLiteral("%1: row %2, column \"%3\": %4"),
+                QT_TRANSLATE_NOOP("TErrorTexts", "%1: γραμμή %2, στήλη «%3»: %4"),
+                { m_context, QString::number(filler.rows() + 1), filler.column(c).name }));
     };
     const auto endRow = [&] {
         if (more)

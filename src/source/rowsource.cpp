@@ -72,18 +72,70 @@ TTableFiller::~TTableFiller()
     }
 }
 
-QString TTableFiller::setInteger(int c, qint64 value)
+TProblem outOfRange(qint64 value, TFieldType type)
+{
+    return { QStringLiteral("%1 is out of range for %2").arg(value).arg(fieldTypeName(type)),
+        { QT_TRANSLATE_NOOP("TErrorTexts", "το %1 είναι εκτός των ορίων του τύπου %2"),
+            { QString::number(value), fieldTypeName(type) } } };
+}
+
+TProblem invalidUtf8()
+{
+    return { QStringLiteral("the text is not valid UTF-8"),
+        { QT_TRANSLATE_NOOP("TErrorTexts", "το κείμενο δεν είναι έγκυρο UTF-8"), {} } };
+}
+
+TProblem textTooLong(qsizetype length, int size)
+{
+    return {
+        QStringLiteral("a text of %1 characters is longer than the column's size %2").arg(length).arg(size),
+        { QT_TRANSLATE_NOOP(
+              "TErrorTexts", "ένα κείμενο %1 χαρακτήρων είναι μεγαλύτερο από το μέγεθος %2 της στήλης"),
+            { QString::number(length), QString::number(size) } }
+    };
+}
+
+TProblem unnamedColumn(int c, const QString &name)
+{
+    if (name.isEmpty())
+        return { QStringLiteral("column %1 of the query: it has no name; name it in the query (... AS name)")
+                     .arg(c + 1),
+            { QT_TRANSLATE_NOOP("TErrorTexts",
+                  "η στήλη %1 του ερωτήματος δεν έχει όνομα· δώστε της όνομα στο ερώτημα (... AS όνομα)"),
+                { QString::number(c + 1) } } };
+    return { QStringLiteral("column %1 of the query: \"%2\" names another column too; name it in the query "
+                            "(... AS name)")
+                 .arg(c + 1)
+                 .arg(name),
+        { QT_TRANSLATE_NOOP("TErrorTexts",
+              "στήλη %1 του ερωτήματος: το «%2» ονομάζει και άλλη στήλη· δώστε της όνομα στο ερώτημα (... AS "
+              "όνομα)"),
+            { QString::number(c + 1), name } } };
+}
+
+TProblem unheldType(const QString &name, const QString &type, const QString &cast)
+{
+    return { QStringLiteral(
+                 "column \"%1\" is of type %2, which a cube cannot hold; cast it in the query, e.g. %3")
+                 .arg(name, type, cast),
+        { QT_TRANSLATE_NOOP("TErrorTexts",
+              "η στήλη «%1» είναι τύπου %2, που δεν τον δέχεται ένας κύβος· μετατρέψτε τη στο ερώτημα, π.χ. "
+              "%3"),
+            { name, type, cast } } };
+}
+
+TProblem TTableFiller::setInteger(int c, qint64 value)
 {
     const TFieldDef &def = m_defs[size_t(c)];
     if (m_kinds[size_t(c)] == TColumnKind::Integer && !valuetext::integerFits(def.dataType, value))
-        return QStringLiteral("%1 is out of range for %2").arg(value).arg(fieldTypeName(def.dataType));
+        return outOfRange(value, def.dataType);
     if (m_kinds[size_t(c)] == TColumnKind::Boolean)
         value = value != 0;
     m_cells[size_t(c)].ints[size_t(m_row)] = value;
     return {};
 }
 
-QString TTableFiller::setText(int c, std::string_view utf8)
+TProblem TTableFiller::setText(int c, std::string_view utf8)
 {
     TCells &cells = m_cells[size_t(c)];
     // Most text columns of a cube repeat a few values.
@@ -94,12 +146,10 @@ QString TTableFiller::setText(int c, std::string_view utf8)
     }
     QString text;
     if (!valuetext::decodeUtf8(utf8, &text))
-        return QStringLiteral("the text is not valid UTF-8");
+        return invalidUtf8();
     const int size = m_defs[size_t(c)].size;
     if (size > 0 && text.size() > size)
-        return QStringLiteral("a text of %1 characters is longer than the column's size %2")
-            .arg(text.size())
-            .arg(size);
+        return textTooLong(text.size(), size);
     const quint32 code = m_table.stringCode(c, text);
     cells.codes[size_t(m_row)] = code;
     if (cells.known.size() < knownTexts)

@@ -6,6 +6,7 @@
 // written into the table as it comes and never held a second time.
 
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/table/memtable.h"
 
 #include <QList>
@@ -73,13 +74,13 @@ public:
 
     void setNull(int c) { m_cells[size_t(c)].nulls[size_t(m_row)] = 1; }
     // Integer and boolean columns: the value is checked against the type.
-    // An error text for a value that does not fit, otherwise empty.
-    QString setInteger(int c, qint64 value);
+    // What is wrong with a value that does not fit, otherwise empty.
+    TProblem setInteger(int c, qint64 value);
     void setReal(int c, double value) { m_cells[size_t(c)].reals[size_t(m_row)] = value; }
     void setStamp(int c, qint64 stamp) { m_cells[size_t(c)].ints[size_t(m_row)] = stamp; }
-    // Text columns: UTF-8. An error text when it is not valid UTF-8 or longer
+    // Text columns: UTF-8. A problem when it is not valid UTF-8 or longer
     // than the column's size.
-    QString setText(int c, std::string_view utf8);
+    TProblem setText(int c, std::string_view utf8);
 
     // Ends the row; false when the row limit is reached. Reports progress and
     // throws ESourceCancelled when the reader is told to stop.
@@ -125,6 +126,16 @@ private:
 // A reader's step ("connecting", "preparing the query", "reading the rows",
 // "opening") as the interface names it; another step as it is.
 QString sourceStepText(const QString &step);
+
+// The problems of values that every reader finds alike.
+TProblem outOfRange(qint64 value, TFieldType type);
+TProblem invalidUtf8();
+TProblem textTooLong(qsizetype length, int size);
+// Column c (from 0) of a query without a name, or with one an earlier
+// column has.
+TProblem unnamedColumn(int c, const QString &name);
+// A column of a type no cube holds; cast: how the query would convert it.
+TProblem unheldType(const QString &name, const QString &type, const QString &cast);
 
 // Columns given by a definition for a source's columns: the same names
 // (ignoring case) and types in the same order, sizes free. Throws EZyrError

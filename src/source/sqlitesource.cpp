@@ -193,21 +193,18 @@ QList<TFieldDef> TSqliteSource::columns(const TReadControl &control)
         TFieldDef def;
         def.name = QString::fromUtf8(sqlite3_column_name(m_statement, c)).trimmed();
         if (def.name.isEmpty() || names.contains(fieldNameKey(def.name)))
-            throw EZyrError(
-                QStringLiteral("%1: column %2 of the query: %3; name it in the query (... AS name)")
-                    .arg(description())
-                    .arg(c + 1)
-                    .arg(def.name.isEmpty()
-                            ? QStringLiteral("it has no name")
-                            : QStringLiteral("\"%1\" names another column too").arg(def.name)));
+            throwProblem(unnamedColumn(c, def.name)
+                             .within(QStringLiteral("%1: %2"), QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2"),
+                                 { description() }));
         names.insert(fieldNameKey(def.name));
         const char *declared = sqlite3_column_decltype(m_statement, c);
         if (declared && *declared) {
             def.dataType = sqliteDeclaredType(QString::fromUtf8(declared));
             if (def.dataType == ftUnknown)
-                throw EZyrError(QStringLiteral("%1: column \"%2\" is of type %3, which a cube cannot hold; "
-                                               "cast it in the query, e.g. CAST(%2 AS TEXT)")
-                                    .arg(description(), def.name, QString::fromUtf8(declared)));
+                throwProblem(unheldType(
+                    def.name, QString::fromUtf8(declared), QStringLiteral("CAST(%1 AS TEXT)").arg(def.name))
+                                 .within(QStringLiteral("%1: %2"), QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2"),
+                                     { description() }));
         } else {
             undeclared << c;
         }
@@ -239,15 +236,22 @@ QList<TFieldDef> TSqliteSource::columns(const TReadControl &control)
                 }
         if (step != SQLITE_DONE) {
             if (progress.state().cancelled)
-                throw ESourceCancelled(QStringLiteral("%1: the read was cancelled").arg(description()));
+                throw ETranslated<ESourceCancelled>(
+                    QStringLiteral("%1: the read was cancelled").arg(description()),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "%1: η ανάγνωση ακυρώθηκε"), { description() } });
             fail(QStringLiteral("reading the rows"));
         }
         for (int c : std::as_const(undeclared)) {
             if (seen[size_t(c)].blob)
-                throw EZyrError(
+                throw ETranslated<EZyrError>(
                     QStringLiteral("%1: column \"%2\" holds binary values, which a cube cannot hold; "
                                    "cast it in the query, e.g. CAST(%2 AS TEXT)")
-                        .arg(description(), columns[c].name));
+                        .arg(description(), columns[c].name),
+                    { QT_TRANSLATE_NOOP("TErrorTexts",
+                          "%1: η στήλη «%2» έχει δυαδικές τιμές, που δεν τις δέχεται ένας κύβος· μετατρέψτε "
+                          "τη "
+                          "στο ερώτημα, π.χ. CAST(%2 AS TEXT)"),
+                        { description(), columns[c].name } });
             columns[c].dataType = seen[size_t(c)].type();
         }
     }
@@ -263,11 +267,10 @@ void TSqliteSource::read(const QList<TFieldDef> &columns, TMemTable &table, cons
     TProgressHandler progress(m_db, control);
     const auto reset = qScopeGuard([this] { sqlite3_reset(m_statement); });
     const int count = int(columns.size());
-    const auto failValue = [&](int c, const QString &problem) {
-        throw EZyrError(QStringLiteral("%1: row %2, column \"%3\": %4")
-                            .arg(description())
-                            .arg(filler.rows() + 1)
-                            .arg(columns[c].name, problem));
+    const auto failValue = [&](int c, const TProblem &problem) {
+        throwProblem(problem.within(QStringLiteral("%1: row %2, column \"%3\": %4"),
+            QT_TRANSLATE_NOOP("TErrorTexts", "%1: γραμμή %2, στήλη «%3»: %4"),
+            { description(), QString::number(filler.rows() + 1), columns[c].name }));
     };
     const auto textOf = [&](int c) {
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, c));
@@ -283,7 +286,9 @@ void TSqliteSource::read(const QList<TFieldDef> &columns, TMemTable &table, cons
             break;
         if (step != SQLITE_ROW) {
             if (progress.state().cancelled)
-                throw ESourceCancelled(QStringLiteral("%1: the read was cancelled").arg(description()));
+                throw ETranslated<ESourceCancelled>(
+                    QStringLiteral("%1: the read was cancelled").arg(description()),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "%1: η ανάγνωση ακυρώθηκε"), { description() } });
             fail(QStringLiteral("reading the rows"));
         }
         for (int c = 0; c < count; ++c) {
@@ -293,7 +298,7 @@ void TSqliteSource::read(const QList<TFieldDef> &columns, TMemTable &table, cons
                 continue;
             }
             const TFieldType type = columns[c].dataType;
-            QString problem;
+            TProblem problem;
             switch (kinds[size_t(c)]) {
             case TColumnKind::String:
                 problem = filler.setText(c, textOf(c));
@@ -307,7 +312,9 @@ void TSqliteSource::read(const QList<TFieldDef> &columns, TMemTable &table, cons
                 } else if (storage == SQLITE_FLOAT) {
                     const double real = sqlite3_column_double(m_statement, c);
                     if (real != std::trunc(real) || std::abs(real) > 9.0e18) {
-                        problem = QStringLiteral("%1 is not a whole number").arg(real);
+                        problem = { QStringLiteral("%1 is not a whole number").arg(real),
+                            { QT_TRANSLATE_NOOP("TErrorTexts", "το %1 δεν είναι ακέραιος αριθμός"),
+                                { QString::number(real, 'g', QLocale::FloatingPointShortest) } } };
                         break;
                     }
                     value = qint64(real);
@@ -315,10 +322,16 @@ void TSqliteSource::read(const QList<TFieldDef> &columns, TMemTable &table, cons
                     && valuetext::parseBoolean(textOf(c), &flag)) {
                     value = flag;
                 } else if (!(storage == SQLITE_TEXT && valuetext::parseInt64(textOf(c), &value))) {
-                    problem
-                        = QStringLiteral("a %1 value where %2 is declared")
-                              .arg(storage == SQLITE_BLOB ? QStringLiteral("binary") : QStringLiteral("text"),
-                                  fieldTypeName(type));
+                    problem = storage == SQLITE_BLOB
+                        ? TProblem { QStringLiteral("a binary value where %1 is declared")
+                                         .arg(fieldTypeName(type)),
+                              { QT_TRANSLATE_NOOP("TErrorTexts", "μια δυαδική τιμή όπου δηλώνεται %1"),
+                                  { fieldTypeName(type) } } }
+                        : TProblem {
+                              QStringLiteral("a text value where %1 is declared").arg(fieldTypeName(type)),
+                              { QT_TRANSLATE_NOOP("TErrorTexts", "ένα κείμενο όπου δηλώνεται %1"),
+                                  { fieldTypeName(type) } }
+                          };
                     break;
                 }
                 problem = filler.setInteger(c, value);
@@ -329,7 +342,10 @@ void TSqliteSource::read(const QList<TFieldDef> &columns, TMemTable &table, cons
                 if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
                     value = sqlite3_column_double(m_statement, c);
                 else if (!(storage == SQLITE_TEXT && valuetext::parseDouble(textOf(c), &value)))
-                    problem = QStringLiteral("a text or binary value where a number is declared");
+                    problem = { QStringLiteral("a text or binary value where a number is declared"),
+                        { QT_TRANSLATE_NOOP(
+                              "TErrorTexts", "ένα κείμενο ή μια δυαδική τιμή όπου δηλώνεται αριθμός"),
+                            {} } };
                 if (problem.isEmpty())
                     filler.setReal(c, value);
                 break;
@@ -337,9 +353,14 @@ void TSqliteSource::read(const QList<TFieldDef> &columns, TMemTable &table, cons
             case TColumnKind::DateTime: {
                 qint64 stamp = 0;
                 if (storage != SQLITE_TEXT || !valuetext::parseStampOf(type, textOf(c), &stamp)) {
-                    problem = QStringLiteral("\"%1\" is not a %2 in ISO 8601 form (convert it in the query "
-                                             "with date(), time() or datetime())")
-                                  .arg(QString::fromUtf8(textOf(c).substr(0, 40)), fieldTypeName(type));
+                    const QString shown = QString::fromUtf8(textOf(c).substr(0, 40));
+                    problem = { QStringLiteral("\"%1\" is not a %2 in ISO 8601 form (convert it in the query "
+                                               "with date(), time() or datetime())")
+                                    .arg(shown, fieldTypeName(type)),
+                        { QT_TRANSLATE_NOOP("TErrorTexts",
+                              "το «%1» δεν είναι %2 σε μορφή ISO 8601 (μετατρέψτε το στο ερώτημα με date(), "
+                              "time() ή datetime())"),
+                            { shown, fieldTypeName(type) } } };
                     break;
                 }
                 filler.setStamp(c, stamp);

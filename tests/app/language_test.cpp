@@ -1,8 +1,14 @@
 #include "app/language.h"
+#include "browser/model/browserfile.h"
+#include "browser/model/browserformat.h"
+#include "cube/livecubefile.h"
 #include "platform/base/error.h"
 #include "platform/base/inputfile.h"
+#include "platform/table/memtable.h"
 #include "platform/widgets/dialogs.h"
 #include "printview/model/printfile.h"
+#include "source/csvimport.h"
+#include "source/sqlitesource.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +121,16 @@ TEST(Language, ReadErrorsOfFilesSpeakTheInterfacesLanguage)
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"φάκελος.prt"_s);
     ASSERT_TRUE(QDir().mkpath(folder));
+    const QString notBrowser = dir.filePath(u"όχι.pbw"_s);
+    const QString database = dir.filePath(u"κενή.db"_s);
+    for (const QString &name : { notBrowser, database }) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name == notBrowser ? QByteArray(300, 'x') : QByteArray());
+    }
+    const QString sqlite = u"SQLite database %1"_s.arg(database);
+    const QString csv = u"ποσά.csv"_s, live = u"ζωντανός.qmc"_s;
+    const QByteArray browserHeader = QByteArray(pbw::signature).leftJustified(pbw::headerSize, '\0');
     struct Case {
         const char *what;
         std::function<void()> read;
@@ -129,6 +145,42 @@ TEST(Language, ReadErrorsOfFilesSpeakTheInterfacesLanguage)
             u"The print file %1 is not a regular file"_s.arg(folder),
             u"Το αρχείο εκτύπωσης %1 δεν είναι κανονικό αρχείο"_s.arg(folder),
             u"The print file %1 is not a regular file"_s.arg(folder) },
+        { "a CSV value that does not fit its column",
+            [&] {
+                TMemTable table;
+                importCsv(csv, "n\n7\nεπτά\n", { { u"n"_s, ftInteger } }, table);
+            },
+            u"%1: line 3: column \"n\": \"επτά\" is not a whole number"_s.arg(csv),
+            u"%1: γραμμή 3: στήλη «n»: το «επτά» δεν είναι ακέραιος αριθμός"_s.arg(csv),
+            u"%1: line 3: column \"n\": \"επτά\" is not a whole number"_s.arg(csv) },
+        { "a query naming two columns alike",
+            [&] { TSqliteSource(database, u"SELECT 1 AS a, 2 AS A"_s).columns({}); },
+            u"%1: column 2 of the query: \"A\" names another column too; name it in the query (... AS name)"_s
+                .arg(sqlite),
+            u"%1: στήλη 2 του ερωτήματος: το «A» ονομάζει και άλλη στήλη· δώστε της όνομα στο ερώτημα (... AS όνομα)"_s
+                .arg(sqlite),
+            u"%1: column 2 of the query: \"A\" names another column too; name it in the query (... AS name)"_s
+                .arg(sqlite) },
+        { "a live cube file without a query",
+            [&] {
+                parseLiveCubeFile(R"({"Format": "zyr-live-cube", "Version": 1, "Definition": {},
+                                      "Source": {"Url": "postgresql://h/d"}})",
+                    live);
+            },
+            u"%1: Source.Query: missing"_s.arg(live), u"%1: Source.Query: λείπει"_s.arg(live),
+            u"%1: Source.Query: missing"_s.arg(live) },
+        { "a browser file without the signature", [&] { TBrowserReport().LoadBrowserFile(notBrowser); },
+            u"'%1' is not a browser report file"_s.arg(notBrowser),
+            u"Το '%1' δεν είναι αρχείο browser"_s.arg(notBrowser),
+            u"'%1' is not a browser report file"_s.arg(notBrowser) },
+        { "a browser file cut inside a length",
+            [&] { TBrowserReport().LoadBrowserBytes(browserHeader + "xy", notBrowser); },
+            u"%1: offset 256: level 0: the file ends inside the data block length (2 bytes left)"_s.arg(
+                notBrowser),
+            u"%1: θέση 256: επίπεδο 0: το αρχείο τελειώνει μέσα στο μήκος του μπλοκ δεδομένων (μένουν 2 byte)"_s
+                .arg(notBrowser),
+            u"%1: offset 256: level 0: the file ends inside the data block length (2 bytes left)"_s.arg(
+                notBrowser) },
     };
     const auto caught = [](const Case &c, QString *english) {
         try {

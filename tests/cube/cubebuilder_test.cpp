@@ -6,6 +6,7 @@
 #include "cube/cubebuilderorder.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 
 #include <gtest/gtest.h>
 
@@ -347,8 +348,8 @@ TEST(CubeBuilder, LargeIntegerSumsAreExactOrFailTheBuild)
 {
     constexpr qint64 unit = 9007199254740993; // 2^53 + 1: no double holds it
     constexpr int rows = 3000; // in three groups; the last row is in group 2
-    const QString message = u"Το άθροισμα της σύνοψης «Big» ξεπερνά το εύρος των ακεραίων "
-                            "(-9223372036854775808 έως 9223372036854775807)"_s;
+    const QString message = u"The sum of the summary \"Big\" exceeds the integer range "
+                            "(-9223372036854775808 to 9223372036854775807)"_s;
     struct Path {
         const char *name;
         bool watchRows;
@@ -403,6 +404,10 @@ TEST(CubeBuilder, LargeIntegerSumsAreExactOrFailTheBuild)
                 cube.SetDecisionDataset(source.get());
             } catch (const EZyrError &e) {
                 error = e.message();
+                // The viewer's words for it.
+                EXPECT_EQ(interfaceMessage(e),
+                    u"Το άθροισμα της σύνοψης «Big» ξεπερνά το εύρος των ακεραίων "
+                    "(-9223372036854775808 έως 9223372036854775807)"_s);
             }
             setMinimumSlabRows(0);
             EXPECT_EQ(error.toStdString(), (c.fails ? message : QString()).toStdString());

@@ -74,7 +74,7 @@ constexpr long double twoTo63 = 9223372036854775808.0L;
 
 [[noreturn]] void overflow(const TSummaryField *s)
 {
-    throw EZyrError(largeSumOverflowMessage(s->CubeFieldName()));
+    throwProblem(largeSumOverflow(s->CubeFieldName()));
 }
 
 struct Pass {

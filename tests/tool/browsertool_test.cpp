@@ -201,12 +201,12 @@ TEST_F(BrowserToolTest, DumpAndExportUsageAndLoadErrors)
         { { u"dump-browser"_s, path(u"r.pbw"_s), u"--format"_s, u"csv"_s, u"--level"_s, u"2"_s }, 2,
             "level 2 is out of range" },
         { { u"dump-browser"_s, path(u"r.pbw"_s), u"--level"_s, u"x"_s }, 2, "--level needs" },
-        { { u"dump-browser"_s, path(u"not.pbw"_s) }, 1, "δεν είναι αρχείο browser" },
+        { { u"dump-browser"_s, path(u"not.pbw"_s) }, 1, "is not a browser report file" },
         { { u"export-browser"_s, path(u"r.pbw"_s), u"-o"_s, path(u"r.xls"_s) }, 2,
             "must end in .txt or .xlsx" },
         { { u"export-browser"_s, path(u"r.pbw"_s) }, 2, "expected -o" },
         { { u"export-browser"_s, path(u"not.pbw"_s), u"-o"_s, path(u"r.txt"_s) }, 1,
-            "δεν είναι αρχείο browser" },
+            "is not a browser report file" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(c.arguments.join(u' ')));
@@ -255,7 +255,7 @@ TEST_F(BrowserToolTest, PrintBrowserWritesTheWholeReportAsPdf)
         { { u"print-browser"_s, path(u"r.pbw"_s) }, 2, "expected -o" },
         { { u"print-browser"_s, u"-o"_s, path(u"r.pdf"_s) }, 2, "expected a browser file" },
         { { u"print-browser"_s, path(u"not.pbw"_s), u"-o"_s, path(u"r.pdf"_s) }, 1,
-            "δεν είναι αρχείο browser" },
+            "is not a browser report file" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(c.arguments.join(u' ')));

@@ -166,7 +166,8 @@ TEST_F(MakeCubeTest, DumpCubePrintsLargeIntegerSumsExactly)
         { "next to the limit", "a,9223372036854775806\na,1\nb,-9223372036854775807\n", 0,
             u"G,Big,UniInternalSummaryType\na,9223372036854775807,0\nb,-9223372036854775807,0\nΌλα,0,2\n"_s,
             u"[\"a\",9223372036854775807,0]"_s, {} },
-        { "past the limit", "a,9223372036854775807\na,1\n", 1, {}, {}, u"«Big»"_s },
+        { "past the limit", "a,9223372036854775807\na,1\n", 1, {}, {},
+            u"The sum of the summary \"Big\" exceeds the integer range"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -81,10 +81,14 @@ public:
     {
         if (m_size < pbw::headerSize)
             fail(0,
-                u"the file has %1 bytes, fewer than the %2-byte header"_s.arg(m_size).arg(pbw::headerSize));
+                { u"the file has %1 bytes, fewer than the %2-byte header"_s.arg(m_size).arg(pbw::headerSize),
+                    { QT_TRANSLATE_NOOP(
+                          "TErrorTexts", "το αρχείο έχει %1 byte, λιγότερα από την κεφαλίδα των %2 byte"),
+                        { QString::number(m_size), QString::number(pbw::headerSize) } } });
         const QByteArray header = bytes(pbw::headerSize);
         if (!header.startsWith(pbw::signature))
-            throw EZyrError(TBrowserReport::tr("Το '%1' δεν είναι αρχείο browser").arg(m_fileName));
+            throw ETranslated<EZyrError>(u"'%1' is not a browser report file"_s.arg(m_fileName),
+                { QT_TRANSLATE_NOOP("TErrorTexts", "Το '%1' δεν είναι αρχείο browser"), { m_fileName } });
         const int titleLength = std::min<int>(quint8(header[pbw::titleLengthOffset]), pbw::maxTitleBytes);
         m_out.m_title = decodeCodePage(TCodePage::Cp1253, header.mid(pbw::titleOffset, titleLength));
 
@@ -97,44 +101,61 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(qint64 offset, const QString &what) const
+    [[noreturn]] void fail(qint64 offset, const TProblem &what) const
     {
-        throw EZyrError(u"%1: offset %2: %3"_s.arg(m_fileName).arg(offset).arg(what));
+        throwProblem(what.within(u"%1: offset %2: %3"_s, QT_TRANSLATE_NOOP("TErrorTexts", "%1: θέση %2: %3"),
+            { m_fileName, QString::number(offset) }));
     }
 
     QByteArray bytes(qint64 count)
     {
         QByteArray data = m_in.read(count);
         if (data.size() != count)
-            fail(m_pos, u"cannot read %1 bytes: %2"_s.arg(count).arg(m_in.errorString()));
+            fail(m_pos,
+                { u"cannot read %1 bytes: %2"_s.arg(count).arg(m_in.errorString()),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "δεν διαβάζονται %1 byte: %2"),
+                        { QString::number(count), m_in.errorString() } } });
         m_pos += count;
         return data;
     }
 
-    // A block length: 4 bytes, not negative, not past the end.
-    qint32 length(const QString &what, int level)
+    // A block length: 4 bytes, not negative, not past the end. what: the
+    // block in English; text: the same for the viewer (TErrorTexts).
+    qint32 length(const QString &what, const char *text, int level)
     {
         const qint64 at = m_pos;
+        const QString block = QCoreApplication::translate("TErrorTexts", text);
         if (m_size - m_pos < 4)
             fail(at,
-                u"level %1: the file ends inside the %2 length (%3 bytes left)"_s.arg(level).arg(what).arg(
-                    m_size - m_pos));
+                { u"level %1: the file ends inside the %2 length (%3 bytes left)"_s.arg(level).arg(what).arg(
+                      m_size - m_pos),
+                    { QT_TRANSLATE_NOOP("TErrorTexts",
+                          "επίπεδο %1: το αρχείο τελειώνει μέσα στο μήκος του %2 (μένουν %3 byte)"),
+                        { QString::number(level), block, QString::number(m_size - m_pos) } } });
         const qint32 n = qFromLittleEndian<qint32>(bytes(4).constData());
         if (n < 0 || n > m_size - m_pos)
             fail(at,
-                u"level %1: %2 length %3 is not between 0 and the %4 bytes that remain"_s.arg(level)
-                    .arg(what)
-                    .arg(n)
-                    .arg(m_size - m_pos));
+                { u"level %1: %2 length %3 is not between 0 and the %4 bytes that remain"_s.arg(level)
+                        .arg(what)
+                        .arg(n)
+                        .arg(m_size - m_pos),
+                    { QT_TRANSLATE_NOOP("TErrorTexts",
+                          "επίπεδο %1: το μήκος %3 του %2 δεν είναι από 0 έως τα %4 byte που μένουν"),
+                        { QString::number(level), block, QString::number(n),
+                            QString::number(m_size - m_pos) } } });
         return n;
     }
 
     void readLevel()
     {
         const int k = m_out.LevelCount();
-        const qint32 dataLength = length(u"data block"_s, k);
+        const qint32 dataLength
+            = length(u"data block"_s, QT_TRANSLATE_NOOP("TErrorTexts", "μπλοκ δεδομένων"), k);
         if (dataLength == 0)
-            fail(m_pos - 4, u"level %1: the data block is empty"_s.arg(k));
+            fail(m_pos - 4,
+                { u"level %1: the data block is empty"_s.arg(k),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "επίπεδο %1: το μπλοκ δεδομένων είναι κενό"),
+                        { QString::number(k) } } });
         auto level = std::make_unique<TBrowserLevel>();
         const qint64 dataAt = m_pos;
         {
@@ -145,7 +166,11 @@ private:
             } catch (const EZyrError &e) {
                 if (packet.failed())
                     throw;
-                fail(dataAt, u"level %1: the data block is not a table: %2"_s.arg(k).arg(e.message()));
+                fail(dataAt,
+                    { u"level %1: the data block is not a table: %2"_s.arg(k).arg(e.message()),
+                        { QT_TRANSLATE_NOOP(
+                              "TErrorTexts", "επίπεδο %1: το μπλοκ δεδομένων δεν είναι πίνακας: %2"),
+                            { QString::number(k), interfaceMessage(e) } } });
             }
             m_pos += dataLength;
         }
@@ -153,11 +178,20 @@ private:
         level->m_lidField = table.fieldIndex(u"LID"_s);
         level->m_midField = table.fieldIndex(u"MID"_s);
         if (k > 0 && level->m_midField < 0)
-            fail(dataAt, u"level %1 has no field \"MID\" to link it to level %2"_s.arg(k).arg(k - 1));
+            fail(dataAt,
+                { u"level %1 has no field \"MID\" to link it to level %2"_s.arg(k).arg(k - 1),
+                    { QT_TRANSLATE_NOOP("TErrorTexts",
+                          "το επίπεδο %1 δεν έχει πεδίο «MID» που να το συνδέει με το επίπεδο %2"),
+                        { QString::number(k), QString::number(k - 1) } } });
         if (k > 0 && m_out.Level(k - 1).m_lidField < 0)
-            fail(dataAt, u"level %1 has no field \"LID\" for the details of level %2"_s.arg(k - 1).arg(k));
+            fail(dataAt,
+                { u"level %1 has no field \"LID\" for the details of level %2"_s.arg(k - 1).arg(k),
+                    { QT_TRANSLATE_NOOP("TErrorTexts",
+                          "το επίπεδο %1 δεν έχει πεδίο «LID» για τις λεπτομέρειες του επιπέδου %2"),
+                        { QString::number(k - 1), QString::number(k) } } });
 
-        const qint32 columnLength = length(u"column block"_s, k);
+        const qint32 columnLength
+            = length(u"column block"_s, QT_TRANSLATE_NOOP("TErrorTexts", "μπλοκ στηλών"), k);
         const qint64 columnsAt = m_pos;
         const QByteArray block = bytes(columnLength);
         for (qint32 i = 0; i + pbw::columnRecordSize <= columnLength; i += pbw::columnRecordSize)
@@ -187,10 +221,15 @@ private:
         TMemTable &table = *level.m_table;
         if (r.fieldIndex < 0 || r.fieldIndex >= table.fieldCount())
             fail(at + pbw::fieldIndexOffset,
-                u"level %1, column \"%2\": field index %3 is outside the level's %4 fields"_s.arg(k)
-                    .arg(r.caption)
-                    .arg(r.fieldIndex)
-                    .arg(table.fieldCount()));
+                { u"level %1, column \"%2\": field index %3 is outside the level's %4 fields"_s.arg(k)
+                        .arg(r.caption)
+                        .arg(r.fieldIndex)
+                        .arg(table.fieldCount()),
+                    { QT_TRANSLATE_NOOP("TErrorTexts",
+                          "επίπεδο %1, στήλη «%2»: ο δείκτης πεδίου %3 είναι έξω από τα %4 πεδία του "
+                          "επιπέδου"),
+                        { QString::number(k), r.caption, QString::number(r.fieldIndex),
+                            QString::number(table.fieldCount()) } } });
         TMemField *field = table.field(r.fieldIndex);
         c.fieldName = field->fieldName();
         // Only 8-byte floats take the decimals; currency and decimal fields

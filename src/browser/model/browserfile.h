@@ -88,7 +88,7 @@ public:
 
     // Reads the file and replaces this report with it. Anything wrong throws
     // EZyrError naming the file (and the offset) and leaves this report as it
-    // was; a file without the signature gives "Το '%1' δεν είναι αρχείο browser".
+    // was; a file without the signature gives "'%1' is not a browser report file".
     void LoadBrowserFile(const QString &fileName);
     // The same, from bytes already read; fileName only names them in errors.
     void LoadBrowserBytes(const QByteArray &bytes, const QString &fileName);

@@ -2,11 +2,12 @@
 
 TTranslatedError::~TTranslatedError() = default;
 
-QString TErrorText::translated() const
+namespace {
+
+// Each %n of text replaced by the n-th value at once, so that a value
+// holding "%2" stays as it is.
+QString fillIn(const QString &text, const QStringList &values)
 {
-    if (!source)
-        return {};
-    const QString text = QCoreApplication::translate("TErrorTexts", source);
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -15,8 +16,8 @@ QString TErrorText::translated() const
             int n = 0;
             while (end < text.size() && text[end].isDigit() && n < 100)
                 n = n * 10 + text[end++].digitValue();
-            if (n >= 1 && n <= arguments.size()) {
-                out += arguments[n - 1];
+            if (n >= 1 && n <= values.size()) {
+                out += values[n - 1];
                 i = end - 1;
                 continue;
             }
@@ -24,6 +25,30 @@ QString TErrorText::translated() const
         out += text[i];
     }
     return out;
+}
+
+} // namespace
+
+QString TErrorText::translated() const
+{
+    if (!source)
+        return {};
+    return fillIn(QCoreApplication::translate("TErrorTexts", source), arguments);
+}
+
+TProblem TProblem::within(const QString &outerMessage, const char *outerText, QStringList values) const
+{
+    QStringList englishValues = values;
+    englishValues << message;
+    values << (text.source ? text.translated() : message);
+    return { fillIn(outerMessage, englishValues), { outerText, std::move(values) } };
+}
+
+void throwProblem(const TProblem &problem)
+{
+    if (!problem.text.source)
+        throw EZyrError(problem.message);
+    throw ETranslated<EZyrError>(problem.message, problem.text);
 }
 
 QString interfaceMessage(const std::exception &error)

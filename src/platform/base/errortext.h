@@ -46,6 +46,21 @@ private:
     TErrorText m_text;
 };
 
+// What is wrong with a value, told back rather than thrown (nothing when
+// message is empty): the English message and the viewer's text (without
+// one the viewer shows the message). A reader puts it inside its own words
+// (row, column) and throws it.
+struct TProblem {
+    QString message;
+    TErrorText text;
+    bool isEmpty() const { return message.isEmpty(); }
+    // This problem as the last value of an outer message and text, whose
+    // first %n take the values given.
+    TProblem within(const QString &outerMessage, const char *outerText, QStringList values) const;
+};
+
+[[noreturn]] void throwProblem(const TProblem &problem);
+
 // The message of an error in the interface's language where its thrower
 // gave a text, else its English message (what() for a foreign exception).
 QString interfaceMessage(const std::exception &error);

@@ -2,6 +2,7 @@
 
 #include "browser_fixture.h"
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 
 #include <gtest/gtest.h>
 
@@ -255,7 +256,7 @@ TEST(LoadBrowserFile, Failures)
     const auto noMid = makeTable({ { u"LID"_s, ftInteger } }, { { 1 } });
     const auto noLid = makeTable({ { u"MID"_s, ftInteger } }, { { 1 } });
     const std::vector<Case> cases = {
-        { "wrong signature", badSignature, "δεν είναι αρχείο browser" },
+        { "wrong signature", badSignature, "is not a browser report file" },
         { "shorter than the header", good.left(255), "fewer than the 256-byte header" },
         { "two extra bytes", good + "xy", "ends inside the data block length" },
         { "three extra bytes", good + "xyz", "ends inside the data block length" },
@@ -315,7 +316,9 @@ TEST(LoadBrowserFile, SignatureMessageNamesThePathAsGiven)
         report.LoadBrowserFile(path);
         FAIL() << "loaded";
     } catch (const EZyrError &e) {
-        EXPECT_EQ(e.message(), u"Το '%1' δεν είναι αρχείο browser"_s.arg(path));
+        // English for zyr-tool, Greek in the viewer.
+        EXPECT_EQ(e.message(), u"'%1' is not a browser report file"_s.arg(path));
+        EXPECT_EQ(interfaceMessage(e), u"Το '%1' δεν είναι αρχείο browser"_s.arg(path));
     }
     EXPECT_THROW(report.LoadBrowserFile(dir.filePath(u"missing.pbw"_s)), EZyrError);
 }

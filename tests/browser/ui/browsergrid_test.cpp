@@ -9,6 +9,7 @@
 #include "browser/ui/ubasebrgrid.h"
 #include "browserreport/browserreport.h"
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/theme.h"
 
@@ -829,7 +830,9 @@ TEST(BrowserWindow, AFileThatIsNotAReportLeavesNothing)
         TCxBrowserFRM::Open(path, &host);
         FAIL() << "no error";
     } catch (const EZyrError &e) {
-        EXPECT_EQ(e.message(), u"Το '%1' δεν είναι αρχείο browser"_s.arg(path));
+        // English for zyr-tool, Greek in the viewer.
+        EXPECT_EQ(e.message(), u"'%1' is not a browser report file"_s.arg(path));
+        EXPECT_EQ(interfaceMessage(e), u"Το '%1' δεν είναι αρχείο browser"_s.arg(path));
     }
     EXPECT_TRUE(host.findChildren<TCxBrowserFRM *>().isEmpty());
 }
