@@ -402,20 +402,24 @@ void TPostgresConnection::cancelRunning()
     }
 }
 
+void TPostgresConnection::awaitInput(const QString &step, const TStopCheck &stop, bool &cancelRequested)
+{
+    pollfd socket = { PQsocket(m_connection), POLLIN, 0 };
+    poll(&socket, 1, 100);
+    if (!PQconsumeInput(m_connection))
+        fail(step);
+    if (stop && !cancelRequested && stop()) {
+        // The server stops the command and answers with an error.
+        cancelRequested = true;
+        cancelRunning();
+    }
+}
+
 pg_result *TPostgresConnection::wait(const QString &step, const TStopCheck &stop)
 {
     bool cancelRequested = false;
-    while (PQisBusy(m_connection)) {
-        pollfd socket = { PQsocket(m_connection), POLLIN, 0 };
-        poll(&socket, 1, 100);
-        if (!PQconsumeInput(m_connection))
-            fail(step);
-        if (stop && !cancelRequested && stop()) {
-            // The server stops the command and answers with an error.
-            cancelRequested = true;
-            cancelRunning();
-        }
-    }
+    while (PQisBusy(m_connection))
+        awaitInput(step, stop, cancelRequested);
     PGresult *result = PQgetResult(m_connection);
     // Take every result of the command, so that the connection is free.
     while (PGresult *more = PQgetResult(m_connection))
@@ -615,16 +619,7 @@ void TPostgresConnection::copyRows(
         sql = sql.chopped(1).trimmed();
     send("COPY (\n" + sql + "\n) TO STDOUT (FORMAT binary)", step, false);
     bool cancelRequested = false;
-    const auto awaitInput = [&] {
-        pollfd socket = { PQsocket(m_connection), POLLIN, 0 };
-        poll(&socket, 1, 100);
-        if (!PQconsumeInput(m_connection))
-            fail(step);
-        if (stop && !cancelRequested && stop()) {
-            cancelRequested = true;
-            cancelRunning();
-        }
-    };
+    const auto awaitInput = [&] { this->awaitInput(step, stop, cancelRequested); };
     const auto finish = [&] {
         // The command's result, and nothing after it.
         PGresult *result = PQgetResult(m_connection);

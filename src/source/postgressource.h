@@ -75,6 +75,9 @@ private:
     // server answers, then throws ESourceCancelled.
     void send(const QByteArray &command, const QString &step, bool binary);
     pg_result *wait(const QString &step, const TStopCheck &stop);
+    // Up to a tenth of a second for the server's next bytes; a stop asked
+    // for meanwhile sends the cancel request once.
+    void awaitInput(const QString &step, const TStopCheck &stop, bool &cancelRequested);
 
     pg_conn *m_connection = nullptr;
     QString m_context;
