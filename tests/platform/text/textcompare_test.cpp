@@ -195,44 +195,49 @@ TEST(Collation, OrderOfManyTextsIsTheStableOrderOfCompare)
         texts << text;
     }
     qputenv("ZYR_THREADS", "3");
-    for (const Qt::CaseSensitivity cs : { Qt::CaseSensitive, Qt::CaseInsensitive }) {
-        SCOPED_TRACE(cs == Qt::CaseSensitive ? "case-sensitive" : "case-insensitive");
-        const auto check = [&](const QStringList &given, TCollationOrder &order) {
-            order = collationOrder(
-                given.size(), [&](qsizetype i, QString &) { return QStringView(given[i]); }, cs);
-            ASSERT_EQ(order.order.size(), size_t(given.size()));
-            ASSERT_EQ(order.sameAsPrevious.size(), size_t(given.size()));
-            std::vector<bool> seen(order.order.size(), false);
-            for (size_t i = 0; i < order.order.size(); ++i) {
-                ASSERT_LT(order.order[i], seen.size());
-                ASSERT_FALSE(seen[order.order[i]]);
-                seen[order.order[i]] = true;
-                if (i == 0)
-                    continue;
-                const QString &a = given[qsizetype(order.order[i - 1])],
-                              &b = given[qsizetype(order.order[i])];
-                const int c = compareTexts(a, b, cs);
-                ASSERT_LE(c, 0) << a.toStdString() << " | " << b.toStdString();
-                ASSERT_EQ(order.sameAsPrevious[i] != 0, c == 0)
-                    << a.toStdString() << " | " << b.toStdString();
-                if (c == 0) {
-                    ASSERT_LT(order.order[i - 1], order.order[i]);
+    // The C locale orders by the Greek collation; English by its own.
+    for (const QLocale &locale : { QLocale(QLocale::Greek, QLocale::Greece), QLocale::c(),
+             QLocale(QLocale::English, QLocale::UnitedStates) })
+        for (const Qt::CaseSensitivity cs : { Qt::CaseSensitive, Qt::CaseInsensitive }) {
+            LocaleScope scope(locale);
+            SCOPED_TRACE(locale.name().toStdString()
+                + (cs == Qt::CaseSensitive ? " case-sensitive" : " case-insensitive"));
+            const auto check = [&](const QStringList &given, TCollationOrder &order) {
+                order = collationOrder(
+                    given.size(), [&](qsizetype i, QString &) { return QStringView(given[i]); }, cs);
+                ASSERT_EQ(order.order.size(), size_t(given.size()));
+                ASSERT_EQ(order.sameAsPrevious.size(), size_t(given.size()));
+                std::vector<bool> seen(order.order.size(), false);
+                for (size_t i = 0; i < order.order.size(); ++i) {
+                    ASSERT_LT(order.order[i], seen.size());
+                    ASSERT_FALSE(seen[order.order[i]]);
+                    seen[order.order[i]] = true;
+                    if (i == 0)
+                        continue;
+                    const QString &a = given[qsizetype(order.order[i - 1])],
+                                  &b = given[qsizetype(order.order[i])];
+                    const int c = compareTexts(a, b, cs);
+                    ASSERT_LE(c, 0) << a.toStdString() << " | " << b.toStdString();
+                    ASSERT_EQ(order.sameAsPrevious[i] != 0, c == 0)
+                        << a.toStdString() << " | " << b.toStdString();
+                    if (c == 0) {
+                        ASSERT_LT(order.order[i - 1], order.order[i]);
+                    }
                 }
-            }
-        };
-        TCollationOrder order, again, swapped;
-        check(texts, order);
-        QStringList rising;
-        for (size_t i = 0; i < order.order.size(); ++i)
-            if (!order.sameAsPrevious[i])
-                rising << texts[qsizetype(order.order[i])];
-        check(rising, again);
-        for (size_t i = 0; i < again.order.size(); ++i)
-            EXPECT_EQ(again.order[i], quint32(i));
-        rising.swapItemsAt(rising.size() - 2, rising.size() - 1);
-        check(rising, swapped);
-        EXPECT_EQ(swapped.order.back(), quint32(rising.size() - 2));
-    }
+            };
+            TCollationOrder order, again, swapped;
+            check(texts, order);
+            QStringList rising;
+            for (size_t i = 0; i < order.order.size(); ++i)
+                if (!order.sameAsPrevious[i])
+                    rising << texts[qsizetype(order.order[i])];
+            check(rising, again);
+            for (size_t i = 0; i < again.order.size(); ++i)
+                EXPECT_EQ(again.order[i], quint32(i));
+            rising.swapItemsAt(rising.size() - 2, rising.size() - 1);
+            check(rising, swapped);
+            EXPECT_EQ(swapped.order.back(), quint32(rising.size() - 2));
+        }
     qunsetenv("ZYR_THREADS");
 }
 
