@@ -4,6 +4,7 @@
 #include "cube/cubefields.h"
 #include "cube/unicube.h"
 #include "platform/table/memtable.h"
+#include "platform/table/tablerows.h"
 #include "platform/text/textcompare.h"
 
 #include <QStringList>
@@ -67,51 +68,7 @@ bool takeChartRowsFromResult(TUniCube &work, const TUniCube &cube)
     for (const TFieldDef &def : from.fieldDefs())
         to.addField(def.name, def.dataType, def.size, def.required);
     to.createDataSet();
-    const int count = int(rows.size());
-    const int first = to.beginBulk(count);
-    for (int c = 0; c < from.fieldCount(); ++c) {
-        const TMemColumn &source = from.column(c);
-        if (source.kind() == TColumnKind::String) {
-            // The texts of a dictionary are distinct: each is added once,
-            // without looking it up; code 0 is the empty text of both.
-            std::vector<qint64> codes(size_t(source.dictionary().size()), -1);
-            if (!codes.empty())
-                codes[0] = 0;
-            to.reserveStrings(c, int(std::min<size_t>(codes.size(), rows.size())));
-            for (int r = 0; r < count; ++r) {
-                const int row = rows[size_t(r)];
-                if (source.isNull(row))
-                    continue;
-                qint64 &code = codes[source.stringCode(row)];
-                if (code < 0)
-                    code = to.appendNewString(c, source.stringView(row));
-                to.setStringCode(c, first + r, quint32(code));
-            }
-            continue;
-        }
-        for (int r = 0; r < count; ++r) {
-            const int row = rows[size_t(r)];
-            if (source.isNull(row))
-                continue;
-            switch (source.kind()) {
-            case TColumnKind::Real:
-                to.setReal(c, first + r, source.real(row));
-                break;
-            case TColumnKind::Integer:
-                to.setInteger(c, first + r, source.integer(row));
-                break;
-            case TColumnKind::Boolean:
-                to.setBoolean(c, first + r, source.integer(row) != 0);
-                break;
-            case TColumnKind::DateTime:
-                to.setDateTime(c, first + r, source.dateTime(row));
-                break;
-            case TColumnKind::String:
-                break;
-            }
-        }
-    }
-    to.endBulk();
+    appendTableRows(to, from, rows);
 
     // As a build of the working cube leaves its table: the summaries'
     // number formats, the first shown dimension.

@@ -5,8 +5,7 @@
 #include "cube/unicube.h"
 #include "platform/table/memtable.h"
 #include "platform/table/tablecsv.h"
-
-#include <QHash>
+#include "platform/table/tablerows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,42 +16,10 @@ std::unique_ptr<TMemTable> TDrillReport::table(const TCubeDrillRows &rows)
     for (const TFieldDef &def : source.fieldDefs())
         out->addField(def.name, def.dataType, def.size);
     out->createDataSet();
-    const int count = int(rows.rows.size());
-    if (count == 0)
-        return out;
-    const int first = out->beginBulk(count);
-    for (int c = 0; c < source.fieldCount(); ++c) {
-        const TMemColumn &from = source.column(c);
-        if (!from.displayFormat().isEmpty())
-            out->field(c)->setDisplayFormat(from.displayFormat());
-        // Texts keep their codes per distinct text met, not per row.
-        QHash<quint32, quint32> codes;
-        for (int i = 0; i < count; ++i) {
-            const int row = rows.rows[size_t(i)];
-            if (from.isNull(row))
-                continue;
-            switch (from.kind()) {
-            case TColumnKind::Real:
-                out->setReal(c, first + i, from.real(row));
-                break;
-            case TColumnKind::Integer:
-            case TColumnKind::Boolean:
-                out->setInteger(c, first + i, from.integer(row));
-                break;
-            case TColumnKind::DateTime:
-                out->setDateTime(c, first + i, from.dateTime(row));
-                break;
-            case TColumnKind::String: {
-                auto it = codes.constFind(from.stringCode(row));
-                if (it == codes.constEnd())
-                    it = codes.insert(from.stringCode(row), out->stringCode(c, from.string(row)));
-                out->setStringCode(c, first + i, it.value());
-                break;
-            }
-            }
-        }
-    }
-    out->endBulk();
+    for (int c = 0; c < source.fieldCount(); ++c)
+        if (!source.column(c).displayFormat().isEmpty())
+            out->field(c)->setDisplayFormat(source.column(c).displayFormat());
+    appendTableRows(*out, source, rows.rows);
     return out;
 }
 

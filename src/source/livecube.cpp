@@ -5,6 +5,7 @@
 #include "platform/base/error.h"
 #include "platform/base/errortext.h"
 #include "platform/table/tabledates.h"
+#include "platform/table/tablerows.h"
 #include "platform/text/textcompare.h"
 #include "source/databasesource.h"
 #include "source/newcube.h"
@@ -197,40 +198,6 @@ QByteArray arrayLiteral(const QStringList &texts)
         elements << u'"' + text + u'"';
     }
     return (u'{' + elements.join(u',') + u'}').toUtf8();
-}
-
-// Appends rows of from to a table of the same columns.
-void appendRows(TMemTable &to, const TMemTable &from, const std::vector<int> &rows)
-{
-    if (rows.empty())
-        return;
-    const int first = to.beginBulk(int(rows.size()));
-    for (int c = 0; c < from.fieldCount(); ++c) {
-        const TMemColumn &column = from.column(c);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const int row = rows[i], at = first + int(i);
-            if (column.isNull(row))
-                continue;
-            switch (column.kind()) {
-            case TColumnKind::Real:
-                to.setReal(c, at, column.real(row));
-                break;
-            case TColumnKind::Integer:
-                to.setInteger(c, at, column.integer(row));
-                break;
-            case TColumnKind::Boolean:
-                to.setBoolean(c, at, column.integer(row) != 0);
-                break;
-            case TColumnKind::DateTime:
-                to.setDateTime(c, at, column.dateTime(row));
-                break;
-            case TColumnKind::String:
-                to.setStringCode(c, at, to.stringCode(c, column.string(row)));
-                break;
-            }
-        }
-    }
-    to.endBulk();
 }
 
 // Distinct values of a column above which the drill's SELECT does not narrow
@@ -661,7 +628,7 @@ TCubeDrillRows TLiveCube::drillRows(int resultRow, qint64 limit)
                 kept.push_back(row);
                 order.push_back(found.value());
             }
-            appendRows(*rows, batch, kept);
+            appendTableRows(*rows, batch, kept);
             if (control.onProgress && !control.onProgress(qint64(order.size())))
                 throw ESourceCancelled(u"%1: the read was cancelled"_s.arg(context()));
             return !more;
