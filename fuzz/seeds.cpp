@@ -325,6 +325,29 @@ void filterRows(TCorpus corpus)
 
 } // namespace
 
+// A COPY of three columns in binary form as the server sends it: the
+// header with the first row, a row per message, the end mark alone.
+static void pgCopies(TCorpus corpus)
+{
+    const auto be = [](quint64 value, int bytes) {
+        QByteArray out;
+        for (int i = bytes - 1; i >= 0; --i)
+            out += char((value >> (8 * i)) & 0xff);
+        return out;
+    };
+    const auto message = [&](const QByteArray &bytes) { return be(quint64(bytes.size()), 2) + bytes; };
+    const QByteArray header = QByteArray("PGCOPY\n\377\r\n\0", 11) + be(0, 4) + be(0, 4);
+    const auto row = [&](qint64 number, const QByteArray &text, bool nullLast) {
+        return be(3, 2) + be(8, 4) + be(quint64(number), 8) + be(quint64(text.size()), 4) + text
+            + (nullLast ? be(0xffffffff, 4) : be(1, 4) + QByteArray(1, '\1'));
+    };
+    const QByteArray end = be(0xffff, 2);
+    corpus.add(
+        char(3) + message(header + row(1, "Αθήνα", false)) + message(row(-2, "", true)) + message(end));
+    corpus.add(char(3) + message(header + end));
+    corpus.add(char(0) + message(header + be(0, 2)) + message(end));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -346,6 +369,7 @@ int main(int argc, char **argv)
         liveCubeFiles(TCorpus(root, "livecubefile"));
         tableFilters(TCorpus(root, "tablefilter"));
         filterRows(TCorpus(root, "filterrow"));
+        pgCopies(TCorpus(root, "pgcopy"));
     } catch (const EZyrError &e) {
         std::fprintf(stderr, "zyr_fuzz_seeds: %s\n", e.what());
         return 1;

@@ -4,6 +4,7 @@
 #include "platform/table/tabledates.h"
 #include "platform/text/textcompare.h"
 #include "source/databasesource.h"
+#include "source/pgbinarycopy.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -94,19 +95,6 @@ constexpr int fetchRows = 10000;
 // The server's dates count from 2000-01-01; ours from 1970-01-01.
 constexpr qint64 epochDays = 10957;
 constexpr qint64 msPerDay = 86400000;
-
-quint16 be16(const char *p)
-{
-    return quint16((quint16(quint8(p[0])) << 8) | quint8(p[1]));
-}
-quint32 be32(const char *p)
-{
-    return (quint32(be16(p)) << 16) | be16(p + 2);
-}
-quint64 be64(const char *p)
-{
-    return (quint64(be32(p)) << 32) | be32(p + 4);
-}
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -548,63 +536,6 @@ bool TPostgresConnection::fillRows(
     }
     return more;
 }
-
-namespace {
-
-// The rows of a COPY in binary form: a header, then each row as a count of
-// fields and each field as a length (-1 for null) and its bytes, then a
-// count of -1. The server sends every row in a message of its own, the
-// header with the first one. cell gets each value (nullptr for null), row
-// the end of each row; an error text when the message is not what a COPY
-// of `columns` columns sends.
-struct TBinaryCopy {
-    int columns = 0;
-    bool header = false;
-    bool finished = false;
-
-    template <typename Cell, typename Row> QString take(const char *p, size_t n, Cell &&cell, Row &&row)
-    {
-        static constexpr char signature[] = "PGCOPY\n\377\r\n";
-        const QString cut = QStringLiteral("the server's COPY data is cut short");
-        size_t at = 0;
-        if (!header) {
-            if (n < 19 || std::memcmp(p, signature, 11) != 0)
-                return QStringLiteral("the server's COPY data has no binary header");
-            at = 19 + size_t(be32(p + 15));
-            header = true;
-        }
-        while (at < n) {
-            if (finished || at + 2 > n)
-                return cut;
-            const int fields = qint16(be16(p + at));
-            at += 2;
-            if (fields == -1) {
-                finished = true;
-                continue;
-            }
-            if (fields != columns)
-                return QStringLiteral("a row of %1 fields where %2 are expected").arg(fields).arg(columns);
-            for (int c = 0; c < fields; ++c) {
-                if (at + 4 > n)
-                    return cut;
-                const qint32 length = qint32(be32(p + at));
-                at += 4;
-                if (length < 0) {
-                    cell(c, nullptr, 0);
-                    continue;
-                }
-                if (size_t(length) > n - at)
-                    return cut;
-                cell(c, p + at, int(length));
-                at += size_t(length);
-            }
-            row();
-        }
-        return {};
-    }
-};
-
-} // namespace
 
 void TPostgresConnection::copyRows(
     const QString &query, const std::vector<unsigned> &typeIds, TTableFiller &filler)
