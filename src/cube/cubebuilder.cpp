@@ -3,6 +3,7 @@
 #include "cube/cubebuildshape.h"
 #include "cube/cubedrill.h"
 #include "cube/unicube.h"
+#include "platform/base/bigblocks.h"
 #include "platform/base/error.h"
 #include "platform/base/parallel.h"
 #include "platform/table/tablevalues.h"
@@ -98,8 +99,12 @@ void TCubeBuilder::run()
         }
         orderRows();
         // Every row of the order is processed but the ones a filter skips.
-        if (m_keepDrill)
+        if (m_keepDrill) {
             m_drillRows.reserve(m_order.size());
+            // Fresh memory, filled once: faulted in as huge pages it costs
+            // a fraction of page by page.
+            adviseHugePages(m_drillRows.data(), m_drillRows.capacity() * sizeof(quint32));
+        }
         pass();
     } catch (...) {
         cleanUp();

@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <future>
@@ -43,6 +44,23 @@ public:
             return m_records[(i - m_slabBegin) * m_stride];
         }
         return m_rows[i];
+    }
+    // The rows of [begin, end) into out.
+    void copyRows(size_t begin, size_t end, quint32 *out)
+    {
+        if (!m_counted) {
+            std::copy(m_rows.data() + begin, m_rows.data() + end, out);
+            return;
+        }
+        size_t i = begin;
+        while (i < end) {
+            if (i < m_slabBegin || i >= m_slabEnd)
+                loadSlab(i);
+            const size_t stop = std::min(end, m_slabEnd);
+            for (const quint64 *record = m_records.data() + (i - m_slabBegin) * m_stride; i < stop;
+                 ++i, record += m_stride)
+                *out++ = quint32(*record);
+        }
     }
     // The packed sort ids of the first keyDims() dimensions.
     quint64 key(size_t i) const

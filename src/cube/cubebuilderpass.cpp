@@ -206,8 +206,9 @@ void TCubeBuilder::drillRun(size_t begin, size_t end)
 {
     if (!m_keepDrill)
         return;
-    for (size_t i = begin; i < end; ++i)
-        m_drillRows.push_back(m_order.row(i));
+    const size_t at = m_drillRows.size();
+    m_drillRows.resize(at + (end - begin));
+    m_order.copyRows(begin, end, m_drillRows.data() + at);
     m_out.drillEnd.back() = drillSize();
 }
 
@@ -331,16 +332,79 @@ void TCubeBuilder::merge()
 namespace {
 
 // One summary over a run: the merged cell and the accumulators, each
-// combined row after row exactly as row by row.
-template <TSummaryType Type>
-void runSummary(
-    const double *numbers, size_t stride, size_t rows, double &cell, double *accumulators, size_t count)
+// combined row after row exactly as row by row. Everything is held in
+// registers (Kept accumulators, -1 for any number), the chains of additions
+// running side by side. A whole-number column checks each step of the
+// cell's sum against its range; false at the first step outside it, with
+// nothing stored.
+template <TSummaryType Type, int Kept, bool Check>
+bool runSummary(const double *numbers, size_t stride, size_t rows, double &cellOut, double *accumulators,
+    size_t count, double low, double high)
 {
-    for (size_t i = 0; i < rows; ++i) {
-        const double v = numbers[i * stride];
-        cell = v + cell;
-        for (size_t k = 0; k < count; ++k)
-            accumulators[k] = combineSummary(Type, accumulators[k], v);
+    double cell = cellOut;
+    if constexpr (Kept >= 0) {
+        double a[Kept > 0 ? Kept : 1];
+        for (int k = 0; k < Kept; ++k)
+            a[k] = accumulators[k];
+        for (size_t i = 0; i < rows; ++i) {
+            const double v = numbers[i * stride];
+            cell = v + cell;
+            if constexpr (Check)
+                if (!(cell >= low && cell <= high))
+                    return false;
+            for (int k = 0; k < Kept; ++k)
+                a[k] = combineSummary(Type, a[k], v);
+        }
+        for (int k = 0; k < Kept; ++k)
+            accumulators[k] = a[k];
+    } else {
+        for (size_t i = 0; i < rows; ++i) {
+            const double v = numbers[i * stride];
+            cell = v + cell;
+            if constexpr (Check)
+                if (!(cell >= low && cell <= high))
+                    return false;
+            for (size_t k = 0; k < count; ++k)
+                accumulators[k] = combineSummary(Type, accumulators[k], v);
+        }
+    }
+    cellOut = cell;
+    return true;
+}
+
+template <TSummaryType Type, bool Check>
+bool runSummaryOf(const double *numbers, size_t stride, size_t rows, double &cell, double *accumulators,
+    size_t count, double low, double high)
+{
+    switch (count) {
+    case 0:
+        return runSummary<Type, 0, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    case 1:
+        return runSummary<Type, 1, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    case 2:
+        return runSummary<Type, 2, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    case 3:
+        return runSummary<Type, 3, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    case 4:
+        return runSummary<Type, 4, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    default:
+        return runSummary<Type, -1, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    }
+}
+
+template <bool Check>
+bool runSummaryOfType(TSummaryType type, const double *numbers, size_t stride, size_t rows, double &cell,
+    double *accumulators, size_t count, double low, double high)
+{
+    switch (type) {
+    case stAverage:
+        return runSummaryOf<stAverage, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    case stMaximum:
+        return runSummaryOf<stMaximum, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    case stMinimum:
+        return runSummaryOf<stMinimum, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    default:
+        return runSummaryOf<stSummary, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
     }
 }
 
@@ -390,44 +454,25 @@ bool TCubeBuilder::mergeRun(size_t begin, size_t end)
         const double before = values[r];
         const double *column = numbers + r;
         double *acc = m_runAccumulators.data();
-        switch (s.type) {
-        case stAverage:
-            runSummary<stAverage>(column, stride, rows, values[r], acc, kept);
-            break;
-        case stMaximum:
-            runSummary<stMaximum>(column, stride, rows, values[r], acc, kept);
-            break;
-        case stMinimum:
-            runSummary<stMinimum>(column, stride, rows, values[r], acc, kept);
-            break;
-        default:
-            runSummary<stSummary>(column, stride, rows, values[r], acc, kept);
-            break;
-        }
-        if (s.kind == TColumnKind::Integer) {
-            // Whole numbers add up exactly; a sum past the column's range
-            // somewhere in the run sends the run row by row, to fail where
-            // the table would. Nothing has been stored yet for this summary,
-            // and the earlier ones are put back.
-            double cell = before;
-            bool fits = true;
-            for (size_t i = 0; i < rows && fits; ++i) {
-                cell = column[i * stride] + cell;
-                fits = cell >= s.low && cell <= s.high;
+        // Whole numbers add up exactly; a sum past the column's range
+        // somewhere in the run sends the run row by row, to fail where the
+        // table would.
+        const bool fits = s.kind == TColumnKind::Integer
+            ? runSummaryOfType<true>(s.type, column, stride, rows, values[r], acc, kept, s.low, s.high)
+            : runSummaryOfType<false>(s.type, column, stride, rows, values[r], acc, kept, s.low, s.high);
+        if (!fits) {
+            // Nothing has been stored yet for this summary, and the earlier
+            // ones are put back.
+            for (size_t q = 0; q < r; ++q) {
+                if (m_summaries[q].large >= 0)
+                    continue;
+                values[q] = m_runSaved[q];
+                for (size_t k = 0; k + 1 < kept; ++k)
+                    m_levelTotals[k * m + q] = m_runSaved[m + k * m + q];
+                if (kept)
+                    m_totals[q] = m_runSaved[m + (kept - 1) * m + q];
             }
-            if (!fits) {
-                values[r] = before;
-                for (size_t q = 0; q < r; ++q) {
-                    if (m_summaries[q].large >= 0)
-                        continue;
-                    values[q] = m_runSaved[q];
-                    for (size_t k = 0; k + 1 < kept; ++k)
-                        m_levelTotals[k * m + q] = m_runSaved[m + k * m + q];
-                    if (kept)
-                        m_totals[q] = m_runSaved[m + (kept - 1) * m + q];
-                }
-                return false;
-            }
+            return false;
         }
         // Kept for putting back, should a later summary not fit.
         m_runSaved.resize(m + kept * m);
