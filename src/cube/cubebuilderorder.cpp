@@ -390,41 +390,73 @@ void TSortedRows::finishPrefetch()
         m_prefetch.get();
 }
 
+namespace {
+
+// Records of rows and their m numbers into their places; M is m when it is
+// small, so that a record is a few moves, 0 for any m.
+template <size_t M>
+void writeRecords(quint64 *records, size_t stride, const size_t *places, const quint32 *rows,
+    const quint64 *values, size_t n, size_t m)
+{
+    if constexpr (M > 0)
+        m = M;
+    for (size_t k = 0; k < n; ++k) {
+        quint64 *record = records + places[k] * stride;
+        record[0] = rows[k];
+        for (size_t r = 0; r < m; ++r)
+            record[1 + r] = values[k * m + r];
+    }
+}
+
+} // namespace
+
 void TSortedRows::placeRows(int part, size_t first, size_t last, quint64 *records, size_t slabBegin) const
 {
-    // The next place of each of the slab's keys, and one more that rows of
-    // other keys count into, so that picking rows needs no branch.
+    // The next place of each of the slab's keys.
     const std::vector<quint32> &starts = m_partStarts[size_t(part)];
     const size_t span = last - first;
     std::vector<quint32> next(starts.begin() + qptrdiff(first), starts.begin() + qptrdiff(last));
-    next.push_back(0);
 
     // The part's input in order; the rows of the slab's keys go to their places.
     const size_t m = m_numbers.size();
+    std::vector<quint32> picked(keyChunk);
     std::vector<quint32> rows(keyChunk);
     std::vector<size_t> places(keyChunk);
     std::vector<quint64> values(keyChunk * m);
     const size_t begin = m_partBounds[size_t(part)], stop = m_partBounds[size_t(part) + 1];
     for (size_t start = begin; start < stop; start += keyChunk) {
         const size_t end = std::min(stop, start + keyChunk);
+        // The rows of the slab's keys picked first without a branch, then
+        // given their places: most rows belong to other slabs.
         size_t n = 0;
         for (size_t j = start; j < end; ++j) {
-            const size_t key = size_t(m_keyOf[j]) - first; // wraps below first
-            const bool in = key < span;
-            const size_t k = in ? key : span;
-            places[n] = next[k] - slabBegin;
-            next[k] += in;
-            rows[n] = inputRow(j);
-            n += in;
+            picked[n] = quint32(j - start);
+            n += size_t(m_keyOf[j]) - first < span; // wraps below first
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = start + picked[i];
+            places[i] = next[size_t(m_keyOf[j]) - first]++ - slabBegin;
+            rows[i] = inputRow(j);
         }
         // Numbers read in row order, then each record written whole.
         for (size_t r = 0; r < m; ++r)
             readNumbers(m_numbers[r], rows.data(), n, values.data() + r, m);
-        for (size_t k = 0; k < n; ++k) {
-            quint64 *record = records + places[k] * m_stride;
-            record[0] = rows[k];
-            for (size_t r = 0; r < m; ++r)
-                record[1 + r] = values[k * m + r];
+        switch (m) {
+        case 1:
+            writeRecords<1>(records, m_stride, places.data(), rows.data(), values.data(), n, m);
+            break;
+        case 2:
+            writeRecords<2>(records, m_stride, places.data(), rows.data(), values.data(), n, m);
+            break;
+        case 3:
+            writeRecords<3>(records, m_stride, places.data(), rows.data(), values.data(), n, m);
+            break;
+        case 4:
+            writeRecords<4>(records, m_stride, places.data(), rows.data(), values.data(), n, m);
+            break;
+        default:
+            writeRecords<0>(records, m_stride, places.data(), rows.data(), values.data(), n, m);
+            break;
         }
     }
 }
