@@ -411,9 +411,11 @@ void TCubeBuilder::orderRows()
     for (const auto &ids : m_indexIds)
         dims.push_back(ids.get());
     std::vector<const TMemColumn *> numbers;
-    for (const Summary &s : m_summaries) {
+    for (Summary &s : m_summaries) {
         const TMemColumn &column = m_source->column(s.sourceColumn);
-        numbers.push_back(column.kind() == TColumnKind::String ? nullptr : &column);
+        // A real number's cell never fails; one of 64-bit integers is checked.
+        s.unread = s.calculated && m_lazyEvaluation && s.kind == TColumnKind::Real && s.large < 0;
+        numbers.push_back(column.kind() == TColumnKind::String || s.unread ? nullptr : &column);
         m_hasTextSummaries |= column.kind() == TColumnKind::String;
     }
     m_order.build(dims, numbers, std::move(rows), m_prefiltered, total);

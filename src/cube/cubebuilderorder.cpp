@@ -147,7 +147,14 @@ void TSortedRows::build(const std::vector<const TDimensionIds *> &dims,
     m_filtered = filtered;
     m_input = std::move(rows);
     m_count = filtered ? m_input.size() : size_t(rowCount);
-    m_stride = 1 + numbers.size();
+    m_held.clear();
+    m_slots.clear();
+    for (const TMemColumn *column : numbers) {
+        m_slots.push_back(column ? int(m_held.size()) : -1);
+        if (column)
+            m_held.push_back(column);
+    }
+    m_stride = 1 + m_held.size();
 
     // The first dimensions whose ids fit in 64 bits make the key.
     int bits = 0;
@@ -418,7 +425,7 @@ void TSortedRows::placeRows(int part, size_t first, size_t last, quint64 *record
     std::vector<quint32> next(starts.begin() + qptrdiff(first), starts.begin() + qptrdiff(last));
 
     // The part's input in order; the rows of the slab's keys go to their places.
-    const size_t m = m_numbers.size();
+    const size_t m = m_held.size();
     std::vector<quint32> picked(keyChunk);
     std::vector<quint32> rows(keyChunk);
     std::vector<size_t> places(keyChunk);
@@ -440,7 +447,7 @@ void TSortedRows::placeRows(int part, size_t first, size_t last, quint64 *record
         }
         // Numbers read in row order, then each record written whole.
         for (size_t r = 0; r < m; ++r)
-            readNumbers(m_numbers[r], rows.data(), n, values.data() + r, m);
+            readNumbers(m_held[r], rows.data(), n, values.data() + r, m);
         switch (m) {
         case 1:
             writeRecords<1>(records, m_stride, places.data(), rows.data(), values.data(), n, m);

@@ -30,8 +30,9 @@ public:
     TSortedRows &operator=(const TSortedRows &) = delete;
 
     // dims: the index dimensions in order; numbers: one column per summary,
-    // nullptr where the pass reads the row itself (text columns); rows: the
-    // rows to order when `filtered`, otherwise all `rowCount` rows are.
+    // nullptr where the pass reads no number of it (text columns, which it
+    // reads from the row itself, and numbers nothing reads); rows: the rows
+    // to order when `filtered`, otherwise all `rowCount` rows are.
     void build(const std::vector<const TDimensionIds *> &dims, const std::vector<const TMemColumn *> &numbers,
         std::vector<quint32> &&rows, bool filtered, int rowCount);
 
@@ -86,14 +87,14 @@ public:
     size_t keyDims() const { return m_keyDims; }
     // Bit position of a dimension's id in key(); only for d < keyDims().
     int shift(size_t d) const { return m_shifts[d]; }
-    // The number of summary r of row i (0 for text columns); not for the
+    // The number of summary r of row i (0 for a summary without a column); not for the
     // columns that hold large integers (holdsLargeInts), whose number is
     // largeInt().
     double number(size_t i, size_t r) { return std::bit_cast<double>(word(i, r)); }
     qint64 largeInt(size_t i, size_t r) { return qint64(word(i, r)); }
     // The numbers of rows [begin, end), which must share a key: summary r
-    // of row i at numbers[(i - begin) * stride + r]; nullptr when the rows
-    // are not held as records.
+    // of row i at numbers[(i - begin) * stride + slot(r)]; nullptr when the
+    // rows are not held as records.
     const double *numbers(size_t begin, size_t end, size_t *stride)
     {
         if (!m_counted || begin >= end)
@@ -103,6 +104,11 @@ public:
         *stride = m_stride;
         return reinterpret_cast<const double *>(m_records.data() + (begin - m_slabBegin) * m_stride + 1);
     }
+    // Whether numbers() and largeInts() give the rows' records.
+    bool holdsRecords() const { return m_counted; }
+    // Where summary r sits in a record: only summaries with a column have
+    // a place.
+    size_t slot(size_t r) const { return size_t(m_slots[r]); }
     // The same for the columns that hold large integers.
     const qint64 *largeInts(size_t begin, size_t end, size_t *stride)
     {
@@ -138,7 +144,9 @@ private:
         if (m_counted) {
             if (i < m_slabBegin || i >= m_slabEnd)
                 loadSlab(i);
-            return m_records[(i - m_slabBegin) * m_stride + 1 + r];
+            if (m_slots[r] < 0)
+                return 0;
+            return m_records[(i - m_slabBegin) * m_stride + 1 + size_t(m_slots[r])];
         }
         if (i < m_chunkStart || i >= m_chunkEnd)
             gather(i);
@@ -147,6 +155,10 @@ private:
     quint32 inputRow(size_t i) const { return m_filtered ? m_input[i] : quint32(i); }
 
     std::vector<const TMemColumn *> m_numbers;
+    // Records: the columns held, in their order, and each summary's place
+    // among them (-1 for none).
+    std::vector<const TMemColumn *> m_held;
+    std::vector<int> m_slots;
     std::vector<quint32> m_input;
     bool m_filtered = false;
     size_t m_count = 0;

@@ -434,6 +434,7 @@ bool TCubeBuilder::mergeRun(size_t begin, size_t end)
     // The run's numbers, as records or copied out of the chunks.
     size_t stride = 0;
     const double *numbers = m_order.numbers(begin, end, &stride);
+    const bool fromRecords = numbers != nullptr;
     if (!numbers) {
         stride = m;
         m_runNumbers.resize((end - begin) * m);
@@ -445,14 +446,14 @@ bool TCubeBuilder::mergeRun(size_t begin, size_t end)
     const size_t rows = end - begin;
     for (size_t r = 0; r < m; ++r) {
         const Summary &s = m_summaries[r];
-        if (s.large >= 0)
+        if (s.large >= 0 || s.unread)
             continue;
         for (size_t k = 0; k + 1 < kept; ++k)
             m_runAccumulators[k] = m_levelTotals[k * m + r];
         if (kept)
             m_runAccumulators[kept - 1] = m_totals[r];
         const double before = values[r];
-        const double *column = numbers + r;
+        const double *column = numbers + (fromRecords ? runOffset(r) : r);
         double *acc = m_runAccumulators.data();
         // Whole numbers add up exactly; a sum past the column's range
         // somewhere in the run sends the run row by row, to fail where the
@@ -464,7 +465,7 @@ bool TCubeBuilder::mergeRun(size_t begin, size_t end)
             // Nothing has been stored yet for this summary, and the earlier
             // ones are put back.
             for (size_t q = 0; q < r; ++q) {
-                if (m_summaries[q].large >= 0)
+                if (m_summaries[q].large >= 0 || m_summaries[q].unread)
                     continue;
                 values[q] = m_runSaved[q];
                 for (size_t k = 0; k + 1 < kept; ++k)
@@ -497,7 +498,7 @@ bool TCubeBuilder::mergeRun(size_t begin, size_t end)
 }
 
 // The numbers of the 64-bit integer summaries of rows [begin, end): summary
-// r of row i at numbers[(i - begin) * stride + r].
+// r of row i at numbers[(i - begin) * stride + runOffset(r)].
 const qint64 *TCubeBuilder::largeRunNumbers(size_t begin, size_t end, size_t *stride)
 {
     if (const qint64 *numbers = m_order.largeInts(begin, end, stride))
@@ -519,7 +520,7 @@ bool TCubeBuilder::largeRunFits(const qint64 *numbers, size_t stride, size_t row
             continue;
         qint64 cell = lastLargeCell(k);
         for (size_t i = 0; i < rows; ++i)
-            if (__builtin_add_overflow(numbers[i * stride + r], cell, &cell))
+            if (__builtin_add_overflow(numbers[i * stride + runOffset(r)], cell, &cell))
                 return false;
     }
     return true;
@@ -535,7 +536,7 @@ void TCubeBuilder::mergeLargeRun(
     for (size_t k = 0; k < large; ++k) {
         const size_t r = m_large[k];
         const TSummaryType type = m_summaries[r].type;
-        const qint64 *column = numbers + r;
+        const qint64 *column = numbers + runOffset(r);
         qint64 cell = cells[k];
         if (m_summaries[r].calculated) {
             // As merge() does, for a cell that its formula overwrites.
