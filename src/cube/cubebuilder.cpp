@@ -413,7 +413,8 @@ void TCubeBuilder::orderRows()
     std::vector<const TMemColumn *> numbers;
     for (Summary &s : m_summaries) {
         const TMemColumn &column = m_source->column(s.sourceColumn);
-        // A real number's cell never fails; one of 64-bit integers is checked.
+        // Only where its merged sums cannot fail: a real number's cell takes
+        // any sum, while other kinds are checked or converted.
         s.unread = s.calculated && m_lazyEvaluation && s.kind == TColumnKind::Real && s.large < 0;
         numbers.push_back(column.kind() == TColumnKind::String || s.unread ? nullptr : &column);
         m_hasTextSummaries |= column.kind() == TColumnKind::String;

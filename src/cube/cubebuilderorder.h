@@ -46,7 +46,7 @@ public:
         }
         return m_rows[i];
     }
-    // The rows of [begin, end) into out.
+    // The rows of [begin, end) into out, as row() gives them.
     void copyRows(size_t begin, size_t end, quint32 *out)
     {
         if (!m_counted) {
@@ -87,9 +87,9 @@ public:
     size_t keyDims() const { return m_keyDims; }
     // Bit position of a dimension's id in key(); only for d < keyDims().
     int shift(size_t d) const { return m_shifts[d]; }
-    // The number of summary r of row i (0 for a summary without a column); not for the
-    // columns that hold large integers (holdsLargeInts), whose number is
-    // largeInt().
+    // The number of summary r of row i (0 for a summary without a column);
+    // not for the columns that hold large integers (holdsLargeInts), whose
+    // number is largeInt().
     double number(size_t i, size_t r) { return std::bit_cast<double>(word(i, r)); }
     qint64 largeInt(size_t i, size_t r) { return qint64(word(i, r)); }
     // The numbers of rows [begin, end), which must share a key: summary r
@@ -104,11 +104,6 @@ public:
         *stride = m_stride;
         return reinterpret_cast<const double *>(m_records.data() + (begin - m_slabBegin) * m_stride + 1);
     }
-    // Whether numbers() and largeInts() give the rows' records.
-    bool holdsRecords() const { return m_counted; }
-    // Where summary r sits in a record: only summaries with a column have
-    // a place.
-    size_t slot(size_t r) const { return size_t(m_slots[r]); }
     // The same for the columns that hold large integers.
     const qint64 *largeInts(size_t begin, size_t end, size_t *stride)
     {
@@ -119,6 +114,11 @@ public:
         *stride = m_stride;
         return reinterpret_cast<const qint64 *>(m_records.data() + (begin - m_slabBegin) * m_stride + 1);
     }
+    // Whether numbers() and largeInts() give the rows' records.
+    bool holdsRecords() const { return m_counted; }
+    // Where summary r sits in a record: only summaries with a column have
+    // a place.
+    size_t slot(size_t r) const { return size_t(m_slots[r]); }
     // True when the keys hold every index dimension, so that equal keys
     // mean equal sort ids throughout.
     bool sameKeyMeansSameDimensions() const { return m_allDimsInKey; }
