@@ -3,7 +3,6 @@
 #include "cube/cubebuildshape.h"
 #include "cube/cubedrill.h"
 #include "cube/unicube.h"
-#include "platform/base/bigblocks.h"
 #include "platform/base/error.h"
 #include "platform/base/parallel.h"
 #include "platform/table/tablevalues.h"
@@ -98,13 +97,6 @@ void TCubeBuilder::run()
             m_collecting = true;
         }
         orderRows();
-        // Every row of the order is processed but the ones a filter skips.
-        if (m_keepDrill) {
-            m_drillRows.reserve(m_order.size());
-            // Fresh memory, filled once: faulted in as huge pages it costs
-            // a fraction of page by page.
-            adviseHugePages(m_drillRows.data(), m_drillRows.capacity() * sizeof(quint32));
-        }
         pass();
     } catch (...) {
         cleanUp();
@@ -134,6 +126,7 @@ void TCubeBuilder::cleanUp()
         // The ranges of the rows written, also after a failure.
         auto index = std::make_unique<TCubeDrillIndex>();
         index->m_rows = std::move(m_drillRows);
+        index->m_rowCount = m_drillCount;
         index->m_begin = std::move(m_out.drillBegin);
         index->m_end = std::move(m_out.drillEnd);
         m_cube.m_drillIndex = std::move(index);
@@ -419,7 +412,14 @@ void TCubeBuilder::orderRows()
         numbers.push_back(column.kind() == TColumnKind::String || s.unread ? nullptr : &column);
         m_hasTextSummaries |= column.kind() == TColumnKind::String;
     }
-    m_order.build(dims, numbers, std::move(rows), m_prefiltered, total);
+    // Every row of the order is processed but the ones a filter skips in
+    // the pass; when none can be skipped, the order puts the rows there.
+    if (m_keepDrill)
+        m_drillRows.allocate(m_prefiltered ? rows.size() : size_t(total));
+    m_drillCount = 0;
+    quint32 *placed = m_keepDrill && !m_checkExclusions ? m_drillRows.data() : nullptr;
+    m_order.build(dims, numbers, std::move(rows), m_prefiltered, total, placed);
+    m_drillPlaced = placed && m_order.placesRows();
 
     // Where each level's id sits in the keys.
     m_fastRuns = m_order.sameKeyMeansSameDimensions();

@@ -175,7 +175,7 @@ private:
     void finishPending();
     // The drill index: a processed row, or a run of them, joins the last
     // result row (a detail row, which it merged into or made).
-    quint32 drillSize() const { return quint32(m_drillRows.size()); }
+    quint32 drillSize() const { return quint32(m_drillCount); }
     void drillRow(quint32 row);
     void drillRun(size_t begin, size_t end);
 
@@ -241,7 +241,12 @@ private:
     bool m_collecting = false; // bmFull, once the saved lists were cleared
 
     bool m_keepDrill = false;
-    std::vector<quint32> m_drillRows;
+    // Room for every row of the order, the first m_drillCount processed.
+    TBigBuffer<quint32> m_drillRows;
+    size_t m_drillCount = 0;
+    // The order puts each row into m_drillRows at its place itself, when
+    // every row of the order is processed.
+    bool m_drillPlaced = false;
     // Per level but the last: where the rows of its current group begin.
     std::vector<quint32> m_groupBegin;
 };

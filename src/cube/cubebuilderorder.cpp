@@ -126,6 +126,7 @@ void TSortedRows::release()
     if (m_prefetch.valid())
         m_prefetch.wait();
     m_prefetch = {};
+    m_placed = nullptr;
     m_spare.release();
     m_keyOf.release();
     m_records.release();
@@ -141,7 +142,8 @@ void TSortedRows::release()
 }
 
 void TSortedRows::build(const std::vector<const TDimensionIds *> &dims,
-    const std::vector<const TMemColumn *> &numbers, std::vector<quint32> &&rows, bool filtered, int rowCount)
+    const std::vector<const TMemColumn *> &numbers, std::vector<quint32> &&rows, bool filtered, int rowCount,
+    quint32 *placedRows)
 {
     m_numbers = numbers;
     m_filtered = filtered;
@@ -154,7 +156,11 @@ void TSortedRows::build(const std::vector<const TDimensionIds *> &dims,
         if (column)
             m_held.push_back(column);
     }
-    m_stride = 1 + m_held.size();
+    // Rows placed elsewhere leave the records their numbers only (at least
+    // one word, so that a record has a place).
+    m_placed = placedRows;
+    m_rowWord = placedRows ? 0 : 1;
+    m_stride = std::max<size_t>(1, m_rowWord + m_held.size());
 
     // The first dimensions whose ids fit in 64 bits make the key.
     int bits = 0;
@@ -167,8 +173,10 @@ void TSortedRows::build(const std::vector<const TDimensionIds *> &dims,
         m_shifts[d] = d + 1 < m_keyDims ? m_shifts[d + 1] + dims[d + 1]->bits() : 0;
 
     m_counted = m_allDimsInKey && count(dims, bits);
-    if (!m_counted)
+    if (!m_counted) {
+        m_placed = nullptr;
         buildSorted(dims);
+    }
 }
 
 namespace {
@@ -401,12 +409,23 @@ namespace {
 
 // Records of rows and their m numbers into their places; M is m when it is
 // small, so that a record is a few moves, 0 for any m.
+// The row goes to the record's first word, or to placed[slabBegin + place]
+// when placed is given.
 template <size_t M>
 void writeRecords(quint64 *records, size_t stride, const size_t *places, const quint32 *rows,
-    const quint64 *values, size_t n, size_t m)
+    const quint64 *values, size_t n, size_t m, quint32 *placed, size_t slabBegin)
 {
     if constexpr (M > 0)
         m = M;
+    if (placed) {
+        for (size_t k = 0; k < n; ++k) {
+            placed[slabBegin + places[k]] = rows[k];
+            quint64 *record = records + places[k] * stride;
+            for (size_t r = 0; r < m; ++r)
+                record[r] = values[k * m + r];
+        }
+        return;
+    }
     for (size_t k = 0; k < n; ++k) {
         quint64 *record = records + places[k] * stride;
         record[0] = rows[k];
@@ -450,19 +469,24 @@ void TSortedRows::placeRows(int part, size_t first, size_t last, quint64 *record
             readNumbers(m_held[r], rows.data(), n, values.data() + r, m);
         switch (m) {
         case 1:
-            writeRecords<1>(records, m_stride, places.data(), rows.data(), values.data(), n, m);
+            writeRecords<1>(records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed,
+                slabBegin);
             break;
         case 2:
-            writeRecords<2>(records, m_stride, places.data(), rows.data(), values.data(), n, m);
+            writeRecords<2>(records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed,
+                slabBegin);
             break;
         case 3:
-            writeRecords<3>(records, m_stride, places.data(), rows.data(), values.data(), n, m);
+            writeRecords<3>(records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed,
+                slabBegin);
             break;
         case 4:
-            writeRecords<4>(records, m_stride, places.data(), rows.data(), values.data(), n, m);
+            writeRecords<4>(records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed,
+                slabBegin);
             break;
         default:
-            writeRecords<0>(records, m_stride, places.data(), rows.data(), values.data(), n, m);
+            writeRecords<0>(records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed,
+                slabBegin);
             break;
         }
     }

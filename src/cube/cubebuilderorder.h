@@ -33,8 +33,13 @@ public:
     // nullptr where the pass reads no number of it (text columns, which it
     // reads from the row itself, and numbers nothing reads); rows: the rows
     // to order when `filtered`, otherwise all `rowCount` rows are.
+    // placedRows, when given, has room for every row of the order: rows
+    // placed by key (placesRows()) go there, at their places, as their slabs
+    // are filled.
     void build(const std::vector<const TDimensionIds *> &dims, const std::vector<const TMemColumn *> &numbers,
-        std::vector<quint32> &&rows, bool filtered, int rowCount);
+        std::vector<quint32> &&rows, bool filtered, int rowCount, quint32 *placedRows = nullptr);
+    // Whether build() puts the rows into placedRows.
+    bool placesRows() const { return m_placed != nullptr; }
 
     size_t size() const { return m_count; }
     quint32 row(size_t i)
@@ -42,7 +47,7 @@ public:
         if (m_counted) {
             if (i < m_slabBegin || i >= m_slabEnd)
                 loadSlab(i);
-            return m_records[(i - m_slabBegin) * m_stride];
+            return m_placed ? m_placed[i] : quint32(m_records[(i - m_slabBegin) * m_stride]);
         }
         return m_rows[i];
     }
@@ -58,6 +63,11 @@ public:
             if (i < m_slabBegin || i >= m_slabEnd)
                 loadSlab(i);
             const size_t stop = std::min(end, m_slabEnd);
+            if (m_placed) {
+                out = std::copy(m_placed + i, m_placed + stop, out);
+                i = stop;
+                continue;
+            }
             for (const quint64 *record = m_records.data() + (i - m_slabBegin) * m_stride; i < stop;
                  ++i, record += m_stride)
                 *out++ = quint32(*record);
@@ -102,7 +112,7 @@ public:
         if (begin < m_slabBegin || end > m_slabEnd)
             loadSlab(begin);
         *stride = m_stride;
-        return reinterpret_cast<const double *>(m_records.data() + (begin - m_slabBegin) * m_stride + 1);
+        return reinterpret_cast<const double *>(m_records.data() + (begin - m_slabBegin) * m_stride + m_rowWord);
     }
     // The same for the columns that hold large integers.
     const qint64 *largeInts(size_t begin, size_t end, size_t *stride)
@@ -112,7 +122,7 @@ public:
         if (begin < m_slabBegin || end > m_slabEnd)
             loadSlab(begin);
         *stride = m_stride;
-        return reinterpret_cast<const qint64 *>(m_records.data() + (begin - m_slabBegin) * m_stride + 1);
+        return reinterpret_cast<const qint64 *>(m_records.data() + (begin - m_slabBegin) * m_stride + m_rowWord);
     }
     // Whether numbers() and largeInts() give the rows' records.
     bool holdsRecords() const { return m_counted; }
@@ -146,7 +156,7 @@ private:
                 loadSlab(i);
             if (m_slots[r] < 0)
                 return 0;
-            return m_records[(i - m_slabBegin) * m_stride + 1 + size_t(m_slots[r])];
+            return m_records[(i - m_slabBegin) * m_stride + m_rowWord + size_t(m_slots[r])];
         }
         if (i < m_chunkStart || i >= m_chunkEnd)
             gather(i);
@@ -159,6 +169,10 @@ private:
     // among them (-1 for none).
     std::vector<const TMemColumn *> m_held;
     std::vector<int> m_slots;
+    // Rows placed outside the records (build's placedRows), or nullptr;
+    // the words a record gives its row (0 or 1).
+    quint32 *m_placed = nullptr;
+    size_t m_rowWord = 1;
     std::vector<quint32> m_input;
     bool m_filtered = false;
     size_t m_count = 0;

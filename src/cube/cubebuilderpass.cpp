@@ -198,7 +198,9 @@ void TCubeBuilder::drillRow(quint32 row)
 {
     if (!m_keepDrill)
         return;
-    m_drillRows.push_back(row);
+    if (!m_drillPlaced)
+        m_drillRows[m_drillCount] = row;
+    ++m_drillCount;
     m_out.drillEnd.back() = drillSize();
 }
 
@@ -206,9 +208,9 @@ void TCubeBuilder::drillRun(size_t begin, size_t end)
 {
     if (!m_keepDrill)
         return;
-    const size_t at = m_drillRows.size();
-    m_drillRows.resize(at + (end - begin));
-    m_order.copyRows(begin, end, m_drillRows.data() + at);
+    if (!m_drillPlaced)
+        m_order.copyRows(begin, end, m_drillRows.data() + m_drillCount);
+    m_drillCount += end - begin;
     m_out.drillEnd.back() = drillSize();
 }
 
