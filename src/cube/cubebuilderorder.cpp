@@ -469,24 +469,24 @@ void TSortedRows::placeRows(int part, size_t first, size_t last, quint64 *record
             readNumbers(m_held[r], rows.data(), n, values.data() + r, m);
         switch (m) {
         case 1:
-            writeRecords<1>(records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed,
-                slabBegin);
+            writeRecords<1>(
+                records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed, slabBegin);
             break;
         case 2:
-            writeRecords<2>(records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed,
-                slabBegin);
+            writeRecords<2>(
+                records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed, slabBegin);
             break;
         case 3:
-            writeRecords<3>(records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed,
-                slabBegin);
+            writeRecords<3>(
+                records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed, slabBegin);
             break;
         case 4:
-            writeRecords<4>(records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed,
-                slabBegin);
+            writeRecords<4>(
+                records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed, slabBegin);
             break;
         default:
-            writeRecords<0>(records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed,
-                slabBegin);
+            writeRecords<0>(
+                records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed, slabBegin);
             break;
         }
     }

@@ -112,7 +112,8 @@ public:
         if (begin < m_slabBegin || end > m_slabEnd)
             loadSlab(begin);
         *stride = m_stride;
-        return reinterpret_cast<const double *>(m_records.data() + (begin - m_slabBegin) * m_stride + m_rowWord);
+        return reinterpret_cast<const double *>(
+            m_records.data() + (begin - m_slabBegin) * m_stride + m_rowWord);
     }
     // The same for the columns that hold large integers.
     const qint64 *largeInts(size_t begin, size_t end, size_t *stride)
@@ -122,7 +123,8 @@ public:
         if (begin < m_slabBegin || end > m_slabEnd)
             loadSlab(begin);
         *stride = m_stride;
-        return reinterpret_cast<const qint64 *>(m_records.data() + (begin - m_slabBegin) * m_stride + m_rowWord);
+        return reinterpret_cast<const qint64 *>(
+            m_records.data() + (begin - m_slabBegin) * m_stride + m_rowWord);
     }
     // Whether numbers() and largeInts() give the rows' records.
     bool holdsRecords() const { return m_counted; }
