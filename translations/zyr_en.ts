@@ -1095,6 +1095,10 @@
         <source>η γραμμή %1 έχει κωδικό κειμένου %2, ενώ τα κείμενα είναι %3</source>
         <translation>row %1 has text code %2 of %3</translation>
     </message>
+    <message>
+        <source>βάση SQLite %1</source>
+        <translation>SQLite database %1</translation>
+    </message>
 </context>
 <context>
     <name>TLiveCubeConfirmFRM</name>

@@ -243,7 +243,8 @@ void setTextColumnSize(TMemTable &table, int column, int size)
     table.setFieldSize(column, size);
 }
 
-void checkColumnsMatch(const QString &source, const QList<TFieldDef> &given, const QList<TFieldDef> &wanted)
+void checkColumnsMatch(
+    const TProblemValue &source, const QList<TFieldDef> &given, const QList<TFieldDef> &wanted)
 {
     if (given.size() != wanted.size())
         throwProblem(

@@ -135,7 +135,8 @@ TEST(Language, ReadErrorsOfFilesSpeakTheInterfacesLanguage)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(name == notBrowser ? QByteArray(300, 'x') : QByteArray());
     }
-    const QString sqlite = u"SQLite database %1"_s.arg(database);
+    const QString sqlite = u"SQLite database %1"_s.arg(database),
+                  sqliteGreek = u"βάση SQLite %1"_s.arg(database);
     const QString csv = u"ποσά.csv"_s, live = u"ζωντανός.qmc"_s;
     const QByteArray browserHeader = QByteArray(pbw::signature).leftJustified(pbw::headerSize, '\0');
     // A browser file whose one data block is a table with a text that is
@@ -185,7 +186,7 @@ TEST(Language, ReadErrorsOfFilesSpeakTheInterfacesLanguage)
             u"%1: column 2 of the query: \"A\" names another column too; name it in the query (... AS name)"_s
                 .arg(sqlite),
             u"%1: στήλη 2 του ερωτήματος: το «A» ονομάζει και άλλη στήλη· δώστε της όνομα στο ερώτημα (... AS όνομα)"_s
-                .arg(sqlite),
+                .arg(sqliteGreek),
             u"%1: column 2 of the query: \"A\" names another column too; name it in the query (... AS name)"_s
                 .arg(sqlite) },
         { "a live cube file without a query",
@@ -234,12 +235,13 @@ TEST(Language, ReadErrorsOfFilesSpeakTheInterfacesLanguage)
             u"%1: Summaries[0].CubeFieldName: \"ποσά\" names no column of Columns"_s.arg(live) },
         { "a query whose columns are not the definition's",
             [&] {
-                checkColumnsMatch(
-                    sqlite, { { u"a"_s, ftInteger } }, { { u"a"_s, ftInteger }, { u"b"_s, ftString } });
+                TMemTable table;
+                TSqliteSource(database, u"SELECT 1 AS a, 2 AS b"_s)
+                    .read({ { u"a"_s, ftInteger }, { u"b"_s, ftInteger }, { u"c"_s, ftString } }, table, {});
             },
-            u"%1: the query gives 1 columns; the definition's Columns are 2"_s.arg(sqlite),
-            u"%1: το ερώτημα δίνει 1 στήλες· οι Columns του ορισμού είναι 2"_s.arg(sqlite),
-            u"%1: the query gives 1 columns; the definition's Columns are 2"_s.arg(sqlite) },
+            u"%1: the query gives 2 columns; the definition's Columns are 3"_s.arg(sqlite),
+            u"%1: το ερώτημα δίνει 2 στήλες· οι Columns του ορισμού είναι 3"_s.arg(sqliteGreek),
+            u"%1: the query gives 2 columns; the definition's Columns are 3"_s.arg(sqlite) },
     };
     const auto caught = [](const Case &c, QString *english) {
         try {
