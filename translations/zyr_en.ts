@@ -848,7 +848,7 @@
         <translation>%1: offset %2: cannot read: %3</translation>
     </message>
     <message>
-        <source>%1: θέση %2: το αρχείο τελείωσε νωρίτερα (άλλαξε όσο διαβαζόταν)</source>
+        <source>%1: θέση %2: το αρχείο τελείωσε πρόωρα (άλλαξε ενώ διαβαζόταν)</source>
         <translation>%1: offset %2: the file ended early (it changed while it was read)</translation>
     </message>
     <message>
@@ -1004,7 +1004,7 @@
         <translation>text codes</translation>
     </message>
     <message>
-        <source>η γραμμή %1 έχει %2, έξω από το %3 έως %4</source>
+        <source>η γραμμή %1 έχει %2, έξω από τα όρια %3 έως %4</source>
         <translation>row %1 holds %2, outside %3 to %4</translation>
     </message>
     <message>
@@ -1012,7 +1012,7 @@
         <translation>row %1 holds %2, not a boolean</translation>
     </message>
     <message>
-        <source>η γραμμή %1 έχει τη σφραγίδα ημερομηνίας %2, έξω από τα έτη 1 έως 9999</source>
+        <source>η γραμμή %1 έχει την τιμή ημερομηνίας %2, έξω από τα έτη 1 έως 9999</source>
         <translation>row %1 holds the date stamp %2, outside the years 1 to 9999</translation>
     </message>
     <message>

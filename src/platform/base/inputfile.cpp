@@ -97,7 +97,7 @@ void TInputFile::readInto(qint64 offset, char *out, qint64 count)
             throwProblem(problemOf(
                 QStringLiteral("%1: offset %2: the file ended early (it changed while it was read)"),
                 QT_TRANSLATE_NOOP(
-                    "TErrorTexts", "%1: θέση %2: το αρχείο τελείωσε νωρίτερα (άλλαξε όσο διαβαζόταν)"),
+                    "TErrorTexts", "%1: θέση %2: το αρχείο τελείωσε πρόωρα (άλλαξε ενώ διαβαζόταν)"),
                 { m_path, offset + done }));
         done += got;
     }

@@ -782,7 +782,7 @@ TPacketReader::Result TPacketReader::read(TPacketSource &source)
                         if (c.m_int32[size_t(r)] < lo || c.m_int32[size_t(r)] > hi)
                             in.fail(problemOf(QStringLiteral("row %1 holds %2, outside %3 to %4"),
                                         QT_TRANSLATE_NOOP(
-                                            "TErrorTexts", "η γραμμή %1 έχει %2, έξω από το %3 έως %4"),
+                                            "TErrorTexts", "η γραμμή %1 έχει %2, έξω από τα όρια %3 έως %4"),
                                         { r, c.m_int32[size_t(r)], lo, hi }),
                                 at + qsizetype(r) * 4);
                 }
@@ -821,7 +821,7 @@ TPacketReader::Result TPacketReader::read(TPacketSource &source)
                     in.fail(problemOf(
                                 QStringLiteral("row %1 holds the date stamp %2, outside the years 1 to 9999"),
                                 QT_TRANSLATE_NOOP("TErrorTexts",
-                                    "η γραμμή %1 έχει τη σφραγίδα ημερομηνίας %2, έξω από τα έτη 1 έως 9999"),
+                                    "η γραμμή %1 έχει την τιμή ημερομηνίας %2, έξω από τα έτη 1 έως 9999"),
                                 { r, c.m_int64[size_t(r)] }),
                         at + qsizetype(r) * 8);
             break;
