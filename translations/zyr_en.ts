@@ -1099,6 +1099,10 @@
         <source>βάση SQLite %1</source>
         <translation>SQLite database %1</translation>
     </message>
+    <message>
+        <source>%1: ο κύβος δεν έχει αποτέλεσμα για εξαγωγή</source>
+        <translation>%1: the cube has no result to export</translation>
+    </message>
 </context>
 <context>
     <name>TLiveCubeConfirmFRM</name>
