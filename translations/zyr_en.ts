@@ -1103,6 +1103,14 @@
         <source>%1: ο κύβος δεν έχει αποτέλεσμα για εξαγωγή</source>
         <translation>%1: the cube has no result to export</translation>
     </message>
+    <message>
+        <source>Ο κύβος δεν κράτησε τις γραμμές προέλευσης του αποτελέσματός του</source>
+        <translation>The cube has kept no source rows for its result</translation>
+    </message>
+    <message>
+        <source>Η γραμμή %1 είναι έξω από τις %2 γραμμές του αποτελέσματος</source>
+        <translation>Row %1 is outside the result&apos;s %2 rows</translation>
+    </message>
 </context>
 <context>
     <name>TLiveCubeConfirmFRM</name>
