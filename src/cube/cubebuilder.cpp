@@ -97,9 +97,6 @@ void TCubeBuilder::run()
             m_collecting = true;
         }
         orderRows();
-        // Every row of the order is processed but the ones a filter skips.
-        if (m_keepDrill)
-            m_drillRows.reserve(m_order.size());
         pass();
     } catch (...) {
         cleanUp();
@@ -129,6 +126,7 @@ void TCubeBuilder::cleanUp()
         // The ranges of the rows written, also after a failure.
         auto index = std::make_unique<TCubeDrillIndex>();
         index->m_rows = std::move(m_drillRows);
+        index->m_rowCount = m_drillCount;
         index->m_begin = std::move(m_out.drillBegin);
         index->m_end = std::move(m_out.drillEnd);
         m_cube.m_drillIndex = std::move(index);
@@ -406,12 +404,22 @@ void TCubeBuilder::orderRows()
     for (const auto &ids : m_indexIds)
         dims.push_back(ids.get());
     std::vector<const TMemColumn *> numbers;
-    for (const Summary &s : m_summaries) {
+    for (Summary &s : m_summaries) {
         const TMemColumn &column = m_source->column(s.sourceColumn);
-        numbers.push_back(column.kind() == TColumnKind::String ? nullptr : &column);
+        // Only where its merged sums cannot fail: a real number's cell takes
+        // any sum, while other kinds are checked or converted.
+        s.unread = s.calculated && m_lazyEvaluation && s.kind == TColumnKind::Real && s.large < 0;
+        numbers.push_back(column.kind() == TColumnKind::String || s.unread ? nullptr : &column);
         m_hasTextSummaries |= column.kind() == TColumnKind::String;
     }
-    m_order.build(dims, numbers, std::move(rows), m_prefiltered, total);
+    // Every row of the order is processed but the ones a filter skips in
+    // the pass; when none can be skipped, the order puts the rows there.
+    if (m_keepDrill)
+        m_drillRows.allocate(m_prefiltered ? rows.size() : size_t(total));
+    m_drillCount = 0;
+    quint32 *placed = m_keepDrill && !m_checkExclusions ? m_drillRows.data() : nullptr;
+    m_order.build(dims, numbers, std::move(rows), m_prefiltered, total, placed);
+    m_drillPlaced = placed && m_order.placesRows();
 
     // Where each level's id sits in the keys.
     m_fastRuns = m_order.sameKeyMeansSameDimensions();

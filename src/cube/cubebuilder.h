@@ -68,6 +68,9 @@ private:
         TSummaryType type = stSummary;
         bool flag = true; // Summary: aggregated into subtotal and total rows
         bool calculated = false; // flagged and with an Expression
+        // Calculated, and no formula reads its value: its cells are its
+        // formula's or its source row's, so the pass reads none of its numbers.
+        bool unread = false;
         std::unique_ptr<TCalcExpress> calc;
         bool formulaValid = false;
         TFieldDef def; // the result column
@@ -144,6 +147,8 @@ private:
     // integers past its cell.
     void checkLargeMerge() const;
     bool mergeRun(size_t begin, size_t end);
+    // Where summary r's number sits in a row of a run's numbers.
+    size_t runOffset(size_t r) const { return m_order.holdsRecords() ? m_order.slot(r) : r; }
     const qint64 *largeRunNumbers(size_t begin, size_t end, size_t *stride);
     bool largeRunFits(const qint64 *numbers, size_t stride, size_t rows) const;
     void mergeLargeRun(const qint64 *numbers, size_t stride, size_t rows, qint64 *cells, size_t kept);
@@ -170,7 +175,7 @@ private:
     void finishPending();
     // The drill index: a processed row, or a run of them, joins the last
     // result row (a detail row, which it merged into or made).
-    quint32 drillSize() const { return quint32(m_drillRows.size()); }
+    quint32 drillSize() const { return quint32(m_drillCount); }
     void drillRow(quint32 row);
     void drillRun(size_t begin, size_t end);
 
@@ -236,7 +241,12 @@ private:
     bool m_collecting = false; // bmFull, once the saved lists were cleared
 
     bool m_keepDrill = false;
-    std::vector<quint32> m_drillRows;
+    // Room for every row of the order, the first m_drillCount processed.
+    TBigBuffer<quint32> m_drillRows;
+    size_t m_drillCount = 0;
+    // The order puts each row into m_drillRows at its place itself, when
+    // every row of the order is processed.
+    bool m_drillPlaced = false;
     // Per level but the last: where the rows of its current group begin.
     std::vector<quint32> m_groupBegin;
 };

@@ -126,6 +126,7 @@ void TSortedRows::release()
     if (m_prefetch.valid())
         m_prefetch.wait();
     m_prefetch = {};
+    m_placed = nullptr;
     m_spare.release();
     m_keyOf.release();
     m_records.release();
@@ -141,13 +142,25 @@ void TSortedRows::release()
 }
 
 void TSortedRows::build(const std::vector<const TDimensionIds *> &dims,
-    const std::vector<const TMemColumn *> &numbers, std::vector<quint32> &&rows, bool filtered, int rowCount)
+    const std::vector<const TMemColumn *> &numbers, std::vector<quint32> &&rows, bool filtered, int rowCount,
+    quint32 *placedRows)
 {
     m_numbers = numbers;
     m_filtered = filtered;
     m_input = std::move(rows);
     m_count = filtered ? m_input.size() : size_t(rowCount);
-    m_stride = 1 + numbers.size();
+    m_held.clear();
+    m_slots.clear();
+    for (const TMemColumn *column : numbers) {
+        m_slots.push_back(column ? int(m_held.size()) : -1);
+        if (column)
+            m_held.push_back(column);
+    }
+    // Rows placed elsewhere leave the records their numbers only (at least
+    // one word, so that a record has a place).
+    m_placed = placedRows;
+    m_rowWord = placedRows ? 0 : 1;
+    m_stride = std::max<size_t>(1, m_rowWord + m_held.size());
 
     // The first dimensions whose ids fit in 64 bits make the key.
     int bits = 0;
@@ -160,8 +173,10 @@ void TSortedRows::build(const std::vector<const TDimensionIds *> &dims,
         m_shifts[d] = d + 1 < m_keyDims ? m_shifts[d + 1] + dims[d + 1]->bits() : 0;
 
     m_counted = m_allDimsInKey && count(dims, bits);
-    if (!m_counted)
+    if (!m_counted) {
+        m_placed = nullptr;
         buildSorted(dims);
+    }
 }
 
 namespace {
@@ -390,41 +405,89 @@ void TSortedRows::finishPrefetch()
         m_prefetch.get();
 }
 
+namespace {
+
+// Records of rows and their m numbers into their places; M is m when it is
+// small, so that a record is a few moves, 0 for any m.
+// The row goes to the record's first word, or to placed[slabBegin + place]
+// when placed is given.
+template <size_t M>
+void writeRecords(quint64 *records, size_t stride, const size_t *places, const quint32 *rows,
+    const quint64 *values, size_t n, size_t m, quint32 *placed, size_t slabBegin)
+{
+    if constexpr (M > 0)
+        m = M;
+    if (placed) {
+        for (size_t k = 0; k < n; ++k) {
+            placed[slabBegin + places[k]] = rows[k];
+            quint64 *record = records + places[k] * stride;
+            for (size_t r = 0; r < m; ++r)
+                record[r] = values[k * m + r];
+        }
+        return;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        quint64 *record = records + places[k] * stride;
+        record[0] = rows[k];
+        for (size_t r = 0; r < m; ++r)
+            record[1 + r] = values[k * m + r];
+    }
+}
+
+} // namespace
+
 void TSortedRows::placeRows(int part, size_t first, size_t last, quint64 *records, size_t slabBegin) const
 {
-    // The next place of each of the slab's keys, and one more that rows of
-    // other keys count into, so that picking rows needs no branch.
+    // The next place of each of the slab's keys.
     const std::vector<quint32> &starts = m_partStarts[size_t(part)];
     const size_t span = last - first;
     std::vector<quint32> next(starts.begin() + qptrdiff(first), starts.begin() + qptrdiff(last));
-    next.push_back(0);
 
     // The part's input in order; the rows of the slab's keys go to their places.
-    const size_t m = m_numbers.size();
+    const size_t m = m_held.size();
+    std::vector<quint32> picked(keyChunk);
     std::vector<quint32> rows(keyChunk);
     std::vector<size_t> places(keyChunk);
     std::vector<quint64> values(keyChunk * m);
     const size_t begin = m_partBounds[size_t(part)], stop = m_partBounds[size_t(part) + 1];
     for (size_t start = begin; start < stop; start += keyChunk) {
         const size_t end = std::min(stop, start + keyChunk);
+        // The rows of the slab's keys picked first without a branch, then
+        // given their places: most rows belong to other slabs.
         size_t n = 0;
         for (size_t j = start; j < end; ++j) {
-            const size_t key = size_t(m_keyOf[j]) - first; // wraps below first
-            const bool in = key < span;
-            const size_t k = in ? key : span;
-            places[n] = next[k] - slabBegin;
-            next[k] += in;
-            rows[n] = inputRow(j);
-            n += in;
+            picked[n] = quint32(j - start);
+            n += size_t(m_keyOf[j]) - first < span; // wraps below first
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = start + picked[i];
+            places[i] = next[size_t(m_keyOf[j]) - first]++ - slabBegin;
+            rows[i] = inputRow(j);
         }
         // Numbers read in row order, then each record written whole.
         for (size_t r = 0; r < m; ++r)
-            readNumbers(m_numbers[r], rows.data(), n, values.data() + r, m);
-        for (size_t k = 0; k < n; ++k) {
-            quint64 *record = records + places[k] * m_stride;
-            record[0] = rows[k];
-            for (size_t r = 0; r < m; ++r)
-                record[1 + r] = values[k * m + r];
+            readNumbers(m_held[r], rows.data(), n, values.data() + r, m);
+        switch (m) {
+        case 1:
+            writeRecords<1>(
+                records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed, slabBegin);
+            break;
+        case 2:
+            writeRecords<2>(
+                records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed, slabBegin);
+            break;
+        case 3:
+            writeRecords<3>(
+                records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed, slabBegin);
+            break;
+        case 4:
+            writeRecords<4>(
+                records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed, slabBegin);
+            break;
+        default:
+            writeRecords<0>(
+                records, m_stride, places.data(), rows.data(), values.data(), n, m, m_placed, slabBegin);
+            break;
         }
     }
 }

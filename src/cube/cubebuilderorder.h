@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <future>
@@ -29,10 +30,16 @@ public:
     TSortedRows &operator=(const TSortedRows &) = delete;
 
     // dims: the index dimensions in order; numbers: one column per summary,
-    // nullptr where the pass reads the row itself (text columns); rows: the
-    // rows to order when `filtered`, otherwise all `rowCount` rows are.
+    // nullptr where the pass reads no number of it (text columns, which it
+    // reads from the row itself, and numbers nothing reads); rows: the rows
+    // to order when `filtered`, otherwise all `rowCount` rows are.
+    // placedRows, when given, has room for every row of the order: rows
+    // placed by key (placesRows()) go there, at their places, as their slabs
+    // are filled.
     void build(const std::vector<const TDimensionIds *> &dims, const std::vector<const TMemColumn *> &numbers,
-        std::vector<quint32> &&rows, bool filtered, int rowCount);
+        std::vector<quint32> &&rows, bool filtered, int rowCount, quint32 *placedRows = nullptr);
+    // Whether build() puts the rows into placedRows.
+    bool placesRows() const { return m_placed != nullptr; }
 
     size_t size() const { return m_count; }
     quint32 row(size_t i)
@@ -40,9 +47,31 @@ public:
         if (m_counted) {
             if (i < m_slabBegin || i >= m_slabEnd)
                 loadSlab(i);
-            return m_records[(i - m_slabBegin) * m_stride];
+            return m_placed ? m_placed[i] : quint32(m_records[(i - m_slabBegin) * m_stride]);
         }
         return m_rows[i];
+    }
+    // The rows of [begin, end) into out, as row() gives them.
+    void copyRows(size_t begin, size_t end, quint32 *out)
+    {
+        if (!m_counted) {
+            std::copy(m_rows.data() + begin, m_rows.data() + end, out);
+            return;
+        }
+        size_t i = begin;
+        while (i < end) {
+            if (i < m_slabBegin || i >= m_slabEnd)
+                loadSlab(i);
+            const size_t stop = std::min(end, m_slabEnd);
+            if (m_placed) {
+                out = std::copy(m_placed + i, m_placed + stop, out);
+                i = stop;
+                continue;
+            }
+            for (const quint64 *record = m_records.data() + (i - m_slabBegin) * m_stride; i < stop;
+                 ++i, record += m_stride)
+                *out++ = quint32(*record);
+        }
     }
     // The packed sort ids of the first keyDims() dimensions.
     quint64 key(size_t i) const
@@ -68,14 +97,14 @@ public:
     size_t keyDims() const { return m_keyDims; }
     // Bit position of a dimension's id in key(); only for d < keyDims().
     int shift(size_t d) const { return m_shifts[d]; }
-    // The number of summary r of row i (0 for text columns); not for the
-    // columns that hold large integers (holdsLargeInts), whose number is
-    // largeInt().
+    // The number of summary r of row i (0 for a summary without a column);
+    // not for the columns that hold large integers (holdsLargeInts), whose
+    // number is largeInt().
     double number(size_t i, size_t r) { return std::bit_cast<double>(word(i, r)); }
     qint64 largeInt(size_t i, size_t r) { return qint64(word(i, r)); }
     // The numbers of rows [begin, end), which must share a key: summary r
-    // of row i at numbers[(i - begin) * stride + r]; nullptr when the rows
-    // are not held as records.
+    // of row i at numbers[(i - begin) * stride + slot(r)]; nullptr when the
+    // rows are not held as records.
     const double *numbers(size_t begin, size_t end, size_t *stride)
     {
         if (!m_counted || begin >= end)
@@ -83,7 +112,8 @@ public:
         if (begin < m_slabBegin || end > m_slabEnd)
             loadSlab(begin);
         *stride = m_stride;
-        return reinterpret_cast<const double *>(m_records.data() + (begin - m_slabBegin) * m_stride + 1);
+        return reinterpret_cast<const double *>(
+            m_records.data() + (begin - m_slabBegin) * m_stride + m_rowWord);
     }
     // The same for the columns that hold large integers.
     const qint64 *largeInts(size_t begin, size_t end, size_t *stride)
@@ -93,8 +123,14 @@ public:
         if (begin < m_slabBegin || end > m_slabEnd)
             loadSlab(begin);
         *stride = m_stride;
-        return reinterpret_cast<const qint64 *>(m_records.data() + (begin - m_slabBegin) * m_stride + 1);
+        return reinterpret_cast<const qint64 *>(
+            m_records.data() + (begin - m_slabBegin) * m_stride + m_rowWord);
     }
+    // Whether numbers() and largeInts() give the rows' records.
+    bool holdsRecords() const { return m_counted; }
+    // Where summary r sits in a record: only summaries with a column have
+    // a place.
+    size_t slot(size_t r) const { return size_t(m_slots[r]); }
     // True when the keys hold every index dimension, so that equal keys
     // mean equal sort ids throughout.
     bool sameKeyMeansSameDimensions() const { return m_allDimsInKey; }
@@ -120,7 +156,9 @@ private:
         if (m_counted) {
             if (i < m_slabBegin || i >= m_slabEnd)
                 loadSlab(i);
-            return m_records[(i - m_slabBegin) * m_stride + 1 + r];
+            if (m_slots[r] < 0)
+                return 0;
+            return m_records[(i - m_slabBegin) * m_stride + m_rowWord + size_t(m_slots[r])];
         }
         if (i < m_chunkStart || i >= m_chunkEnd)
             gather(i);
@@ -129,6 +167,14 @@ private:
     quint32 inputRow(size_t i) const { return m_filtered ? m_input[i] : quint32(i); }
 
     std::vector<const TMemColumn *> m_numbers;
+    // Records: the columns held, in their order, and each summary's place
+    // among them (-1 for none).
+    std::vector<const TMemColumn *> m_held;
+    std::vector<int> m_slots;
+    // Rows placed outside the records (build's placedRows), or nullptr;
+    // the words a record gives its row (0 or 1).
+    quint32 *m_placed = nullptr;
+    size_t m_rowWord = 1;
     std::vector<quint32> m_input;
     bool m_filtered = false;
     size_t m_count = 0;

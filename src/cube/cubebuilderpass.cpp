@@ -198,7 +198,9 @@ void TCubeBuilder::drillRow(quint32 row)
 {
     if (!m_keepDrill)
         return;
-    m_drillRows.push_back(row);
+    if (!m_drillPlaced)
+        m_drillRows[m_drillCount] = row;
+    ++m_drillCount;
     m_out.drillEnd.back() = drillSize();
 }
 
@@ -206,8 +208,9 @@ void TCubeBuilder::drillRun(size_t begin, size_t end)
 {
     if (!m_keepDrill)
         return;
-    for (size_t i = begin; i < end; ++i)
-        m_drillRows.push_back(m_order.row(i));
+    if (!m_drillPlaced)
+        m_order.copyRows(begin, end, m_drillRows.data() + m_drillCount);
+    m_drillCount += end - begin;
     m_out.drillEnd.back() = drillSize();
 }
 
@@ -331,16 +334,79 @@ void TCubeBuilder::merge()
 namespace {
 
 // One summary over a run: the merged cell and the accumulators, each
-// combined row after row exactly as row by row.
-template <TSummaryType Type>
-void runSummary(
-    const double *numbers, size_t stride, size_t rows, double &cell, double *accumulators, size_t count)
+// combined row after row exactly as row by row. Everything is held in
+// registers (Kept accumulators, -1 for any number), the chains of additions
+// running side by side. A whole-number column checks each step of the
+// cell's sum against its range; false at the first step outside it, with
+// nothing stored.
+template <TSummaryType Type, int Kept, bool Check>
+bool runSummary(const double *numbers, size_t stride, size_t rows, double &cellOut, double *accumulators,
+    size_t count, double low, double high)
 {
-    for (size_t i = 0; i < rows; ++i) {
-        const double v = numbers[i * stride];
-        cell = v + cell;
-        for (size_t k = 0; k < count; ++k)
-            accumulators[k] = combineSummary(Type, accumulators[k], v);
+    double cell = cellOut;
+    if constexpr (Kept >= 0) {
+        double a[Kept > 0 ? Kept : 1];
+        for (int k = 0; k < Kept; ++k)
+            a[k] = accumulators[k];
+        for (size_t i = 0; i < rows; ++i) {
+            const double v = numbers[i * stride];
+            cell = v + cell;
+            if constexpr (Check)
+                if (!(cell >= low && cell <= high))
+                    return false;
+            for (int k = 0; k < Kept; ++k)
+                a[k] = combineSummary(Type, a[k], v);
+        }
+        for (int k = 0; k < Kept; ++k)
+            accumulators[k] = a[k];
+    } else {
+        for (size_t i = 0; i < rows; ++i) {
+            const double v = numbers[i * stride];
+            cell = v + cell;
+            if constexpr (Check)
+                if (!(cell >= low && cell <= high))
+                    return false;
+            for (size_t k = 0; k < count; ++k)
+                accumulators[k] = combineSummary(Type, accumulators[k], v);
+        }
+    }
+    cellOut = cell;
+    return true;
+}
+
+template <TSummaryType Type, bool Check>
+bool runSummaryOf(const double *numbers, size_t stride, size_t rows, double &cell, double *accumulators,
+    size_t count, double low, double high)
+{
+    switch (count) {
+    case 0:
+        return runSummary<Type, 0, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    case 1:
+        return runSummary<Type, 1, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    case 2:
+        return runSummary<Type, 2, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    case 3:
+        return runSummary<Type, 3, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    case 4:
+        return runSummary<Type, 4, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    default:
+        return runSummary<Type, -1, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    }
+}
+
+template <bool Check>
+bool runSummaryOfType(TSummaryType type, const double *numbers, size_t stride, size_t rows, double &cell,
+    double *accumulators, size_t count, double low, double high)
+{
+    switch (type) {
+    case stAverage:
+        return runSummaryOf<stAverage, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    case stMaximum:
+        return runSummaryOf<stMaximum, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    case stMinimum:
+        return runSummaryOf<stMinimum, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
+    default:
+        return runSummaryOf<stSummary, Check>(numbers, stride, rows, cell, accumulators, count, low, high);
     }
 }
 
@@ -370,6 +436,7 @@ bool TCubeBuilder::mergeRun(size_t begin, size_t end)
     // The run's numbers, as records or copied out of the chunks.
     size_t stride = 0;
     const double *numbers = m_order.numbers(begin, end, &stride);
+    const bool fromRecords = numbers != nullptr;
     if (!numbers) {
         stride = m;
         m_runNumbers.resize((end - begin) * m);
@@ -381,53 +448,34 @@ bool TCubeBuilder::mergeRun(size_t begin, size_t end)
     const size_t rows = end - begin;
     for (size_t r = 0; r < m; ++r) {
         const Summary &s = m_summaries[r];
-        if (s.large >= 0)
+        if (s.large >= 0 || s.unread)
             continue;
         for (size_t k = 0; k + 1 < kept; ++k)
             m_runAccumulators[k] = m_levelTotals[k * m + r];
         if (kept)
             m_runAccumulators[kept - 1] = m_totals[r];
         const double before = values[r];
-        const double *column = numbers + r;
+        const double *column = numbers + (fromRecords ? runOffset(r) : r);
         double *acc = m_runAccumulators.data();
-        switch (s.type) {
-        case stAverage:
-            runSummary<stAverage>(column, stride, rows, values[r], acc, kept);
-            break;
-        case stMaximum:
-            runSummary<stMaximum>(column, stride, rows, values[r], acc, kept);
-            break;
-        case stMinimum:
-            runSummary<stMinimum>(column, stride, rows, values[r], acc, kept);
-            break;
-        default:
-            runSummary<stSummary>(column, stride, rows, values[r], acc, kept);
-            break;
-        }
-        if (s.kind == TColumnKind::Integer) {
-            // Whole numbers add up exactly; a sum past the column's range
-            // somewhere in the run sends the run row by row, to fail where
-            // the table would. Nothing has been stored yet for this summary,
-            // and the earlier ones are put back.
-            double cell = before;
-            bool fits = true;
-            for (size_t i = 0; i < rows && fits; ++i) {
-                cell = column[i * stride] + cell;
-                fits = cell >= s.low && cell <= s.high;
+        // Whole numbers add up exactly; a sum past the column's range
+        // somewhere in the run sends the run row by row, to fail where the
+        // table would.
+        const bool fits = s.kind == TColumnKind::Integer
+            ? runSummaryOfType<true>(s.type, column, stride, rows, values[r], acc, kept, s.low, s.high)
+            : runSummaryOfType<false>(s.type, column, stride, rows, values[r], acc, kept, s.low, s.high);
+        if (!fits) {
+            // Nothing has been stored yet for this summary, and the earlier
+            // ones are put back.
+            for (size_t q = 0; q < r; ++q) {
+                if (m_summaries[q].large >= 0 || m_summaries[q].unread)
+                    continue;
+                values[q] = m_runSaved[q];
+                for (size_t k = 0; k + 1 < kept; ++k)
+                    m_levelTotals[k * m + q] = m_runSaved[m + k * m + q];
+                if (kept)
+                    m_totals[q] = m_runSaved[m + (kept - 1) * m + q];
             }
-            if (!fits) {
-                values[r] = before;
-                for (size_t q = 0; q < r; ++q) {
-                    if (m_summaries[q].large >= 0)
-                        continue;
-                    values[q] = m_runSaved[q];
-                    for (size_t k = 0; k + 1 < kept; ++k)
-                        m_levelTotals[k * m + q] = m_runSaved[m + k * m + q];
-                    if (kept)
-                        m_totals[q] = m_runSaved[m + (kept - 1) * m + q];
-                }
-                return false;
-            }
+            return false;
         }
         // Kept for putting back, should a later summary not fit.
         m_runSaved.resize(m + kept * m);
@@ -452,7 +500,7 @@ bool TCubeBuilder::mergeRun(size_t begin, size_t end)
 }
 
 // The numbers of the 64-bit integer summaries of rows [begin, end): summary
-// r of row i at numbers[(i - begin) * stride + r].
+// r of row i at numbers[(i - begin) * stride + runOffset(r)].
 const qint64 *TCubeBuilder::largeRunNumbers(size_t begin, size_t end, size_t *stride)
 {
     if (const qint64 *numbers = m_order.largeInts(begin, end, stride))
@@ -474,7 +522,7 @@ bool TCubeBuilder::largeRunFits(const qint64 *numbers, size_t stride, size_t row
             continue;
         qint64 cell = lastLargeCell(k);
         for (size_t i = 0; i < rows; ++i)
-            if (__builtin_add_overflow(numbers[i * stride + r], cell, &cell))
+            if (__builtin_add_overflow(numbers[i * stride + runOffset(r)], cell, &cell))
                 return false;
     }
     return true;
@@ -490,7 +538,7 @@ void TCubeBuilder::mergeLargeRun(
     for (size_t k = 0; k < large; ++k) {
         const size_t r = m_large[k];
         const TSummaryType type = m_summaries[r].type;
-        const qint64 *column = numbers + r;
+        const qint64 *column = numbers + runOffset(r);
         qint64 cell = cells[k];
         if (m_summaries[r].calculated) {
             // As merge() does, for a cell that its formula overwrites.

@@ -13,7 +13,7 @@ std::span<const quint32> TCubeDrillIndex::sourceRows(int resultRow) const
     if (resultRow < 0 || size_t(resultRow) >= m_begin.size())
         return {};
     const quint32 begin = m_begin[size_t(resultRow)], end = m_end[size_t(resultRow)];
-    if (begin >= end || end > m_rows.size())
+    if (begin >= end || end > m_rowCount)
         return {};
     return std::span<const quint32>(m_rows.data() + begin, end - begin);
 }

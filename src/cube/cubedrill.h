@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/bigblocks.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -25,11 +27,12 @@ public:
     // table); empty for a row outside the result.
     std::span<const quint32> sourceRows(int resultRow) const;
     // Every processed row, in order.
-    const std::vector<quint32> &processedRows() const { return m_rows; }
+    std::span<const quint32> processedRows() const { return { m_rows.data(), m_rowCount }; }
 
 private:
     friend class TCubeBuilder;
-    std::vector<quint32> m_rows;
+    TBigBuffer<quint32> m_rows; // room for every row of the order
+    size_t m_rowCount = 0;
     std::vector<quint32> m_begin, m_end;
 };
 
