@@ -96,12 +96,16 @@ void TChartPainter::paintBarSeries(const TChartSeries &series, int lane, int bar
         if (x0 + width < m_layout.m_plot.left() - slot || x0 > m_layout.m_plot.right() + slot)
             continue;
         const double yValue = m_layout.mapY(p.y);
-        const QColor color = series.PointColor(i);
         const TBarStyle style = series.BarStyle();
-        items.emplace_back(x0, [=, this] {
-            drawBarShape(
-                m_painter, m_layout.m_proj, style, x0, x0 + width, yValue, yOrigin, z0, z1, color, m_unit);
-        });
+        // A million bars in a few hundred pixels: most of them would
+        // paint no face at all.
+        if (!barLeavesNoTrace(m_layout.m_proj, style, x0, x0 + width, yValue, yOrigin, z0, z1)) {
+            const QColor color = series.PointColor(i);
+            items.emplace_back(x0, [=, this] {
+                drawBarShape(m_painter, m_layout.m_proj, style, x0, x0 + width, yValue, yOrigin, z0, z1, color,
+                    m_unit);
+            });
+        }
         if (series.MarksVisible()) {
             const bool below = yValue > yOrigin;
             const double z = below ? z0 : (z0 + z1) / 2;
