@@ -209,10 +209,11 @@ TEST(CubeStringList, AssigningGivesWhatSettingTheTextsGives)
                 l.SetSorted(true);
             },
             true, greek },
-        { "unsorted", [&](TCubeStringList &l) {
-             l.SetSorted(false);
-             l.SetTexts(mixed);
-         },
+        { "unsorted",
+            [&](TCubeStringList &l) {
+                l.SetSorted(false);
+                l.SetTexts(mixed);
+            },
             true, greek },
         { "into an unsorted list", [&](TCubeStringList &l) { l.SetTexts(mixed); }, false, greek },
         { "sorted under another locale", [&](TCubeStringList &l) { l.SetTexts(mixed); }, true, QLocale::c() },

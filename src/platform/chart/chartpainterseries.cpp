@@ -120,8 +120,8 @@ void TChartPainter::paintBarSeries(const TChartSeries &series, int lane, int bar
         if (!barLeavesNoTrace(m_layout.m_proj, style, x0, x0 + width, yValue, yOrigin, z0, z1)) {
             const QColor color = series.PointColor(i);
             items.emplace_back(x0, [=, this] {
-                drawBarShape(m_painter, m_layout.m_proj, style, x0, x0 + width, yValue, yOrigin, z0, z1, color,
-                    m_unit);
+                drawBarShape(m_painter, m_layout.m_proj, style, x0, x0 + width, yValue, yOrigin, z0, z1,
+                    color, m_unit);
             });
         }
         if (series.MarksVisible()) {

@@ -314,8 +314,8 @@ bool barLeavesNoTrace(const TProjection &proj, TBarStyle style, double x0, doubl
     const double width = x1 - x0;
     const double height = std::abs(yValue - yOrigin);
     const double depth = std::abs(z1 - z0);
-    const double largest = std::max(
-        { width * height, width * depth * std::abs(proj.dy), height * depth * std::abs(proj.dx) });
+    const double largest
+        = std::max({ width * height, width * depth * std::abs(proj.dy), height * depth * std::abs(proj.dx) });
     return largest < smallestFace * (1 - 1e-9);
 }
 
