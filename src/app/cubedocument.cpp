@@ -224,6 +224,9 @@ void TCubeDocument::CreateViews()
     // every listener of built(): whoever listens to the document finds the
     // views up to date, also those bound again later.
     cube->OnAfterBuilding = [this](QObject *) { emit built(); };
+    // The chart's style is set before the first build: after it, the chart
+    // would fill its series twice (a million of them for a large cube).
+    chart->ChartView()->SetDefSeriesStyle(gsBar);
     // The hourglass for every build, whoever started it; a build that fails
     // takes it away as one that succeeds does.
     connect(cube, &TUniCube::aboutToBuild, this, [this] { setBusy(true); });
@@ -245,7 +248,6 @@ void TCubeDocument::CreateViews()
         // The source is open: this builds the cube.
         cube->SetDecisionDataset(m_core->Source());
     }
-    chart->ChartView()->SetDefSeriesStyle(gsBar);
 }
 
 TPivotCubeFRM *TCubeDocument::PivotWindow() const

@@ -20,6 +20,8 @@ void TCubeStringList::SetSorted(bool value)
     if (m_sorted == value)
         return;
     m_sorted = value;
+    // A stable sort keeps equal texts: not known to be distinct.
+    m_ordered = false;
     if (m_sorted)
         std::stable_sort(m_texts.begin(), m_texts.end(),
             [this](const QString &a, const QString &b) { return CompareStrings(a, b) < 0; });
@@ -28,6 +30,7 @@ void TCubeStringList::SetSorted(bool value)
 int TCubeStringList::Add(const QString &text)
 {
     if (!m_sorted) {
+        m_ordered = false;
         m_texts.append(text);
         return int(m_texts.size()) - 1;
     }
@@ -68,6 +71,7 @@ void TCubeStringList::SetTexts(const QStringList &texts)
 {
     // Copy first: texts may be this list's own.
     QStringList source = texts;
+    m_ordered = false;
     if (!m_sorted) {
         m_texts = std::move(source);
         return;
@@ -81,6 +85,21 @@ void TCubeStringList::SetTexts(const QStringList &texts)
     for (size_t i = 0; i < sorted.order.size(); ++i)
         if (!sorted.sameAsPrevious[i])
             m_texts.append(source[qsizetype(sorted.order[i])]);
+    m_ordered = true;
+    m_orderedLocale = QLocale();
+}
+
+void TCubeStringList::Assign(const TCubeStringList &source)
+{
+    // Sorting a list already in this list's order without duplicates would
+    // give the same texts: they are shared instead.
+    if (m_sorted && source.m_sorted && source.m_ordered && source.m_orderedLocale == QLocale()) {
+        m_texts = source.m_texts;
+        m_ordered = true;
+        m_orderedLocale = source.m_orderedLocale;
+        return;
+    }
+    SetTexts(source.m_texts);
 }
 
 QStringList TCubeStringList::WithoutDuplicates(const QStringList &texts) const

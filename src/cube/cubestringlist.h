@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -35,7 +36,7 @@ public:
     void Clear() { m_texts.clear(); }
 
     // Replaces the texts by the source's, each added by this list's rules.
-    void Assign(const TCubeStringList &source) { SetTexts(source.m_texts); }
+    void Assign(const TCubeStringList &source);
     void SetTexts(const QStringList &texts);
 
     // The list's ordering: negative, 0 or positive like QCollator::compare.
@@ -53,4 +54,10 @@ private:
 
     QStringList m_texts;
     bool m_sorted = false;
+    // Set while the texts are known to stand in the comparison's order of
+    // the locale below with no two equal, as a sorted SetTexts leaves them:
+    // such a list is assigned by a copy, not sorted again (a million
+    // values of a dimension).
+    bool m_ordered = false;
+    QLocale m_orderedLocale;
 };

@@ -159,6 +159,12 @@ void TChartView::Draw()
         throw EZyrError(u"***You must set UniCube***"_s);
 
     TChartModel &model = m_chart->Model();
+    // One repaint for the whole drawing, also when it fails half-way.
+    model.BeginBatch();
+    struct EndBatch {
+        TChartModel &model;
+        ~EndBatch() { model.EndBatch(); }
+    } endBatch { model };
     model.SetLegendVisible(m_legend);
     // A fixed axis belongs to the drawing that fixed it.
     model.SetLeftAxisAutomatic(true);

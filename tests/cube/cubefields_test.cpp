@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -174,6 +176,69 @@ TEST(CubeStringList, SetTextsEqualsAddingOneByOne)
         atOnce.SetTexts(input);
         EXPECT_EQ(atOnce.Texts(), byAdd.Texts()) << round;
     }
+}
+
+// Assign shares a sorted source's texts when they are known to be in order
+// without duplicates; whatever the source's history, the result must be
+// what setting the source's texts gives.
+TEST(CubeStringList, AssigningGivesWhatSettingTheTextsGives)
+{
+    const QLocale saved;
+    const QLocale greek(QLocale::Greek, QLocale::Greece);
+    const QStringList mixed = texts({ u"γ", u"Β", u"α", u"β", u"b", u"A", u"a", u"ά" });
+    struct Case {
+        const char *name;
+        std::function<void(TCubeStringList &)> make; // the source's history
+        bool targetSorted;
+        QLocale assignedIn;
+    };
+    const Case cases[] = {
+        { "set sorted", [&](TCubeStringList &l) { l.SetTexts(mixed); }, true, greek },
+        { "set sorted, then added and deleted",
+            [&](TCubeStringList &l) {
+                l.SetTexts(mixed);
+                l.Add(u"Αα"_s);
+                l.Add(u"ΓΑΜΑ"_s);
+                l.Delete(0);
+            },
+            true, greek },
+        { "sorted afterwards, duplicates kept",
+            [&](TCubeStringList &l) {
+                l.SetSorted(false);
+                l.SetTexts(mixed);
+                l.SetSorted(true);
+            },
+            true, greek },
+        { "unsorted",
+            [&](TCubeStringList &l) {
+                l.SetSorted(false);
+                l.SetTexts(mixed);
+            },
+            true, greek },
+        { "into an unsorted list", [&](TCubeStringList &l) { l.SetTexts(mixed); }, false, greek },
+        { "sorted under another locale", [&](TCubeStringList &l) { l.SetTexts(mixed); }, true, QLocale::c() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QLocale::setDefault(greek);
+        TCubeStringList source;
+        source.SetSorted(true);
+        c.make(source);
+        QLocale::setDefault(c.assignedIn);
+        TCubeStringList assigned;
+        assigned.SetSorted(c.targetSorted);
+        assigned.Add(u"stale"_s);
+        assigned.Assign(source);
+        TCubeStringList reference;
+        reference.SetSorted(c.targetSorted);
+        reference.SetTexts(source.Texts());
+        EXPECT_EQ(assigned.Texts(), reference.Texts());
+        // An assigned list goes on as one set at once: in order, no duplicate.
+        assigned.Add(u"ΒΗΤΑ"_s);
+        reference.Add(u"ΒΗΤΑ"_s);
+        EXPECT_EQ(assigned.Texts(), reference.Texts()) << "after an addition";
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(CubeStringList, SortingSortsNowUnsortingKeepsOrder)

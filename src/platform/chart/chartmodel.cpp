@@ -283,8 +283,20 @@ TChartModel::~TChartModel()
 
 void TChartModel::Changed()
 {
+    if (m_batch > 0) {
+        m_changedInBatch = true;
+        return;
+    }
     if (OnChange)
         OnChange();
+}
+
+void TChartModel::EndBatch()
+{
+    if (m_batch > 0 && --m_batch == 0 && m_changedInBatch) {
+        m_changedInBatch = false;
+        Changed();
+    }
 }
 
 // The first palette colour no series uses yet; when all are taken, the

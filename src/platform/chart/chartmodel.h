@@ -237,6 +237,10 @@ public:
     void SetPrintMargins(const QMarginsF &margins);
 
     void Changed();
+    // Changes between BeginBatch and the matching EndBatch call OnChange
+    // once, at the end: filling a million series asks for one repaint.
+    void BeginBatch() { ++m_batch; }
+    void EndBatch();
 
 private:
     friend class TChartSeries;
@@ -249,6 +253,8 @@ private:
     std::vector<int> m_paletteUse;
 
     std::vector<std::unique_ptr<TChartSeries>> m_series;
+    int m_batch = 0;
+    bool m_changedInBatch = false;
     bool m_legendVisible = true;
     TLegendStyle m_legendStyle = lsSeries;
     bool m_leftAutomatic = true;

@@ -29,15 +29,6 @@ TChartPainter::TChartPainter(const TChartModel &model)
 {
 }
 
-std::vector<const TChartSeries *> TChartPainter::visibleSeries() const
-{
-    std::vector<const TChartSeries *> result;
-    for (int i = 0; i < m_model.SeriesCount(); ++i)
-        if (m_model.Series(i)->Visible())
-            result.push_back(m_model.Series(i));
-    return result;
-}
-
 double TChartPainter::markerRadius() const
 {
     return std::clamp(m_layout.slotPixels() * 0.2, 3 * m_unit, 7 * m_unit);
@@ -62,8 +53,12 @@ void TChartPainter::Paint(QPainter *painter, const QRectF &rect)
     m_layout.m_yScale = TAxisScale();
     m_layout.m_labelLayout = TLabelLayout();
     m_layout.m_proj = TProjection();
+    m_visible.clear();
     if (!painter || !(rect.width() >= 4) || !(rect.height() >= 4))
         return;
+    for (int i = 0; i < m_model.SeriesCount(); ++i)
+        if (m_model.Series(i)->Visible())
+            m_visible.push_back(m_model.Series(i));
     m_painter = painter;
     m_rect = rect;
 
@@ -90,7 +85,7 @@ void TChartPainter::Paint(QPainter *painter, const QRectF &rect)
     area = paintTitle(area);
     area = placeLegend(area);
 
-    const auto series = visibleSeries();
+    const auto &series = visibleSeries();
     m_layout.m_pieMode = !series.empty() && series.front()->Kind() == skPie;
     if (area.width() > 8 && area.height() > 8) {
         if (m_layout.m_pieMode) {

@@ -79,7 +79,9 @@ private:
     double widestLabel(const QFontMetricsF &fm, const std::vector<TChartLayout::TCategory> &categories) const;
 
     double markerRadius() const;
-    std::vector<const TChartSeries *> visibleSeries() const;
+    // The visible series, found once per Paint (a chart of a million
+    // members asks for them several times).
+    const std::vector<const TChartSeries *> &visibleSeries() const { return m_visible; }
 
     const TChartModel &m_model;
     TChartViewport m_viewport;
@@ -92,4 +94,5 @@ private:
 
     TChartLayout m_layout;
     std::vector<TMark> m_marks;
+    std::vector<const TChartSeries *> m_visible;
 };

@@ -31,35 +31,53 @@ void TChartPainter::paintSeries()
 {
     const bool flat = m_layout.m_proj.flat();
     const int lanes = flat ? 1 : m_layout.m_laneCount;
+    // The series of each kind in the chart's order, found in one pass: a
+    // chart of a million one-bar series would otherwise be walked four
+    // times a lane.
+    std::vector<int> areas, bars, lines, points;
+    for (int i = 0; i < m_model.SeriesCount(); ++i) {
+        const TChartSeries *s = m_model.Series(i);
+        if (!s->Visible())
+            continue;
+        switch (s->Kind()) {
+        case skArea:
+            areas.push_back(i);
+            break;
+        case skBar:
+            bars.push_back(i);
+            break;
+        case skLine:
+            lines.push_back(i);
+            break;
+        case skPoint:
+            points.push_back(i);
+            break;
+        case skPie:
+            break;
+        }
+    }
     for (int lane = lanes - 1; lane >= 0; --lane) {
         auto inLane = [&](int i) { return flat || m_layout.m_lane[size_t(i)] == lane; };
-        for (int i = 0; i < m_model.SeriesCount(); ++i) {
-            const TChartSeries *s = m_model.Series(i);
-            if (s->Visible() && s->Kind() == skArea && inLane(i))
-                paintLineOrArea(*s, m_layout.m_lane[size_t(i)]);
-        }
+        for (int i : areas)
+            if (inLane(i))
+                paintLineOrArea(*m_model.Series(i), m_layout.m_lane[size_t(i)]);
         // Bars of one lane go from left to right, so that a bar's front
         // hides the side of its left neighbour.
-        std::vector<std::pair<double, std::function<void()>>> bars;
-        for (int i = 0; i < m_model.SeriesCount(); ++i) {
-            const TChartSeries *s = m_model.Series(i);
-            if (s->Visible() && s->Kind() == skBar && inLane(i))
-                paintBarSeries(*s, m_layout.m_lane[size_t(i)], m_layout.m_barSlot[size_t(i)], bars);
-        }
+        std::vector<std::pair<double, std::function<void()>>> shapes;
+        for (int i : bars)
+            if (inLane(i))
+                paintBarSeries(
+                    *m_model.Series(i), m_layout.m_lane[size_t(i)], m_layout.m_barSlot[size_t(i)], shapes);
         std::stable_sort(
-            bars.begin(), bars.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (auto &bar : bars)
-            bar.second();
-        for (int i = 0; i < m_model.SeriesCount(); ++i) {
-            const TChartSeries *s = m_model.Series(i);
-            if (s->Visible() && s->Kind() == skLine && inLane(i))
-                paintLineOrArea(*s, m_layout.m_lane[size_t(i)]);
-        }
-        for (int i = 0; i < m_model.SeriesCount(); ++i) {
-            const TChartSeries *s = m_model.Series(i);
-            if (s->Visible() && s->Kind() == skPoint && inLane(i))
-                paintPoints(*s, m_layout.m_lane[size_t(i)]);
-        }
+            shapes.begin(), shapes.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (auto &shape : shapes)
+            shape.second();
+        for (int i : lines)
+            if (inLane(i))
+                paintLineOrArea(*m_model.Series(i), m_layout.m_lane[size_t(i)]);
+        for (int i : points)
+            if (inLane(i))
+                paintPoints(*m_model.Series(i), m_layout.m_lane[size_t(i)]);
     }
 }
 
@@ -96,12 +114,16 @@ void TChartPainter::paintBarSeries(const TChartSeries &series, int lane, int bar
         if (x0 + width < m_layout.m_plot.left() - slot || x0 > m_layout.m_plot.right() + slot)
             continue;
         const double yValue = m_layout.mapY(p.y);
-        const QColor color = series.PointColor(i);
         const TBarStyle style = series.BarStyle();
-        items.emplace_back(x0, [=, this] {
-            drawBarShape(
-                m_painter, m_layout.m_proj, style, x0, x0 + width, yValue, yOrigin, z0, z1, color, m_unit);
-        });
+        // A million bars in a few hundred pixels: most of them would
+        // paint no face at all.
+        if (!barLeavesNoTrace(m_layout.m_proj, style, x0, x0 + width, yValue, yOrigin, z0, z1)) {
+            const QColor color = series.PointColor(i);
+            items.emplace_back(x0, [=, this] {
+                drawBarShape(m_painter, m_layout.m_proj, style, x0, x0 + width, yValue, yOrigin, z0, z1,
+                    color, m_unit);
+            });
+        }
         if (series.MarksVisible()) {
             const bool below = yValue > yOrigin;
             const double z = below ? z0 : (z0 + z1) / 2;

@@ -76,10 +76,13 @@ QPen edgePen(const QColor &fill, double unit)
 
 // Paints one face turned towards the viewer, shaded by its normal. Faces
 // seen edge-on (no area) are left out.
+// Faces smaller than this (in square pixels) are not painted.
+constexpr double smallestFace = 0.25;
+
 void paintFace(QPainter *painter, const QPolygonF &polygon, TVec normal, const TProjection &proj,
     const QColor &color, double unit, bool frontGradient, double contrast = 1.0)
 {
-    if (std::abs(polygonArea(polygon)) < 0.25)
+    if (std::abs(polygonArea(polygon)) < smallestFace)
         return;
     if (dot(normal, viewDirection(proj)) > 0)
         normal = { -normal.x, -normal.y, -normal.z };
@@ -295,6 +298,25 @@ void drawConvexSolid(QPainter *painter, const TProjection &proj,
         const bool front = std::abs(n.x) < 1e-9 && std::abs(n.y) < 1e-9;
         paintFace(painter, project(proj, face), n, proj, color, unit, front);
     }
+}
+
+bool barLeavesNoTrace(const TProjection &proj, TBarStyle style, double x0, double x1, double yValue,
+    double yOrigin, double z0, double z1)
+{
+    if (!(x1 > x0) || std::abs(yValue - yOrigin) < 0.5 || !std::isfinite(yValue))
+        return true;
+    if (style != bsRectangle)
+        return false;
+    // The projection shifts depth by (dx, -dy): the box's faces are
+    // parallelograms of these areas. Every face under the painting
+    // threshold (with room for the rounding of the face's own area) means
+    // that no face is painted.
+    const double width = x1 - x0;
+    const double height = std::abs(yValue - yOrigin);
+    const double depth = std::abs(z1 - z0);
+    const double largest
+        = std::max({ width * height, width * depth * std::abs(proj.dy), height * depth * std::abs(proj.dx) });
+    return largest < smallestFace * (1 - 1e-9);
 }
 
 void drawBarShape(QPainter *painter, const TProjection &proj, TBarStyle style, double x0, double x1,

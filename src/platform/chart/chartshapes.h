@@ -44,6 +44,12 @@ double lightFactor(double nx, double ny, double nz);
 void drawConvexSolid(QPainter *painter, const TProjection &proj,
     const std::vector<std::vector<TPoint3>> &faces, const QColor &color, double unit);
 
+// Whether drawBarShape with these arguments paints nothing: a bar thinner
+// than a pixel in a chart of many members. Only sure answers are true; a
+// shape whose faces are not checked counts as painted.
+bool barLeavesNoTrace(const TProjection &proj, TBarStyle style, double x0, double x1, double yValue,
+    double yOrigin, double z0, double z1);
+
 // One bar from yOrigin to yValue (front-plane pixels), between x0 and x1
 // and depths z0 and z1, in the given shape.
 void drawBarShape(QPainter *painter, const TProjection &proj, TBarStyle style, double x0, double x1,

@@ -302,6 +302,30 @@ TEST(ChartModel, ChangesOfSeriesAndSettingsAreReported)
     EXPECT_EQ(changes, 7);
 }
 
+// A batch reports its changes once, when the outermost batch ends; a batch
+// without changes reports nothing.
+TEST(ChartModel, ABatchOfChangesIsReportedOnceAtItsEnd)
+{
+    TChartModel model;
+    int changes = 0;
+    model.OnChange = [&] { ++changes; };
+    model.BeginBatch();
+    model.EndBatch();
+    EXPECT_EQ(changes, 0);
+    model.BeginBatch();
+    TChartSeries *s = model.AddSeries(skBar);
+    model.BeginBatch();
+    s->AddXY(1, 2);
+    s->SetTitle(QStringLiteral("α"));
+    model.EndBatch();
+    EXPECT_EQ(changes, 0) << "an inner batch ends inside the outer one";
+    model.SetLegendVisible(false);
+    model.EndBatch();
+    EXPECT_EQ(changes, 1);
+    s->AddXY(2, 3);
+    EXPECT_EQ(changes, 2) << "after the batch every change is reported again";
+}
+
 TEST(ChartModel, LeftAxisFixedRangeInEitherOrder)
 {
     TChartModel model;

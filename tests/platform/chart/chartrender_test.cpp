@@ -1,6 +1,9 @@
 #include "chart_fixture.h"
 
 #include "platform/chart/chartpainter.h"
+#include "platform/chart/chartshapes.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,53 @@ TEST(ChartRender, TinyAndOddRectanglesAreStillPainted)
             EXPECT_EQ(pixelsNear(image, image.rect(), Qt::magenta, 0), 0)
                 << style.name << " " << size.width() << "x" << size.height();
         }
+}
+
+// The painter leaves out a bar that barLeavesNoTrace calls invisible: such
+// a bar, drawn as before, must change no pixel, and a bar that changes any
+// must not be called invisible. Thin and flat bars around the size where
+// their faces stop being painted, flat and at several depths.
+TEST(ChartRender, ABarLeftOutWouldHavePaintedNothing)
+{
+    const TProjection projections[] = { { 0, 0 }, { 12, 8 }, { 40, 25 }, { -10, 6 }, { 3, 30 } };
+    const double widths[] = { 0.0005, 0.004, 0.02, 0.1, 0.26, 0.5, 1.2 };
+    const double heights[] = { 0.3, 0.6, 2, 12.4, 60, 400, 700 };
+    const double depths[] = { 0.0004, 0.01, 0.1, 1 };
+    int leftOut = 0, painted = 0;
+    QImage image(140, 760, QImage::Format_ARGB32_Premultiplied);
+    for (const Style &style : allStyles()) {
+        if (style.kind != skBar)
+            continue;
+        for (const TProjection &proj : projections)
+            for (double width : widths)
+                for (double height : heights)
+                    for (double depth : depths) {
+                        const double x0 = 50.3, yOrigin = 740.2, z0 = 0.35;
+                        image.fill(Qt::transparent);
+                        QPainter painter(&image);
+                        painter.setRenderHints(QPainter::Antialiasing);
+                        drawBarShape(&painter, proj, style.bar, x0, x0 + width, yOrigin - height, yOrigin, z0,
+                            z0 + depth, QColor(200, 40, 60), 1.0);
+                        painter.end();
+                        bool changed = false;
+                        for (int y = 0; y < image.height() && !changed; ++y) {
+                            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                            for (int x = 0; x < image.width() && !changed; ++x)
+                                changed = line[x] != 0;
+                        }
+                        const bool noTrace = barLeavesNoTrace(
+                            proj, style.bar, x0, x0 + width, yOrigin - height, yOrigin, z0, z0 + depth);
+                        if (noTrace) {
+                            EXPECT_FALSE(changed) << style.name << " " << proj.dx << "," << proj.dy << " w "
+                                                  << width << " h " << height << " d " << depth;
+                        }
+                        leftOut += noTrace;
+                        painted += changed;
+                    }
+    }
+    // The table reaches both sides of the threshold.
+    EXPECT_GT(leftOut, 200);
+    EXPECT_GT(painted, 200);
 }
 
 // Where a data point lands on the front plane, from the painter's layout.
