@@ -34,6 +34,10 @@ int TCubeStringList::Add(const QString &text)
         m_texts.append(text);
         return int(m_texts.size()) - 1;
     }
+    // Placed by another locale's order, the texts are no longer known to
+    // stand in the recorded one.
+    if (m_ordered && m_orderedLocale != QLocale())
+        m_ordered = false;
     int index = 0;
     if (find(text, &index))
         return index;

@@ -217,6 +217,13 @@ TEST(CubeStringList, AssigningGivesWhatSettingTheTextsGives)
             true, greek },
         { "into an unsorted list", [&](TCubeStringList &l) { l.SetTexts(mixed); }, false, greek },
         { "sorted under another locale", [&](TCubeStringList &l) { l.SetTexts(mixed); }, true, QLocale::c() },
+        { "added to under a locale of another order",
+            [&](TCubeStringList &l) {
+                l.SetTexts(texts({ u"a", u"z" }));
+                QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+                l.Add(u"ä"_s); // after z in Swedish, beside a in Greek
+            },
+            true, greek },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
