@@ -76,6 +76,14 @@ void TCubeStringList::SetTexts(const QStringList &texts)
     // stays), without moving the list's tail on every insert: a stable sort
     // keeps equal texts in their order, then the later ones go.
     const TCollationOrder sorted = order(source);
+    // Texts in order already (a saved list read back) stay as they are.
+    bool inOrder = true;
+    for (size_t i = 0; i < sorted.order.size() && inOrder; ++i)
+        inOrder = sorted.order[i] == i && !sorted.sameAsPrevious[i];
+    if (inOrder) {
+        m_texts = std::move(source);
+        return;
+    }
     m_texts.clear();
     m_texts.reserve(source.size());
     for (size_t i = 0; i < sorted.order.size(); ++i)
