@@ -516,14 +516,10 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
     std::vector<qint64> codes(level.ids->equalityCount(), -1);
     std::vector<qint64> labelCodes(size_t(m_out.labels.size()), -1);
     const bool distinct = level.ids->textsAreDistinctViews();
-    // The source's texts at most, in one block.
-    m_result->reserveStrings(column, int(std::min<size_t>(codes.size(), size_t(count))),
-        distinct ? level.ids->column().dictionary().charCount() : 0);
-    // The labels (totals' captions: the same few texts on many rows)
-    // first; then, when the values' texts are the source's distinct
-    // texts, they are added without looking each up, unless one equals
-    // a label.
-    QHash<QStringView, quint32> labelsUsed;
+    if (!distinct)
+        m_result->reserveStrings(column, int(std::min<size_t>(codes.size(), size_t(count))));
+    // The labels (totals' captions: the same few texts on many rows) first.
+    std::vector<std::pair<QStringView, quint32>> labelsUsed;
     for (int r = 0; r < count; ++r) {
         const qint32 cell = m_out.cells[size_t(r) * n + j];
         if (cell >= -1)
@@ -531,19 +527,53 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
         qint64 &code = labelCodes[size_t(-2 - cell)];
         if (code < 0) {
             code = m_result->stringCode(column, m_out.labels[-2 - cell]);
-            labelsUsed.insert(m_out.labels[-2 - cell], quint32(code));
+            labelsUsed.emplace_back(m_out.labels[-2 - cell], quint32(code));
         }
     }
-    auto codeOf = [&](quint32 id) -> quint32 {
-        if (!distinct)
-            return m_result->stringCode(column, level.ids->text(id));
-        const QStringView text = level.ids->textView(id);
-        if (text.isEmpty())
-            return 0; // the dictionary's own empty text
-        if (const auto label = labelsUsed.constFind(text); label != labelsUsed.cend())
-            return label.value();
-        return m_result->appendNewString(column, text);
-    };
+    if (distinct) {
+        // The values' texts are the source's distinct texts: the ones met,
+        // in the order of their first rows, are added at once without
+        // looking each up, but for the empty text and texts equal to a label.
+        std::vector<quint32> met;
+        for (int r = 0; r < count; ++r) {
+            const qint32 cell = m_out.cells[size_t(r) * n + j];
+            if (cell < 0 || level.ids->isNull(quint32(cell)) || codes[size_t(cell)] != -1)
+                continue;
+            codes[size_t(cell)] = -2;
+            met.push_back(quint32(cell));
+        }
+        if (!met.empty()) {
+            // The first view makes the ids' table of codes, here rather than
+            // on the threads that read it.
+            (void)level.ids->textView(met.front());
+            std::vector<qint64> known(met.size(), -1);
+            const size_t parts = met.size() >= minimumPartRows() ? size_t(parallelParts()) : 1;
+            runParallel(int(parts), [&](int p) {
+                for (size_t k = met.size() * size_t(p) / parts; k < met.size() * size_t(p + 1) / parts; ++k) {
+                    const QStringView text = level.ids->textView(met[k]);
+                    if (text.isEmpty()) {
+                        known[k] = 0; // the dictionary's own empty text
+                        continue;
+                    }
+                    for (const auto &[label, code] : labelsUsed)
+                        if (label == text)
+                            known[k] = code;
+                }
+            });
+            std::vector<quint32> fresh;
+            fresh.reserve(met.size());
+            for (size_t k = 0; k < met.size(); ++k) {
+                if (known[k] >= 0)
+                    codes[met[k]] = known[k];
+                else
+                    fresh.push_back(met[k]);
+            }
+            const quint32 firstCode = m_result->appendNewStrings(column, qsizetype(fresh.size()),
+                [&](qsizetype i) { return level.ids->textView(fresh[size_t(i)]); });
+            for (size_t i = 0; i < fresh.size(); ++i)
+                codes[fresh[i]] = firstCode + quint32(i);
+        }
+    }
     for (int r = 0; r < count; ++r) {
         const qint32 cell = m_out.cells[size_t(r) * n + j];
         if (cell == Rows::nullCell)
@@ -556,7 +586,7 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
             continue;
         qint64 &code = codes[size_t(cell)];
         if (code < 0)
-            code = codeOf(quint32(cell));
+            code = m_result->stringCode(column, level.ids->text(quint32(cell)));
         m_result->setStringCode(column, first + r, quint32(code));
     }
 }

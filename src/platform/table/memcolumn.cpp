@@ -220,6 +220,12 @@ quint32 TMemColumn::appendNew(QStringView text)
     return m_dictionary.appendNew(text);
 }
 
+quint32 TMemColumn::appendNew(qsizetype count, const std::function<QStringView(qsizetype)> &textAt)
+{
+    m_ranksValid = false;
+    return m_dictionary.appendNew(count, [&](qsizetype i) { return cut(textAt(i)); });
+}
+
 quint32 TMemColumn::intern(QStringView text)
 {
     const qsizetype before = m_dictionary.size();

@@ -121,6 +121,16 @@ quint32 TMemTable::appendNewString(int column, QStringView value)
     return col.appendNew(col.cut(value));
 }
 
+quint32 TMemTable::appendNewStrings(
+    int column, qsizetype count, const std::function<QStringView(qsizetype)> &textAt)
+{
+    checkColumn(column);
+    TMemColumn &col = *m_columns[size_t(column)];
+    if (col.kind() != TColumnKind::String)
+        throw EZyrError(QStringLiteral("Field '%1' does not hold text").arg(col.name()));
+    return col.appendNew(count, textAt);
+}
+
 void TMemTable::setStringCode(int column, int row, quint32 code)
 {
     checkCell(column, row);

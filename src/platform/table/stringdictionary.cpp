@@ -1,5 +1,7 @@
 #include "platform/table/stringdictionary.h"
 
+#include "platform/base/parallel.h"
+
 #include <QHash>
 #include <QHashSeed>
 
@@ -132,6 +134,39 @@ quint32 TStringDictionary::appendNew(QStringView text)
         std::memcpy(space, text.utf16(), size_t(text.size()) * sizeof(char16_t));
     commitText(text.size());
     return quint32(size() - 1);
+}
+
+quint32 TStringDictionary::appendNew(qsizetype count, const std::function<QStringView(qsizetype)> &textAt)
+{
+    const quint32 first = quint32(size());
+    if (count <= 0)
+        return first;
+    // The texts' places first (their lengths on threads, then summed), then
+    // their characters copied on threads into a block that is not zeroed.
+    const size_t n = size_t(count);
+    const size_t at = m_starts.size();
+    m_starts.resize(at + n);
+    const int parts = count >= 65536 ? parallelParts() : 1;
+    const auto bounds = [&](int p) { return std::pair(n * size_t(p) / size_t(parts), n * size_t(p + 1) / size_t(parts)); };
+    runParallel(parts, [&](int p) {
+        const auto [begin, end] = bounds(p);
+        for (size_t i = begin; i < end; ++i)
+            m_starts[at + i] = textAt(qsizetype(i)).size();
+    });
+    qsizetype end = m_starts[at - 1];
+    for (size_t i = at; i < at + n; ++i)
+        m_starts[i] = end += m_starts[i];
+    m_chars.resize(size_t(end));
+    runParallel(parts, [&](int p) {
+        const auto [begin, stop] = bounds(p);
+        for (size_t i = begin; i < stop; ++i) {
+            const QStringView text = textAt(qsizetype(i));
+            if (!text.isEmpty())
+                std::memcpy(m_chars.data() + m_starts[at + i - 1], text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        }
+    });
+    m_slots.clear();
+    return first;
 }
 
 qint64 TStringDictionary::firstRepeat(qsizetype count) const

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 class TStringDictionary
 {
 public:
@@ -48,6 +50,11 @@ public:
     // Appends a text the caller knows is not held yet (and that does not lie
     // in this dictionary's own block), without looking it up; its code.
     quint32 appendNew(QStringView text);
+    // Appends count texts the caller knows are not held yet and are
+    // distinct (none lying in this dictionary's own block), without looking
+    // them up: text i is textAt(i), called from several threads at once,
+    // twice for each text. The code of the first; the others follow it.
+    quint32 appendNew(qsizetype count, const std::function<QStringView(qsizetype)> &textAt);
     // The first code below count whose text repeats one of a lower code, or
     // -1 when the texts below count are distinct.
     qint64 firstRepeat(qsizetype count) const;

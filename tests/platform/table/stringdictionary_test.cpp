@@ -41,6 +41,41 @@ TEST(StringDictionary, CodesAreStableThroughGrowth)
     EXPECT_EQ(d.intern(texts[1]), 1u);
 }
 
+// Texts appended at once (on threads, when many) get the codes that
+// appending them one by one gives, after the texts held already, and are
+// found afterwards like interned ones; empty texts among them keep their
+// place.
+TEST(StringDictionary, ManyNewTextsAtOnceAsOneByOne)
+{
+    for (const int count : { 0, 3, 100000 }) {
+        SCOPED_TRACE(count);
+        std::vector<QString> texts;
+        for (int i = 0; i < count; ++i)
+            texts.push_back(i % 1000 == 1 ? QString() : u"Πελάτης %1"_s.arg(i * 7 + 3));
+        TStringDictionary one, many;
+        for (TStringDictionary *d : { &one, &many }) {
+            d->intern(u"Σύνολο"_s);
+            d->find(u"Σύνολο"_s); // a look-up made before: it must not miss the new texts
+        }
+        for (const QString &text : texts)
+            one.appendNew(text);
+        const quint32 first
+            = many.appendNew(qsizetype(texts.size()), [&](qsizetype i) { return QStringView(texts[size_t(i)]); });
+        EXPECT_EQ(first, 2u);
+        ASSERT_EQ(many.size(), one.size());
+        EXPECT_EQ(many.charCount(), one.charCount());
+        for (qsizetype code = 0; code < one.size(); ++code)
+            ASSERT_EQ(many.view(code), one.view(code)) << code;
+        for (int i = 0; i < count; i += 997) {
+            if (texts[size_t(i)].isEmpty())
+                continue;
+            EXPECT_EQ(many.find(texts[size_t(i)]), qint64(i) + 2) << i;
+        }
+        EXPECT_EQ(many.find(u"Σύνολο"_s), 1);
+        EXPECT_EQ(many.intern(u"νέο"_s), quint32(count) + 2);
+    }
+}
+
 TEST(StringDictionary, TextsThatAreViewsOfItsOwnTexts)
 {
     TStringDictionary d;
