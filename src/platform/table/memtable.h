@@ -182,7 +182,8 @@ public:
     // textAt(i) (called from several threads at once), cut to the column's
     // size (the cut texts must stay distinct). The code of the first; the
     // others follow it.
-    quint32 appendNewStrings(int column, qsizetype count, const std::function<QStringView(qsizetype)> &textAt);
+    quint32 appendNewStrings(
+        int column, qsizetype count, const std::function<QStringView(qsizetype)> &textAt);
     void setStringCode(int column, int row, quint32 code);
     void setCellNull(int column, int row);
     void setCell(int column, int row, const QVariant &value);

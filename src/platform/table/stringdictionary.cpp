@@ -147,7 +147,8 @@ quint32 TStringDictionary::appendNew(qsizetype count, const std::function<QStrin
     const size_t at = m_starts.size();
     m_starts.resize(at + n);
     const int parts = count >= 65536 ? parallelParts() : 1;
-    const auto bounds = [&](int p) { return std::pair(n * size_t(p) / size_t(parts), n * size_t(p + 1) / size_t(parts)); };
+    const auto bounds
+        = [&](int p) { return std::pair(n * size_t(p) / size_t(parts), n * size_t(p + 1) / size_t(parts)); };
     runParallel(parts, [&](int p) {
         const auto [begin, end] = bounds(p);
         for (size_t i = begin; i < end; ++i)
@@ -162,7 +163,8 @@ quint32 TStringDictionary::appendNew(qsizetype count, const std::function<QStrin
         for (size_t i = begin; i < stop; ++i) {
             const QStringView text = textAt(qsizetype(i));
             if (!text.isEmpty())
-                std::memcpy(m_chars.data() + m_starts[at + i - 1], text.utf16(), size_t(text.size()) * sizeof(char16_t));
+                std::memcpy(m_chars.data() + m_starts[at + i - 1], text.utf16(),
+                    size_t(text.size()) * sizeof(char16_t));
         }
     });
     m_slots.clear();

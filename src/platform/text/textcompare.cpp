@@ -317,8 +317,8 @@ struct TPreparedText {
     QString folded;
     QStringView view;
 
-    void prepare(const std::function<QStringView(qsizetype, QString &)> &textAt, qsizetype i,
-        Qt::CaseSensitivity cs)
+    void prepare(
+        const std::function<QStringView(qsizetype, QString &)> &textAt, qsizetype i, Qt::CaseSensitivity cs)
     {
         view = textAt(i, holder);
         if (cs != Qt::CaseInsensitive)

@@ -59,8 +59,8 @@ TEST(StringDictionary, ManyNewTextsAtOnceAsOneByOne)
         }
         for (const QString &text : texts)
             one.appendNew(text);
-        const quint32 first
-            = many.appendNew(qsizetype(texts.size()), [&](qsizetype i) { return QStringView(texts[size_t(i)]); });
+        const quint32 first = many.appendNew(
+            qsizetype(texts.size()), [&](qsizetype i) { return QStringView(texts[size_t(i)]); });
         EXPECT_EQ(first, 2u);
         ASSERT_EQ(many.size(), one.size());
         EXPECT_EQ(many.charCount(), one.charCount());
