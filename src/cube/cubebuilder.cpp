@@ -543,33 +543,46 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
             met.push_back(quint32(cell));
         }
         if (!met.empty()) {
-            // The first view makes the ids' table of codes, here rather than
-            // on the threads that read it.
-            (void)level.ids->textView(met.front());
-            std::vector<qint64> known(met.size(), -1);
+            const TStringDictionary &texts = level.ids->column().dictionary();
             const size_t parts = met.size() >= minimumPartRows() ? size_t(parallelParts()) : 1;
+            const auto range = [&](int p) {
+                return std::pair(met.size() * size_t(p) / parts, met.size() * size_t(p + 1) / parts);
+            };
+            std::vector<quint32> sourceCodes(met.size());
+            for (size_t k = 0; k < met.size(); ++k)
+                sourceCodes[k] = level.ids->textCode(met[k]);
+            // Texts met in collation order lie anywhere in the source's
+            // block: each is asked for from memory some texts ahead. Only a
+            // text as long as a label is read.
+            std::vector<qint64> known(met.size(), -1);
             runParallel(int(parts), [&](int p) {
-                for (size_t k = met.size() * size_t(p) / parts; k < met.size() * size_t(p + 1) / parts; ++k) {
-                    const QStringView text = level.ids->textView(met[k]);
+                const auto [begin, end] = range(p);
+                for (size_t k = begin; k < end; ++k) {
+                    if (k + 16 < end)
+                        texts.prefetch(sourceCodes[k + 16]);
+                    const QStringView text = texts.view(sourceCodes[k]);
                     if (text.isEmpty()) {
                         known[k] = 0; // the dictionary's own empty text
                         continue;
                     }
                     for (const auto &[label, code] : labelsUsed)
-                        if (label == text)
+                        if (label.size() == text.size() && label == text)
                             known[k] = code;
                 }
             });
-            std::vector<quint32> fresh;
+            std::vector<quint32> fresh, freshCodes;
             fresh.reserve(met.size());
+            freshCodes.reserve(met.size());
             for (size_t k = 0; k < met.size(); ++k) {
-                if (known[k] >= 0)
+                if (known[k] >= 0) {
                     codes[met[k]] = known[k];
-                else
+                } else {
                     fresh.push_back(met[k]);
+                    freshCodes.push_back(sourceCodes[k]);
+                }
             }
-            const quint32 firstCode = m_result->appendNewStrings(column, qsizetype(fresh.size()),
-                [&](qsizetype i) { return level.ids->textView(fresh[size_t(i)]); });
+            const quint32 firstCode
+                = m_result->appendStringsFrom(column, texts, freshCodes.data(), qsizetype(fresh.size()));
             for (size_t i = 0; i < fresh.size(); ++i)
                 codes[fresh[i]] = firstCode + quint32(i);
         }

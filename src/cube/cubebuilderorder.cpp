@@ -113,6 +113,26 @@ void readNumbers(const TMemColumn *column, const quint32 *rows, size_t n, quint6
     }
 }
 
+// Records of n rows into their places: the row, then its m numbers (M of
+// them when M is not 0, so that a record is a few moves rather than a call
+// to copy a few bytes).
+template <size_t M>
+void writeRecords(quint64 *records, size_t stride, const size_t *places, const quint32 *rows,
+    const quint64 *values, size_t n, size_t m = M)
+{
+    for (size_t k = 0; k < n; ++k) {
+        quint64 *record = records + places[k] * stride;
+        record[0] = rows[k];
+        if constexpr (M > 0) {
+            for (size_t r = 0; r < M; ++r)
+                record[1 + r] = values[k * M + r];
+        } else {
+            for (size_t r = 0; r < m; ++r)
+                record[1 + r] = values[k * m + r];
+        }
+    }
+}
+
 } // namespace
 
 TSortedRows::~TSortedRows()
@@ -420,11 +440,22 @@ void TSortedRows::placeRows(int part, size_t first, size_t last, quint64 *record
         // Numbers read in row order, then each record written whole.
         for (size_t r = 0; r < m; ++r)
             readNumbers(m_numbers[r], rows.data(), n, values.data() + r, m);
-        for (size_t k = 0; k < n; ++k) {
-            quint64 *record = records + places[k] * m_stride;
-            record[0] = rows[k];
-            for (size_t r = 0; r < m; ++r)
-                record[1 + r] = values[k * m + r];
+        switch (m) {
+        case 0:
+            writeRecords<0>(records, m_stride, places.data(), rows.data(), values.data(), n);
+            break;
+        case 1:
+            writeRecords<1>(records, m_stride, places.data(), rows.data(), values.data(), n);
+            break;
+        case 2:
+            writeRecords<2>(records, m_stride, places.data(), rows.data(), values.data(), n);
+            break;
+        case 3:
+            writeRecords<3>(records, m_stride, places.data(), rows.data(), values.data(), n);
+            break;
+        default:
+            writeRecords<0>(records, m_stride, places.data(), rows.data(), values.data(), n, m);
+            break;
         }
     }
 }

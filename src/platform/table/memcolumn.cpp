@@ -220,10 +220,10 @@ quint32 TMemColumn::appendNew(QStringView text)
     return m_dictionary.appendNew(text);
 }
 
-quint32 TMemColumn::appendNew(qsizetype count, const std::function<QStringView(qsizetype)> &textAt)
+quint32 TMemColumn::appendFrom(const TStringDictionary &source, const quint32 *codes, qsizetype count)
 {
     m_ranksValid = false;
-    return m_dictionary.appendNew(count, [&](qsizetype i) { return cut(textAt(i)); });
+    return m_dictionary.appendFrom(source, codes, count, qsizetype(std::max(m_def.size, 0)));
 }
 
 quint32 TMemColumn::intern(QStringView text)
