@@ -4,10 +4,13 @@
 
 #include "platform/base/parallel.h"
 
+#include <QtEndian>
+
 #include <unicode/ucol.h>
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -381,14 +384,20 @@ public:
 
 private:
     // A key's 0 byte closes it; it holds no other. Keys sorted at a depth
-    // reach past it (their chunk before did not end).
+    // reach past it (their chunk before did not end), and eight bytes can be
+    // read from anywhere up to a key's 0 byte (the last key of a part is
+    // followed by eight more). The bytes from the first 0 on are cleared.
     static quint64 chunk(const char *key, size_t depth)
     {
-        quint64 value = 0;
-        size_t i = 0;
-        for (; i < 8 && key[depth + i] != 0; ++i)
-            value = value << 8 | quint8(key[depth + i]);
-        return value << (8 * (8 - i));
+        // In memory order from the low byte: a borrow runs only upwards, so
+        // the lowest byte flagged is the first 0.
+        quint64 word = qFromLittleEndian<quint64>(key + depth);
+        const quint64 zeros = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+        if (zeros) {
+            const int kept = std::countr_zero(zeros) / 8;
+            word = kept == 0 ? 0 : word & (~quint64(0) >> (64 - 8 * kept));
+        }
+        return qbswap(word);
     }
 
     std::vector<const char *> &m_keys;
@@ -487,6 +496,8 @@ TCollationOrder collationOrder(
             else
                 part.bytes.push_back(0);
         }
+        // Room for reading eight bytes from anywhere in the last key.
+        part.bytes.insert(part.bytes.end(), 8, 0);
         for (qsizetype i = part.first; i < end; ++i) {
             keys[size_t(i)] = part.bytes.data() + part.starts[size_t(i - part.first)];
             items[size_t(i)].index = quint32(i);
