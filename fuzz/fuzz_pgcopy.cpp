@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const size_t length = std::min<size_t>((size_t(data[at]) << 8) | data[at + 1], size - at - 2);
         at += 2;
         const char *message = reinterpret_cast<const char *>(data + at);
-        const QString problem = copy.take(
+        const TProblem problem = copy.take(
             message, length,
             [&](int c, const char *value, int bytes) {
                 fuzzsupport::require(c == valuesInRow && c < copy.columns, "a value of no column");

@@ -688,10 +688,6 @@
         <translation>the file is empty; it needs a header row naming the columns</translation>
     </message>
     <message>
-        <source>στήλη %1: το όνομα «%2» έχει «;», που χωρίζει τα ονόματα στις λίστες ονομάτων</source>
-        <translation>column %1: the name &quot;%2&quot; holds a &quot;;&quot;, which separates names in lists of names</translation>
-    </message>
-    <message>
         <source>η γραμμή επικεφαλίδας ονομάζει τις στήλες «%1»· οι Columns του ορισμού είναι «%2»</source>
         <translation>the header row names the columns &quot;%1&quot;; the definition&apos;s Columns are &quot;%2&quot;</translation>
     </message>
@@ -786,6 +782,334 @@
     <message>
         <source>το «%1» δεν είναι %2 σε μορφή ISO 8601 (μετατρέψτε το στο ερώτημα με date(), time() ή datetime())</source>
         <translation>&quot;%1&quot; is not a %2 in ISO 8601 form (convert it in the query with date(), time() or datetime())</translation>
+    </message>
+    <message>
+        <source>στήλη «%1»: ο δείκτης πεδίου %2 είναι έξω από τα %3 πεδία του πίνακα</source>
+        <translation>column &quot;%1&quot;: field index %2 is outside the table&apos;s %3 fields</translation>
+    </message>
+    <message>
+        <source>το «%1» έχει κενά στις άκρες του</source>
+        <translation>&quot;%1&quot; has blanks at its ends</translation>
+    </message>
+    <message>
+        <source>λείπει: ο ορισμός πρέπει να περιγράφει τις στήλες των δεδομένων</source>
+        <translation>missing: the definition must describe the data&apos;s columns</translation>
+    </message>
+    <message>
+        <source>χρειάζεται τουλάχιστον μία στήλη</source>
+        <translation>there must be at least one column</translation>
+    </message>
+    <message>
+        <source>%1 στήλες· ένας κύβος έχει το πολύ %2</source>
+        <translation>%1 columns; a cube holds at most %2</translation>
+    </message>
+    <message>
+        <source>μια στήλη χρειάζεται «name» και «type»</source>
+        <translation>a column needs &quot;name&quot; and &quot;type&quot;</translation>
+    </message>
+    <message>
+        <source>το όνομα μιας στήλης δεν μπορεί να είναι κενό</source>
+        <translation>a column name cannot be empty or blank</translation>
+    </message>
+    <message>
+        <source>ένα όνομα %1 byte είναι πολύ μεγάλο (το πολύ %2)</source>
+        <translation>a name of %1 bytes is too long (%2 at most)</translation>
+    </message>
+    <message>
+        <source>το «%1» ονομάζει και άλλη στήλη</source>
+        <translation>&quot;%1&quot; names another column too</translation>
+    </message>
+    <message>
+        <source>ο πίνακας δεν δέχεται στήλες τύπου %1</source>
+        <translation>%1 columns cannot be held by the table</translation>
+    </message>
+    <message>
+        <source>%1: %2: το «%3» δεν ονομάζει καμία στήλη των Columns</source>
+        <translation>%1: %2: &quot;%3&quot; names no column of Columns</translation>
+    </message>
+    <message>
+        <source>%1: %2: τη στήλη «%3» τη χρησιμοποιεί και το %4· μια στήλη δίνει ένα μόνο πεδίο</source>
+        <translation>%1: %2: the column &quot;%3&quot; is used by %4 too; a column makes one field only</translation>
+    </message>
+    <message>
+        <source>%1: Dimensions, Summaries: δεν ορίζεται κανένα πεδίο· ένας κύβος χρειάζεται τουλάχιστον ένα</source>
+        <translation>%1: Dimensions, Summaries: no field is defined; a cube needs at least one</translation>
+    </message>
+    <message>
+        <source>Ο κύβος είναι πολύ μεγάλος για αρχείο κύβου (το πολύ 2 GB ανά τμήμα)</source>
+        <translation>The cube is too large for a cube file (2 GB per part at most)</translation>
+    </message>
+    <message>
+        <source>%1: θέση %2: δεν διαβάζονται %3 byte</source>
+        <translation>%1: offset %2: cannot read %3 bytes</translation>
+    </message>
+    <message>
+        <source>%1: θέση %2: δεν διαβάζεται: %3</source>
+        <translation>%1: offset %2: cannot read: %3</translation>
+    </message>
+    <message>
+        <source>%1: θέση %2: το αρχείο τελείωσε πρόωρα (άλλαξε ενώ διαβαζόταν)</source>
+        <translation>%1: offset %2: the file ended early (it changed while it was read)</translation>
+    </message>
+    <message>
+        <source>το όνομα «%1» έχει «;», που χωρίζει τα ονόματα στις λίστες ονομάτων</source>
+        <translation>the name &quot;%1&quot; holds a &quot;;&quot;, which separates names in lists of names</translation>
+    </message>
+    <message>
+        <source>Μη έγκυρο πακέτο δεδομένων (θέση %1): %2</source>
+        <translation>Invalid data packet (offset %1): %2</translation>
+    </message>
+    <message>
+        <source>Μη έγκυρο πακέτο δεδομένων (θέση %1, στήλη «%2»): %3</source>
+        <translation>Invalid data packet (offset %1, column &apos;%2&apos;): %3</translation>
+    </message>
+    <message>
+        <source>%1: χρειάζονται %2 byte, μένουν %3</source>
+        <translation>%1 needs %2 bytes, %3 left</translation>
+    </message>
+    <message>
+        <source>%1: δεν είναι έγκυρο UTF-8</source>
+        <translation>%1 is not valid UTF-8</translation>
+    </message>
+    <message>
+        <source>%1: %2 byte είναι πάρα πολλά</source>
+        <translation>%1 of %2 bytes is too long</translation>
+    </message>
+    <message>
+        <source>Μη έγκυρο πακέτο δεδομένων: %1 byte είναι λίγα για την κεφαλίδα πακέτου</source>
+        <translation>Invalid data packet: %1 bytes are too few for a packet header</translation>
+    </message>
+    <message>
+        <source>η έκδοση %1 δεν υποστηρίζεται</source>
+        <translation>unsupported version %1</translation>
+    </message>
+    <message>
+        <source>άγνωστες σημαίες %1</source>
+        <translation>unknown flags %1</translation>
+    </message>
+    <message>
+        <source>αδύνατο μήκος %1</source>
+        <translation>impossible length %1</translation>
+    </message>
+    <message>
+        <source>μήκος %1, αλλά δόθηκαν %2 byte</source>
+        <translation>length %1 but %2 bytes given</translation>
+    </message>
+    <message>
+        <source>ένα πακέτο χρειάζεται τουλάχιστον μία στήλη</source>
+        <translation>a packet needs at least one column</translation>
+    </message>
+    <message>
+        <source>το πλήθος στηλών %1 δεν χωρά στο πακέτο</source>
+        <translation>column count %1 does not fit the packet</translation>
+    </message>
+    <message>
+        <source>το πλήθος γραμμών %1 είναι πολύ μεγάλο</source>
+        <translation>row count %1 is too large</translation>
+    </message>
+    <message>
+        <source>τύπος πεδίου</source>
+        <translation>field type</translation>
+    </message>
+    <message>
+        <source>ο τύπος πεδίου %1 της στήλης %2 δεν υποστηρίζεται</source>
+        <translation>unsupported field type %1 in column %2</translation>
+    </message>
+    <message>
+        <source>σημαίες πεδίου</source>
+        <translation>field flags</translation>
+    </message>
+    <message>
+        <source>άγνωστες σημαίες πεδίου %1 στη στήλη %2</source>
+        <translation>unknown field flags %1 in column %2</translation>
+    </message>
+    <message>
+        <source>μέγεθος πεδίου</source>
+        <translation>field size</translation>
+    </message>
+    <message>
+        <source>το μέγεθος πεδίου %1 είναι πολύ μεγάλο</source>
+        <translation>field size %1 is too large</translation>
+    </message>
+    <message>
+        <source>όνομα πεδίου</source>
+        <translation>field name</translation>
+    </message>
+    <message>
+        <source>η στήλη %1 έχει κενό όνομα ή κενά στις άκρες του</source>
+        <translation>column %1 has an empty or padded name</translation>
+    </message>
+    <message>
+        <source>στήλη %1: %2</source>
+        <translation>column %1: %2</translation>
+    </message>
+    <message>
+        <source>το όνομα στήλης «%1» υπάρχει δύο φορές</source>
+        <translation>duplicate column name &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1 γραμμές χρειάζονται τουλάχιστον %2 byte στηλών, μένουν %3</source>
+        <translation>row count %1 needs at least %2 bytes of columns, %3 left</translation>
+    </message>
+    <message>
+        <source>ένδειξη κενών τιμών</source>
+        <translation>null flag</translation>
+    </message>
+    <message>
+        <source>άγνωστη ένδειξη κενών τιμών %1</source>
+        <translation>unknown null mode %1</translation>
+    </message>
+    <message>
+        <source>χάρτης κενών τιμών</source>
+        <translation>null bitmap</translation>
+    </message>
+    <message>
+        <source>τιμές</source>
+        <translation>values</translation>
+    </message>
+    <message>
+        <source>πλήθος κειμένων</source>
+        <translation>text count</translation>
+    </message>
+    <message>
+        <source>το πλήθος κειμένων %1 δεν χωρά στο πακέτο</source>
+        <translation>text count %1 does not fit the packet</translation>
+    </message>
+    <message>
+        <source>κείμενο %1</source>
+        <translation>text %1</translation>
+    </message>
+    <message>
+        <source>το κείμενο %1 επαναλαμβάνει ένα προηγούμενο</source>
+        <translation>text %1 repeats an earlier one</translation>
+    </message>
+    <message>
+        <source>το πρώτο κείμενο πρέπει να είναι κενό</source>
+        <translation>the first text must be empty</translation>
+    </message>
+    <message>
+        <source>το κείμενο %1 είναι μεγαλύτερο από το μέγεθος %2 της στήλης</source>
+        <translation>text %1 is longer than the column size %2</translation>
+    </message>
+    <message>
+        <source>πλάτος κωδικών</source>
+        <translation>code width</translation>
+    </message>
+    <message>
+        <source>το πλάτος κωδικών %1 δεν ταιριάζει σε %2 κείμενα</source>
+        <translation>code width %1 does not suit %2 texts</translation>
+    </message>
+    <message>
+        <source>κωδικοί κειμένων</source>
+        <translation>text codes</translation>
+    </message>
+    <message>
+        <source>η γραμμή %1 έχει %2, έξω από τα όρια %3 έως %4</source>
+        <translation>row %1 holds %2, outside %3 to %4</translation>
+    </message>
+    <message>
+        <source>η γραμμή %1 έχει %2, όχι λογική τιμή</source>
+        <translation>row %1 holds %2, not a boolean</translation>
+    </message>
+    <message>
+        <source>η γραμμή %1 έχει την τιμή ημερομηνίας %2, έξω από τα έτη 1 έως 9999</source>
+        <translation>row %1 holds the date stamp %2, outside the years 1 to 9999</translation>
+    </message>
+    <message>
+        <source>%1 byte μετά την τελευταία στήλη</source>
+        <translation>%1 bytes after the last column</translation>
+    </message>
+    <message>
+        <source>θέση %1: δεν διαβάζονται %2 byte</source>
+        <translation>offset %1: cannot read %2 bytes</translation>
+    </message>
+    <message>
+        <source>το αρχείο τελείωσε</source>
+        <translation>the end of the file</translation>
+    </message>
+    <message>
+        <source>%1: θέση %2: δεν διαβάζονται %3 byte: %4</source>
+        <translation>%1: offset %2: cannot read %3 bytes: %4</translation>
+    </message>
+    <message>
+        <source>Φίλτρο: το «%1» δεν είναι έγκυρη τιμή για το πεδίο «%2»</source>
+        <translation>Filter: &apos;%1&apos; is not a valid value for field &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>%1: δεν διαβάζεται: %2</source>
+        <translation>%1: cannot read: %2</translation>
+    </message>
+    <message>
+        <source>sqlite: χρειάζεται τη διαδρομή του αρχείου της βάσης (sqlite:ΔΙΑΔΡΟΜΗ)</source>
+        <translation>sqlite: needs the database file&apos;s path (sqlite:PATH)</translation>
+    </message>
+    <message>
+        <source>το «%1» δεν είναι διεύθυνση βάσης: γράψτε sqlite:ΔΙΑΔΡΟΜΗ ή postgresql://χρήστης@διακομιστής:θύρα/βάση</source>
+        <translation>&quot;%1&quot; is no database URL: use sqlite:PATH or postgresql://user@host:port/dbname</translation>
+    </message>
+    <message>
+        <source>η διεύθυνση έχει κωδικό πρόσβασης· ένας κωδικός δεν γράφεται ποτέ στη γραμμή εντολών: βάλτε τον στο ~/.pgpass (ή στο PGPASSWORD), όπου τον βρίσκει η libpq</source>
+        <translation>the URL holds a password; a password is never given on the command line: put it in ~/.pgpass (or PGPASSWORD) where libpq finds it</translation>
+    </message>
+    <message>
+        <source>τα δεδομένα COPY του διακομιστή τελειώνουν πρόωρα</source>
+        <translation>the server&apos;s COPY data is cut short</translation>
+    </message>
+    <message>
+        <source>τα δεδομένα COPY του διακομιστή δεν έχουν τη δυαδική κεφαλίδα</source>
+        <translation>the server&apos;s COPY data has no binary header</translation>
+    </message>
+    <message>
+        <source>μια γραμμή %1 πεδίων όπου αναμένονται %2</source>
+        <translation>a row of %1 fields where %2 are expected</translation>
+    </message>
+    <message>
+        <source>%1: %2: η μνήμη εξαντλήθηκε</source>
+        <translation>%1: %2: out of memory</translation>
+    </message>
+    <message>
+        <source>%1: %2: η εντολή δεν δίνει στήλες</source>
+        <translation>%1: %2: the statement gives no columns</translation>
+    </message>
+    <message>
+        <source>%1: %2: το αποτέλεσμα δίνει %3 στήλες, όχι %4</source>
+        <translation>%1: %2: the result gives %3 columns, not %4</translation>
+    </message>
+    <message>
+        <source>%1: %2: τα δεδομένα COPY του διακομιστή τελείωσαν χωρίς το σημάδι τέλους</source>
+        <translation>%1: %2: the server&apos;s COPY data ended without its end mark</translation>
+    </message>
+    <message>
+        <source>%1: το ερώτημα δίνει %2 στήλες· οι Columns του ορισμού είναι %3</source>
+        <translation>%1: the query gives %2 columns; the definition&apos;s Columns are %3</translation>
+    </message>
+    <message>
+        <source>%1: η στήλη %2 του ερωτήματος είναι «%3» (%4)· η Columns[%5] του ορισμού είναι «%6» (%7)</source>
+        <translation>%1: column %2 of the query is &quot;%3&quot; (%4); the definition&apos;s Columns[%5] is &quot;%6&quot; (%7)</translation>
+    </message>
+    <message>
+        <source>λείπει η υπογραφή πακέτου δεδομένων</source>
+        <translation>not a data packet signature</translation>
+    </message>
+    <message>
+        <source>η γραμμή %1 έχει κωδικό κειμένου %2, ενώ τα κείμενα είναι %3</source>
+        <translation>row %1 has text code %2 of %3</translation>
+    </message>
+    <message>
+        <source>βάση SQLite %1</source>
+        <translation>SQLite database %1</translation>
+    </message>
+    <message>
+        <source>%1: ο κύβος δεν έχει αποτέλεσμα για εξαγωγή</source>
+        <translation>%1: the cube has no result to export</translation>
+    </message>
+    <message>
+        <source>Ο κύβος δεν κράτησε τις γραμμές προέλευσης του αποτελέσματός του</source>
+        <translation>The cube has kept no source rows for its result</translation>
+    </message>
+    <message>
+        <source>Η γραμμή %1 είναι έξω από τις %2 γραμμές του αποτελέσματος</source>
+        <translation>Row %1 is outside the result&apos;s %2 rows</translation>
     </message>
 </context>
 <context>

@@ -555,7 +555,7 @@ bool TNewCubeFRM::create()
         const std::unique_ptr<TRowSource> source = makeSource();
         const TReadProgress progress(this);
         const QList<TFieldDef> columns = source->columns(progress.control);
-        checkColumnsMatch(source->description(), columns, m_columns);
+        checkColumnsMatch(source->descriptionPhrase(), columns, m_columns);
         source->read(columns, *table, progress.control);
         sizeTextColumns(*cube, *table);
     });

@@ -20,6 +20,12 @@ QString fieldTypeNameOf(TFieldType type)
     return fieldTypeName(type);
 }
 
+TProblem blanksAtEnds(const QString &name)
+{
+    return problemOf(QStringLiteral("\"%1\" has blanks at its ends"),
+        QT_TRANSLATE_NOOP("TErrorTexts", "το «%1» έχει κενά στις άκρες του"), { name });
+}
+
 void applyFieldBase(TObjectReader &in, TCubeField &field)
 {
     if (in.has("Active"))
@@ -29,8 +35,7 @@ void applyFieldBase(TObjectReader &in, TCubeField &field)
         // The table trims its column names; a padded name here would name
         // another column than the one the cube's name lists show.
         if (name.trimmed() != name)
-            in.fail(
-                QStringLiteral("CubeFieldName"), QStringLiteral("\"%1\" has blanks at its ends").arg(name));
+            in.fail(QStringLiteral("CubeFieldName"), blanksAtEnds(name));
         if (!fitsNameList(name))
             in.fail(QStringLiteral("CubeFieldName"), nameListProblem(name));
         field.SetCubeFieldName(name);
@@ -100,15 +105,20 @@ QList<TFieldDef> readColumnDefinitions(TObjectReader &in, const QString &fileNam
 {
     if (!in.has("Columns"))
         in.fail(QStringLiteral("Columns"),
-            QStringLiteral("missing: the definition must describe the data's columns"));
+            { QStringLiteral("missing: the definition must describe the data's columns"),
+                { QT_TRANSLATE_NOOP(
+                      "TErrorTexts", "λείπει: ο ορισμός πρέπει να περιγράφει τις στήλες των δεδομένων"),
+                    {} } });
     const QJsonArray items = in.objects("Columns");
     if (items.isEmpty())
-        in.fail(QStringLiteral("Columns"), QStringLiteral("there must be at least one column"));
+        in.fail(QStringLiteral("Columns"),
+            { QStringLiteral("there must be at least one column"),
+                { QT_TRANSLATE_NOOP("TErrorTexts", "χρειάζεται τουλάχιστον μία στήλη"), {} } });
     if (items.size() > TPacketReader::maxColumns)
         in.fail(QStringLiteral("Columns"),
-            QStringLiteral("%1 columns; a cube holds at most %2")
-                .arg(items.size())
-                .arg(TPacketReader::maxColumns));
+            problemOf(QStringLiteral("%1 columns; a cube holds at most %2"),
+                QT_TRANSLATE_NOOP("TErrorTexts", "%1 στήλες· ένας κύβος έχει το πολύ %2"),
+                { items.size(), TPacketReader::maxColumns }));
     QList<TFieldDef> columns;
     QSet<QString> names;
     for (int i = 0; i < items.size(); ++i) {
@@ -116,28 +126,35 @@ QList<TFieldDef> readColumnDefinitions(TObjectReader &in, const QString &fileNam
         TObjectReader column(object, QStringLiteral("Columns[%1]").arg(i), fileName);
         TFieldDef def;
         if (!column.has("name") || !column.has("type"))
-            column.fail(QString(), QStringLiteral("a column needs \"name\" and \"type\""));
+            column.fail(QString(),
+                { QStringLiteral("a column needs \"name\" and \"type\""),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "μια στήλη χρειάζεται «name» και «type»"), {} } });
         def.name = column.string("name");
         if (def.name.trimmed().isEmpty())
-            column.fail(QStringLiteral("name"), QStringLiteral("a column name cannot be empty or blank"));
+            column.fail(QStringLiteral("name"),
+                { QStringLiteral("a column name cannot be empty or blank"),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "το όνομα μιας στήλης δεν μπορεί να είναι κενό"),
+                        {} } });
         if (def.name.trimmed() != def.name)
-            column.fail(
-                QStringLiteral("name"), QStringLiteral("\"%1\" has blanks at its ends").arg(def.name));
+            column.fail(QStringLiteral("name"), blanksAtEnds(def.name));
         if (!fitsNameList(def.name))
             column.fail(QStringLiteral("name"), nameListProblem(def.name));
         if (def.name.toUtf8().size() > TPacketReader::maxNameBytes)
             column.fail(QStringLiteral("name"),
-                QStringLiteral("a name of %1 bytes is too long (%2 at most)")
-                    .arg(def.name.toUtf8().size())
-                    .arg(TPacketReader::maxNameBytes));
+                problemOf(QStringLiteral("a name of %1 bytes is too long (%2 at most)"),
+                    QT_TRANSLATE_NOOP("TErrorTexts", "ένα όνομα %1 byte είναι πολύ μεγάλο (το πολύ %2)"),
+                    { def.name.toUtf8().size(), TPacketReader::maxNameBytes }));
         if (names.contains(fieldNameKey(def.name)))
-            column.fail(
-                QStringLiteral("name"), QStringLiteral("\"%1\" names another column too").arg(def.name));
+            column.fail(QStringLiteral("name"),
+                problemOf(QStringLiteral("\"%1\" names another column too"),
+                    QT_TRANSLATE_NOOP("TErrorTexts", "το «%1» ονομάζει και άλλη στήλη"), { def.name }));
         names.insert(fieldNameKey(def.name));
         def.dataType = column.identifier<TFieldType>("type", fieldTypeFromName, fieldTypeNameOf);
         if (!isSupportedFieldType(def.dataType))
             column.fail(QStringLiteral("type"),
-                QStringLiteral("%1 columns cannot be held by the table").arg(fieldTypeName(def.dataType)));
+                problemOf(QStringLiteral("%1 columns cannot be held by the table"),
+                    QT_TRANSLATE_NOOP("TErrorTexts", "ο πίνακας δεν δέχεται στήλες τύπου %1"),
+                    { fieldTypeName(def.dataType) }));
         if (column.has("size"))
             def.size = int(column.integer("size", 0, std::numeric_limits<qint32>::max()));
         column.refuseUnknownKeys();
@@ -163,22 +180,29 @@ void checkFieldColumns(const TUniCube &cube, const QList<TFieldDef> &columns, co
             const QString where = QStringLiteral("%1[%2].CubeFieldName").arg(QLatin1String(key)).arg(i);
             const QString folded = fieldNameKey(name);
             if (!known.contains(folded))
-                throw EZyrError(
-                    QStringLiteral("%1: %2: \"%3\" names no column of Columns").arg(fileName, where, name));
+                throwProblem(problemOf(QStringLiteral("%1: %2: \"%3\" names no column of Columns"),
+                    QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: το «%3» δεν ονομάζει καμία στήλη των Columns"),
+                    { fileName, where, name }));
             if (usedBy.contains(folded))
-                throw EZyrError(
-                    QStringLiteral("%1: %2: the column \"%3\" is used by %4 too; a column makes one "
-                                   "field only")
-                        .arg(fileName, where, name, usedBy.value(folded)));
+                throwProblem(problemOf(
+                    QStringLiteral(
+                        "%1: %2: the column \"%3\" is used by %4 too; a column makes one field only"),
+                    QT_TRANSLATE_NOOP("TErrorTexts",
+                        "%1: %2: τη στήλη «%3» τη χρησιμοποιεί και το %4· μια στήλη δίνει ένα μόνο πεδίο"),
+                    { fileName, where, name, usedBy.value(folded) }));
             usedBy.insert(folded, QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(i));
         }
     };
     check(*cube.Dimensions(), "Dimensions");
     check(*cube.Summaries(), "Summaries");
     if (usedBy.isEmpty())
-        throw EZyrError(
+        throw ETranslated<EZyrError>(
             QStringLiteral("%1: Dimensions, Summaries: no field is defined; a cube needs at least one")
-                .arg(fileName));
+                .arg(fileName),
+            { QT_TRANSLATE_NOOP("TErrorTexts",
+                  "%1: Dimensions, Summaries: δεν ορίζεται κανένα πεδίο· ένας κύβος χρειάζεται τουλάχιστον "
+                  "ένα"),
+                { fileName } });
 }
 
 QJsonObject fieldBaseJson(const TCubeField &f)

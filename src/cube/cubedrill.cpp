@@ -3,6 +3,7 @@
 #include "cube/cuberesultrows.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/table/memtable.h"
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,21 @@ std::span<const quint32> TCubeDrillIndex::sourceRows(int resultRow) const
     return std::span<const quint32>(m_rows.data() + begin, end - begin);
 }
 
+void TCubeDrill::failNoRows()
+{
+    throw ETranslated<EZyrError>(u"The cube has kept no source rows for its result"_s,
+        { QT_TRANSLATE_NOOP(
+              "TErrorTexts", "Ο κύβος δεν κράτησε τις γραμμές προέλευσης του αποτελέσματός του"),
+            {} });
+}
+
+void TCubeDrill::failOutside(int resultRow, int resultRows)
+{
+    throwProblem(problemOf(u"Row %1 is outside the result's %2 rows"_s,
+        QT_TRANSLATE_NOOP("TErrorTexts", "Η γραμμή %1 είναι έξω από τις %2 γραμμές του αποτελέσματος"),
+        { resultRow + 1, resultRows }));
+}
+
 TCubeDrillRows TCubeDrill::rowsOf(const TUniCube &cube, int resultRow)
 {
     const TMemTable *result = cube.DataSet();
@@ -24,10 +40,9 @@ TCubeDrillRows TCubeDrill::rowsOf(const TUniCube &cube, int resultRow)
     const TMemTable *source = cube.DecisionDataset();
     if (!result->active() || !index || !source || !source->active()
         || index->resultRows() != result->rowCount())
-        throw EZyrError(u"The cube has kept no source rows for its result"_s);
+        failNoRows();
     if (resultRow < 0 || resultRow >= result->rowCount())
-        throw EZyrError(
-            u"Row %1 is outside the result's %2 rows"_s.arg(resultRow + 1).arg(result->rowCount()));
+        failOutside(resultRow, result->rowCount());
     TCubeDrillRows rows;
     rows.table = source;
     const std::span<const quint32> found = index->sourceRows(resultRow);

@@ -56,4 +56,8 @@ public:
     // values of the groups it belongs to where the grid leaves a repeated
     // value blank; the grand total's label; "" when nothing shows.
     static QString title(const TUniCube &cube, int resultRow);
+
+    // The failures of a drill, for a cube whose rows live elsewhere too.
+    [[noreturn]] static void failNoRows();
+    [[noreturn]] static void failOutside(int resultRow, int resultRows);
 };

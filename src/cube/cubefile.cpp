@@ -201,7 +201,7 @@ private:
         if (sameName(name, "CubeFieldName")) {
             const QString value = r.readString(what);
             if (!fitsNameList(value))
-                r.fail(at, QStringLiteral("%1: %2").arg(what, nameListProblem(value)));
+                r.fail(at, QStringLiteral("%1: %2").arg(what, nameListProblem(value).message));
             return [value](TCubeField &f) { f.SetCubeFieldName(value); };
         }
         if (sameName(name, "CubeFieldDisplay")) {

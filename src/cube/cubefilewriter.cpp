@@ -3,6 +3,7 @@
 #include "cube/componentstream.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/base/savefile.h"
 #include "platform/table/memtable.h"
 #include "platform/table/namelist.h"
@@ -13,6 +14,15 @@
 #include <limits>
 
 namespace {
+
+[[noreturn]] void throwTooLarge()
+{
+    throw ETranslated<EZyrError>(
+        QStringLiteral("the cube is too large for a cube file (2 GB per part at most)"),
+        { QT_TRANSLATE_NOOP(
+              "TErrorTexts", "Ο κύβος είναι πολύ μεγάλος για αρχείο κύβου (το πολύ 2 GB ανά τμήμα)"),
+            {} });
+}
 
 void writeStringList(TComponentStreamWriter &w, const char *name, const TCubeStringList &list)
 {
@@ -35,8 +45,8 @@ void writeFieldBase(TComponentStreamWriter &w, const TCubeField &field, int size
     if (!field.CubeFieldName().isEmpty()) {
         // The reader refuses it: never write what cannot be read back.
         if (!fitsNameList(field.CubeFieldName()))
-            throw EZyrError(
-                QStringLiteral("Cannot write the cube: %1").arg(nameListProblem(field.CubeFieldName())));
+            throw EZyrError(QStringLiteral("Cannot write the cube: %1")
+                                .arg(nameListProblem(field.CubeFieldName()).message));
         w.writeName(QStringLiteral("CubeFieldName"));
         w.writeString(field.CubeFieldName());
     }
@@ -171,7 +181,7 @@ CubeFileParts cubeFileParts(const TUniCube &cube, const TMemTable *source)
     parts.data = source && source->active() ? source->data() : QByteArray();
     if (qint64(stream.size()) > std::numeric_limits<qint32>::max()
         || qint64(parts.data.size()) > std::numeric_limits<qint32>::max())
-        throw EZyrError(QStringLiteral("the cube is too large for a cube file (2 GB per part at most)"));
+        throwTooLarge();
     parts.head.reserve(12 + stream.size());
     appendInt32(parts.head, 0); // not read by anyone
     appendInt32(parts.head, qint32(stream.size()));
@@ -197,7 +207,7 @@ void WriteCubeFile(const QString &fileName, const TUniCube &cube, const TMemTabl
     const qint64 dataSize = data ? TPacketWriter::size(*source) : 0;
     if (qint64(stream.size()) > std::numeric_limits<qint32>::max()
         || dataSize > std::numeric_limits<qint32>::max())
-        throw EZyrError(QStringLiteral("the cube is too large for a cube file (2 GB per part at most)"));
+        throwTooLarge();
     QByteArray head;
     head.reserve(12 + stream.size());
     appendInt32(head, 0); // not read by anyone

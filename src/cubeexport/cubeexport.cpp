@@ -5,6 +5,7 @@
 #include "cube/cuberesultrows.h"
 #include "cube/unicube.h"
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/base/savefile.h"
 #include "platform/table/memtable.h"
 #include "platform/table/tablecsv.h"
@@ -174,7 +175,9 @@ QByteArray TCubeExport::csv(const TUniCube &cube)
 void TCubeExport::write(const TUniCube &cube, const QString &fileName, Kind kind, const Options &options)
 {
     if (!cube.DataSet()->active())
-        throw EZyrError(u"%1: the cube has no result to export"_s.arg(fileName));
+        throw ETranslated<EZyrError>(u"%1: the cube has no result to export"_s.arg(fileName),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: ο κύβος δεν έχει αποτέλεσμα για εξαγωγή"),
+                { fileName } });
     switch (kind) {
     case Kind::Xlsx:
         writeXlsx(cube, fileName, options);

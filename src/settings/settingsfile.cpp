@@ -3,6 +3,7 @@
 #include "settings/xdgpaths.h"
 
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/base/savefile.h"
 #include "platform/text/codepages.h"
 
@@ -41,11 +42,16 @@ TSettingsFile TSettingsFile::load(const QString &path, bool warn)
     QFile file(path);
     if (!file.exists())
         return settings;
+    // The system's own words stay as they are.
+    const auto cannotRead = [&] {
+        throw ETranslated<EZyrError>(u"%1: cannot read: %2"_s.arg(path, file.errorString()),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: δεν διαβάζεται: %2"), { path, file.errorString() } });
+    };
     if (!file.open(QIODevice::ReadOnly))
-        throw EZyrError(u"%1: cannot read: %2"_s.arg(path, file.errorString()));
+        cannotRead();
     settings.m_original = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EZyrError(u"%1: cannot read: %2"_s.arg(path, file.errorString()));
+        cannotRead();
 
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(settings.m_original);

@@ -418,10 +418,9 @@ void importCsv(
         header << QString::fromUtf8(f.text.data(), qsizetype(f.text.size()));
         if (!fitsNameList(header.last()))
             fail(1,
-                { QStringLiteral("column %1: %2").arg(header.size()).arg(nameListProblem(header.last())),
-                    { QT_TRANSLATE_NOOP("TErrorTexts",
-                          "στήλη %1: το όνομα «%2» έχει «;», που χωρίζει τα ονόματα στις λίστες ονομάτων"),
-                        { QString::number(header.size()), header.last() } } });
+                nameListProblem(header.last())
+                    .within(QStringLiteral("column %1: %2"), QT_TRANSLATE_NOOP("TErrorTexts", "στήλη %1: %2"),
+                        { QString::number(header.size()) }));
     }
     QStringList expected;
     for (const TFieldDef &def : columns)

@@ -1,5 +1,6 @@
 #include "source/databasesource.h"
 
+#include "platform/base/errortext.h"
 #include "source/postgressource.h"
 #include "source/sqlitesource.h"
 
@@ -20,13 +21,21 @@ TSourceUrl parseSourceUrl(const QString &text)
         source.kind = TSourceUrl::skSqlite;
         source.path = text.mid(7);
         if (source.path.isEmpty())
-            throw EUsageError(QStringLiteral("sqlite: needs the database file's path (sqlite:PATH)"));
+            throw ETranslated<EUsageError>(
+                QStringLiteral("sqlite: needs the database file's path (sqlite:PATH)"),
+                { QT_TRANSLATE_NOOP("TErrorTexts",
+                      "sqlite: χρειάζεται τη διαδρομή του αρχείου της βάσης (sqlite:ΔΙΑΔΡΟΜΗ)"),
+                    {} });
         return source;
     }
     if (!text.startsWith(QLatin1String("postgresql://")) && !text.startsWith(QLatin1String("postgres://")))
-        throw EUsageError(
+        throw ETranslated<EUsageError>(
             QStringLiteral("\"%1\" is no database URL: use sqlite:PATH or postgresql://user@host:port/dbname")
-                .arg(text));
+                .arg(text),
+            { QT_TRANSLATE_NOOP("TErrorTexts",
+                  "το «%1» δεν είναι διεύθυνση βάσης: γράψτε sqlite:ΔΙΑΔΡΟΜΗ ή "
+                  "postgresql://χρήστης@διακομιστής:θύρα/βάση"),
+                { text } });
     char *error = nullptr;
     PQconninfoOption *options = PQconninfoParse(text.toUtf8().constData(), &error);
     if (!options) {
@@ -40,8 +49,13 @@ TSourceUrl parseSourceUrl(const QString &text)
             password = true;
     PQconninfoFree(options);
     if (password)
-        throw EUsageError(QStringLiteral("the URL holds a password; a password is never given on the command "
-                                         "line: put it in ~/.pgpass (or PGPASSWORD) where libpq finds it"));
+        throw ETranslated<EUsageError>(
+            QStringLiteral("the URL holds a password; a password is never given on the command "
+                           "line: put it in ~/.pgpass (or PGPASSWORD) where libpq finds it"),
+            { QT_TRANSLATE_NOOP("TErrorTexts",
+                  "η διεύθυνση έχει κωδικό πρόσβασης· ένας κωδικός δεν γράφεται ποτέ στη γραμμή εντολών: "
+                  "βάλτε τον στο ~/.pgpass (ή στο PGPASSWORD), όπου τον βρίσκει η libpq"),
+                {} });
     source.kind = TSourceUrl::skPostgres;
     source.url = text;
     return source;

@@ -500,10 +500,9 @@ TCubeDrillRows TLiveCube::drillRows(int resultRow, qint64 limit)
 {
     const TMemTable *result = m_cube.DataSet();
     if (!result->active() || !m_built.table)
-        throw EZyrError(u"The cube has kept no source rows for its result"_s);
+        TCubeDrill::failNoRows();
     if (resultRow < 0 || resultRow >= result->rowCount())
-        throw EZyrError(
-            u"Row %1 is outside the result's %2 rows"_s.arg(resultRow + 1).arg(result->rowCount()));
+        TCubeDrill::failOutside(resultRow, result->rowCount());
 
     // Which groups merged into the row is our builder's decision (hidden
     // partners split runs, nulls and empty texts stand apart, filters match

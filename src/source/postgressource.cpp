@@ -295,7 +295,9 @@ void TPostgresConnection::connect(const QString &url, const QString &password, c
     // bounded as a whole, the timeout once for each host named.
     m_connection = PQconnectStartParams(keys.data(), values.data(), 1);
     if (!m_connection)
-        throw EZyrError(QStringLiteral("%1: %2: out of memory").arg(m_context, step));
+        throwProblem(problemOf(QStringLiteral("%1: %2: out of memory"),
+            QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: η μνήμη εξαντλήθηκε"),
+            { m_context, sourceStepText(step) }));
     qint64 timeoutMs = 0;
     int hosts = 1;
     if (PQconninfoOption *options = PQconninfo(m_connection)) {
@@ -468,7 +470,9 @@ QList<TFieldDef> TPostgresConnection::describe(
         throwProblem(problem.within(
             QStringLiteral("%1: %2"), QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2"), { m_context }));
     if (columns.isEmpty())
-        throw EZyrError(QStringLiteral("%1: %2: the statement gives no columns").arg(m_context, step));
+        throwProblem(problemOf(QStringLiteral("%1: %2: the statement gives no columns"),
+            QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: η εντολή δεν δίνει στήλες"),
+            { m_context, sourceStepText(step) }));
     return columns;
 }
 
@@ -516,10 +520,9 @@ bool TPostgresConnection::fillRows(
     };
     bool more = true;
     if (PQnfields(batch) != count)
-        throw EZyrError(QStringLiteral("%1: %2: the result gives %3 columns, not %4")
-                            .arg(m_context, step)
-                            .arg(PQnfields(batch))
-                            .arg(count));
+        throwProblem(problemOf(QStringLiteral("%1: %2: the result gives %3 columns, not %4"),
+            QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: το αποτέλεσμα δίνει %3 στήλες, όχι %4"),
+            { m_context, sourceStepText(step), PQnfields(batch), count }));
     const int rows = PQntuples(batch);
     for (int r = 0; r < rows && more; ++r) {
         for (int c = 0; c < count; ++c) {
@@ -600,9 +603,10 @@ void TPostgresConnection::copyRows(
         const int size = PQgetCopyData(m_connection, &message, 1);
         if (size > 0) {
             const auto free = qScopeGuard([message] { PQfreemem(message); });
-            const QString problem = rows.take(message, size_t(size), cell, endRow);
+            const TProblem problem = rows.take(message, size_t(size), cell, endRow);
             if (!problem.isEmpty())
-                throw EZyrError(QStringLiteral("%1: %2: %3").arg(m_context, step, problem));
+                throwProblem(problem.within(QStringLiteral("%1: %2: %3"),
+                    QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: %3"), { m_context, sourceStepText(step) }));
         } else if (size == 0) {
             awaitInput();
         } else if (size == -1) {
@@ -613,8 +617,11 @@ void TPostgresConnection::copyRows(
     }
     finish();
     if (!rows.finished)
-        throw EZyrError(
-            QStringLiteral("%1: %2: the server's COPY data ended without its end mark").arg(m_context, step));
+        throw ETranslated<EZyrError>(
+            QStringLiteral("%1: %2: the server's COPY data ended without its end mark").arg(m_context, step),
+            { QT_TRANSLATE_NOOP(
+                  "TErrorTexts", "%1: %2: τα δεδομένα COPY του διακομιστή τελείωσαν χωρίς το σημάδι τέλους"),
+                { m_context, sourceStepText(step) } });
 }
 
 void TPostgresConnection::readResult(

@@ -243,22 +243,24 @@ void setTextColumnSize(TMemTable &table, int column, int size)
     table.setFieldSize(column, size);
 }
 
-void checkColumnsMatch(const QString &source, const QList<TFieldDef> &given, const QList<TFieldDef> &wanted)
+void checkColumnsMatch(
+    const TProblemValue &source, const QList<TFieldDef> &given, const QList<TFieldDef> &wanted)
 {
     if (given.size() != wanted.size())
-        throw EZyrError(QStringLiteral("%1: the query gives %2 columns; the definition's Columns are %3")
-                            .arg(source)
-                            .arg(given.size())
-                            .arg(wanted.size()));
+        throwProblem(
+            problemOf(QStringLiteral("%1: the query gives %2 columns; the definition's Columns are %3"),
+                QT_TRANSLATE_NOOP(
+                    "TErrorTexts", "%1: το ερώτημα δίνει %2 στήλες· οι Columns του ορισμού είναι %3"),
+                { source, given.size(), wanted.size() }));
     for (int c = 0; c < given.size(); ++c)
         if (fieldNameKey(given[c].name) != fieldNameKey(wanted[c].name)
             || given[c].dataType != wanted[c].dataType)
-            throw EZyrError(
-                QStringLiteral("%1: column %2 of the query is \"%3\" (%4); the definition's Columns[%5] "
-                               "is \"%6\" (%7)")
-                    .arg(source)
-                    .arg(c + 1)
-                    .arg(given[c].name, fieldTypeName(given[c].dataType))
-                    .arg(c)
-                    .arg(wanted[c].name, fieldTypeName(wanted[c].dataType)));
+            throwProblem(
+                problemOf(QStringLiteral("%1: column %2 of the query is \"%3\" (%4); the definition's "
+                                         "Columns[%5] is \"%6\" (%7)"),
+                    QT_TRANSLATE_NOOP("TErrorTexts",
+                        "%1: η στήλη %2 του ερωτήματος είναι «%3» (%4)· η Columns[%5] του ορισμού είναι «%6» "
+                        "(%7)"),
+                    { source, c + 1, given[c].name, fieldTypeName(given[c].dataType), c, wanted[c].name,
+                        fieldTypeName(wanted[c].dataType) }));
 }

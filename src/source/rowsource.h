@@ -45,6 +45,8 @@ public:
     // The source as messages name it: "SQLite database x.db",
     // "PostgreSQL postgresql://u@host/db", "x.csv".
     virtual QString description() const = 0;
+    // The same as a phrase of messages, for the viewer's text too.
+    virtual TProblem descriptionPhrase() const { return { description(), {} }; }
     // The columns, named and typed as the source gives them; text columns
     // have size 0 (no limit). Failures throw EZyrError naming the source
     // and the step. Where the values must be looked at (a CSV file, a
@@ -139,8 +141,10 @@ TProblem unheldType(const QString &name, const QString &type, const QString &cas
 
 // Columns given by a definition for a source's columns: the same names
 // (ignoring case) and types in the same order, sizes free. Throws EZyrError
-// naming the source and the first difference.
-void checkColumnsMatch(const QString &source, const QList<TFieldDef> &given, const QList<TFieldDef> &wanted);
+// naming the source (its description, or a phrase of both languages) and
+// the first difference.
+void checkColumnsMatch(
+    const TProblemValue &source, const QList<TFieldDef> &given, const QList<TFieldDef> &wanted);
 
 // The longest text of each text column of a table, in characters (0 for
 // other columns).

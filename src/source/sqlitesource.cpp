@@ -118,12 +118,18 @@ QString TSqliteSource::description() const
     return QStringLiteral("SQLite database %1").arg(m_path);
 }
 
+TProblem TSqliteSource::descriptionPhrase() const
+{
+    return { description(), { QT_TRANSLATE_NOOP("TErrorTexts", "βάση SQLite %1"), { m_path } } };
+}
+
 void TSqliteSource::fail(const QString &step) const
 {
     const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
     // SQLite's own words stay as they are.
     throw ETranslated<EZyrError>(QStringLiteral("%1: %2: %3").arg(description(), step, message),
-        { QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: %3"), { description(), sourceStepText(step), message } });
+        { QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2: %3"),
+            { descriptionPhrase().translated(), sourceStepText(step), message } });
 }
 
 void TSqliteSource::open()
@@ -135,7 +141,7 @@ void TSqliteSource::open()
     if (!QFileInfo(m_path).isFile())
         throw ETranslated<EZyrError>(QStringLiteral("%1: opening: no such file").arg(description()),
             { QT_TRANSLATE_NOOP("TErrorTexts", "%1: άνοιγμα: δεν υπάρχει τέτοιο αρχείο"),
-                { description() } });
+                { descriptionPhrase().translated() } });
     if (sqlite3_open_v2(
             m_path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK)
@@ -149,7 +155,7 @@ void TSqliteSource::open()
         throw ETranslated<EZyrError>(
             QStringLiteral("%1: preparing the query: the query is empty").arg(description()),
             { QT_TRANSLATE_NOOP("TErrorTexts", "%1: προετοιμασία του ερωτήματος: το ερώτημα είναι κενό"),
-                { description() } });
+                { descriptionPhrase().translated() } });
     // Whatever follows the statement must be blanks, comments and
     // semicolons: the query is one statement.
     sqlite3_stmt *next = nullptr;
@@ -163,7 +169,7 @@ void TSqliteSource::open()
             { QT_TRANSLATE_NOOP("TErrorTexts",
                   "%1: προετοιμασία του ερωτήματος: το ερώτημα έχει περισσότερες από μία εντολές· ένας κύβος "
                   "γίνεται από ένα SELECT"),
-                { description() } });
+                { descriptionPhrase().translated() } });
     if (!sqlite3_stmt_readonly(m_statement))
         throw ETranslated<EZyrError>(
             QStringLiteral("%1: preparing the query: the statement would change the database; "
@@ -172,12 +178,12 @@ void TSqliteSource::open()
             { QT_TRANSLATE_NOOP("TErrorTexts",
                   "%1: προετοιμασία του ερωτήματος: η εντολή θα άλλαζε τη βάση· ένας κύβος γίνεται από ένα "
                   "SELECT"),
-                { description() } });
+                { descriptionPhrase().translated() } });
     if (sqlite3_column_count(m_statement) == 0)
         throw ETranslated<EZyrError>(
             QStringLiteral("%1: preparing the query: the statement gives no columns").arg(description()),
             { QT_TRANSLATE_NOOP("TErrorTexts", "%1: προετοιμασία του ερωτήματος: η εντολή δεν δίνει στήλες"),
-                { description() } });
+                { descriptionPhrase().translated() } });
 }
 
 QList<TFieldDef> TSqliteSource::columns(const TReadControl &control)
@@ -193,18 +199,17 @@ QList<TFieldDef> TSqliteSource::columns(const TReadControl &control)
         TFieldDef def;
         def.name = QString::fromUtf8(sqlite3_column_name(m_statement, c)).trimmed();
         if (def.name.isEmpty() || names.contains(fieldNameKey(def.name)))
-            throwProblem(unnamedColumn(c, def.name)
-                             .within(QStringLiteral("%1: %2"), QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2"),
-                                 { description() }));
+            throwProblem(problemOf(QStringLiteral("%1: %2"), QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2"),
+                { descriptionPhrase(), unnamedColumn(c, def.name) }));
         names.insert(fieldNameKey(def.name));
         const char *declared = sqlite3_column_decltype(m_statement, c);
         if (declared && *declared) {
             def.dataType = sqliteDeclaredType(QString::fromUtf8(declared));
             if (def.dataType == ftUnknown)
-                throwProblem(unheldType(
-                    def.name, QString::fromUtf8(declared), QStringLiteral("CAST(%1 AS TEXT)").arg(def.name))
-                                 .within(QStringLiteral("%1: %2"), QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2"),
-                                     { description() }));
+                throwProblem(problemOf(QStringLiteral("%1: %2"), QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2"),
+                    { descriptionPhrase(),
+                        unheldType(def.name, QString::fromUtf8(declared),
+                            QStringLiteral("CAST(%1 AS TEXT)").arg(def.name)) }));
         } else {
             undeclared << c;
         }
@@ -238,7 +243,8 @@ QList<TFieldDef> TSqliteSource::columns(const TReadControl &control)
             if (progress.state().cancelled)
                 throw ETranslated<ESourceCancelled>(
                     QStringLiteral("%1: the read was cancelled").arg(description()),
-                    { QT_TRANSLATE_NOOP("TErrorTexts", "%1: η ανάγνωση ακυρώθηκε"), { description() } });
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "%1: η ανάγνωση ακυρώθηκε"),
+                        { descriptionPhrase().translated() } });
             fail(QStringLiteral("reading the rows"));
         }
         for (int c : std::as_const(undeclared)) {
@@ -251,7 +257,7 @@ QList<TFieldDef> TSqliteSource::columns(const TReadControl &control)
                           "%1: η στήλη «%2» έχει δυαδικές τιμές, που δεν τις δέχεται ένας κύβος· μετατρέψτε "
                           "τη "
                           "στο ερώτημα, π.χ. CAST(%2 AS TEXT)"),
-                        { description(), columns[c].name } });
+                        { descriptionPhrase().translated(), columns[c].name } });
             columns[c].dataType = seen[size_t(c)].type();
         }
     }
@@ -262,15 +268,15 @@ QList<TFieldDef> TSqliteSource::columns(const TReadControl &control)
 
 void TSqliteSource::read(const QList<TFieldDef> &columns, TMemTable &table, const TReadControl &control)
 {
-    checkColumnsMatch(description(), this->columns(control), columns);
+    checkColumnsMatch(descriptionPhrase(), this->columns(control), columns);
     TTableFiller filler(table, columns, control);
     TProgressHandler progress(m_db, control);
     const auto reset = qScopeGuard([this] { sqlite3_reset(m_statement); });
     const int count = int(columns.size());
     const auto failValue = [&](int c, const TProblem &problem) {
-        throwProblem(problem.within(QStringLiteral("%1: row %2, column \"%3\": %4"),
+        throwProblem(problemOf(QStringLiteral("%1: row %2, column \"%3\": %4"),
             QT_TRANSLATE_NOOP("TErrorTexts", "%1: γραμμή %2, στήλη «%3»: %4"),
-            { description(), QString::number(filler.rows() + 1), columns[c].name }));
+            { descriptionPhrase(), filler.rows() + 1, columns[c].name, problem }));
     };
     const auto textOf = [&](int c) {
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, c));
@@ -288,7 +294,8 @@ void TSqliteSource::read(const QList<TFieldDef> &columns, TMemTable &table, cons
             if (progress.state().cancelled)
                 throw ETranslated<ESourceCancelled>(
                     QStringLiteral("%1: the read was cancelled").arg(description()),
-                    { QT_TRANSLATE_NOOP("TErrorTexts", "%1: η ανάγνωση ακυρώθηκε"), { description() } });
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "%1: η ανάγνωση ακυρώθηκε"),
+                        { descriptionPhrase().translated() } });
             fail(QStringLiteral("reading the rows"));
         }
         for (int c = 0; c < count; ++c) {

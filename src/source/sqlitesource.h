@@ -16,6 +16,7 @@ public:
     ~TSqliteSource() override;
 
     QString description() const override;
+    TProblem descriptionPhrase() const override;
     QList<TFieldDef> columns(const TReadControl &control) override;
     void read(const QList<TFieldDef> &columns, TMemTable &table, const TReadControl &control) override;
 

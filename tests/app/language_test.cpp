@@ -1,13 +1,17 @@
 #include "app/language.h"
 #include "browser/model/browserfile.h"
 #include "browser/model/browserformat.h"
+#include "cube/cubedefinition.h"
 #include "cube/livecubefile.h"
+#include "cube/unicube.h"
 #include "platform/base/error.h"
 #include "platform/base/inputfile.h"
 #include "platform/table/memtable.h"
+#include "platform/table/packetio.h"
 #include "platform/widgets/dialogs.h"
 #include "printview/model/printfile.h"
 #include "source/csvimport.h"
+#include "source/rowsource.h"
 #include "source/sqlitesource.h"
 #include "support/test_support.h"
 
@@ -19,9 +23,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
@@ -128,9 +135,30 @@ TEST(Language, ReadErrorsOfFilesSpeakTheInterfacesLanguage)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(name == notBrowser ? QByteArray(300, 'x') : QByteArray());
     }
-    const QString sqlite = u"SQLite database %1"_s.arg(database);
+    const QString sqlite = u"SQLite database %1"_s.arg(database),
+                  sqliteGreek = u"βάση SQLite %1"_s.arg(database);
     const QString csv = u"ποσά.csv"_s, live = u"ζωντανός.qmc"_s;
     const QByteArray browserHeader = QByteArray(pbw::signature).leftJustified(pbw::headerSize, '\0');
+    // A browser file whose one data block is a table with a text that is
+    // not UTF-8: the packet's fault inside the browser file's.
+    QByteArray packet;
+    {
+        TMemTable table;
+        importCsv(csv, "πόλη\nΑθήνα\n", { { u"πόλη"_s, ftString } }, table);
+        packet = TPacketWriter::write(table);
+    }
+    const qsizetype textAt = packet.indexOf("Αθήνα") - 4;
+    ASSERT_GT(textAt, 0);
+    packet[textAt + 4] = char(0xff);
+    char length[4];
+    qToLittleEndian<qint32>(qint32(packet.size()), length);
+    const QByteArray damagedBrowser = browserHeader + QByteArray(length, 4) + packet;
+    const auto definition = [](const char *json) {
+        TUniCube cube;
+        applyCubeDefinition(QJsonDocument::fromJson(json).object(), cube, u"ζωντανός.qmc"_s, [] {
+            return QList<TFieldDef> { { u"a;b"_s, ftString }, { u"ποσό"_s, ftInteger } };
+        });
+    };
     struct Case {
         const char *what;
         std::function<void()> read;
@@ -158,7 +186,7 @@ TEST(Language, ReadErrorsOfFilesSpeakTheInterfacesLanguage)
             u"%1: column 2 of the query: \"A\" names another column too; name it in the query (... AS name)"_s
                 .arg(sqlite),
             u"%1: στήλη 2 του ερωτήματος: το «A» ονομάζει και άλλη στήλη· δώστε της όνομα στο ερώτημα (... AS όνομα)"_s
-                .arg(sqlite),
+                .arg(sqliteGreek),
             u"%1: column 2 of the query: \"A\" names another column too; name it in the query (... AS name)"_s
                 .arg(sqlite) },
         { "a live cube file without a query",
@@ -181,6 +209,39 @@ TEST(Language, ReadErrorsOfFilesSpeakTheInterfacesLanguage)
                 .arg(notBrowser),
             u"%1: offset 256: level 0: the file ends inside the data block length (2 bytes left)"_s.arg(
                 notBrowser) },
+        { "a browser file whose table has a text that is not UTF-8",
+            [&] { TBrowserReport().LoadBrowserBytes(damagedBrowser, notBrowser); },
+            u"%1: offset 260: level 0: the data block is not a table: Invalid data packet (offset %2, column 'πόλη'): text 1 is not valid UTF-8"_s
+                .arg(notBrowser)
+                .arg(textAt),
+            u"%1: θέση 260: επίπεδο 0: το μπλοκ δεδομένων δεν είναι πίνακας: Μη έγκυρο πακέτο δεδομένων (θέση %2, στήλη «πόλη»): κείμενο 1: δεν είναι έγκυρο UTF-8"_s
+                .arg(notBrowser)
+                .arg(textAt),
+            u"%1: offset 260: level 0: the data block is not a table: Invalid data packet (offset %2, column 'πόλη'): text 1 is not valid UTF-8"_s
+                .arg(notBrowser)
+                .arg(textAt) },
+        { "a live cube's field named with a \";\"",
+            [&] { definition(R"({"Dimensions": [{"CubeFieldName": "a;b"}]})"); },
+            u"%1: Dimensions[0].CubeFieldName: the name \"a;b\" holds a \";\", which separates names in lists of names"_s
+                .arg(live),
+            u"%1: Dimensions[0].CubeFieldName: το όνομα «a;b» έχει «;», που χωρίζει τα ονόματα στις λίστες ονομάτων"_s
+                .arg(live),
+            u"%1: Dimensions[0].CubeFieldName: the name \"a;b\" holds a \";\", which separates names in lists of names"_s
+                .arg(live) },
+        { "a live cube's field naming no column of the query",
+            [&] { definition(R"({"Summaries": [{"CubeFieldName": "ποσά"}]})"); },
+            u"%1: Summaries[0].CubeFieldName: \"ποσά\" names no column of Columns"_s.arg(live),
+            u"%1: Summaries[0].CubeFieldName: το «ποσά» δεν ονομάζει καμία στήλη των Columns"_s.arg(live),
+            u"%1: Summaries[0].CubeFieldName: \"ποσά\" names no column of Columns"_s.arg(live) },
+        { "a query whose columns are not the definition's",
+            [&] {
+                TMemTable table;
+                TSqliteSource(database, u"SELECT 1 AS a, 2 AS b"_s)
+                    .read({ { u"a"_s, ftInteger }, { u"b"_s, ftInteger }, { u"c"_s, ftString } }, table, {});
+            },
+            u"%1: the query gives 2 columns; the definition's Columns are 3"_s.arg(sqlite),
+            u"%1: το ερώτημα δίνει 2 στήλες· οι Columns του ορισμού είναι 3"_s.arg(sqliteGreek),
+            u"%1: the query gives 2 columns; the definition's Columns are 3"_s.arg(sqlite) },
     };
     const auto caught = [](const Case &c, QString *english) {
         try {

@@ -404,7 +404,7 @@ TEST_F(MainFormTest, ReadErrorsOfTheSourcesSpeakTheInterfacesLanguage)
             u"Reading failed: %1: line 2: a quoted field is not closed before the end of the file"_s.arg(
                 csv) },
         { TNewCubeFRM::skSqlite, missing,
-            u"Η ανάγνωση απέτυχε: SQLite database %1: άνοιγμα: δεν υπάρχει τέτοιο αρχείο"_s.arg(missing),
+            u"Η ανάγνωση απέτυχε: βάση SQLite %1: άνοιγμα: δεν υπάρχει τέτοιο αρχείο"_s.arg(missing),
             u"Reading failed: SQLite database %1: opening: no such file"_s.arg(missing) },
     };
     const auto errorOf = [this](const Case &c) {

@@ -1,6 +1,7 @@
 // The binary COPY parser over messages as a server sends them, and as a
-// broken or foreign peer might: every fault is an error text, never a row
-// lost or a read past the message.
+// broken or foreign peer might: every fault is an error text (English for
+// zyr-tool, Greek for the viewer), never a row lost or a read past the
+// message.
 #include "source/pgbinarycopy.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ struct Case {
     const char *name;
     QList<QByteArray> messages;
     QString problem; // empty: every message taken
+    QString greek; // the problem as the viewer says it
     QStringList rows; // the rows taken, "number|text"
 };
 
@@ -45,24 +47,28 @@ TEST(BinaryCopy, TakesTheServersMessagesAndRefusesBrokenOnes)
 {
     const QByteArray greek = QByteArray("Αθήνα");
     const QString cut = QStringLiteral("the server's COPY data is cut short");
+    const QString greekCut = QStringLiteral("τα δεδομένα COPY του διακομιστή τελειώνουν πρόωρα");
     const QList<Case> cases = {
         { "rows, a null, the end",
-            { header() + row(1, greek), be(2, 2) + be(8, 4) + be(7, 8) + be(0xffffffff, 4), endMark }, {},
+            { header() + row(1, greek), be(2, 2) + be(8, 4) + be(7, 8) + be(0xffffffff, 4), endMark }, {}, {},
             { QStringLiteral("1|Αθήνα"), QStringLiteral("7|null") } },
-        { "a header extension", { header(3) + row(-5, "a"), endMark }, {}, { QStringLiteral("-5|a") } },
-        { "no header", { row(1, "a") }, QStringLiteral("the server's COPY data has no binary header"), {} },
-        { "an extension past the message", { header(0).left(15) + be(40, 4) + row(1, "a") }, cut, {} },
-        { "a value past the message", { header() + row(1, "abc").chopped(1) }, cut, {} },
+        { "a header extension", { header(3) + row(-5, "a"), endMark }, {}, {}, { QStringLiteral("-5|a") } },
+        { "no header", { row(1, "a") }, QStringLiteral("the server's COPY data has no binary header"),
+            QStringLiteral("τα δεδομένα COPY του διακομιστή δεν έχουν τη δυαδική κεφαλίδα"), {} },
+        { "an extension past the message", { header(0).left(15) + be(40, 4) + row(1, "a") }, cut, greekCut,
+            {} },
+        { "a value past the message", { header() + row(1, "abc").chopped(1) }, cut, greekCut, {} },
         { "a row of another width", { header() + be(3, 2) },
-            QStringLiteral("a row of 3 fields where 2 are expected"), {} },
-        { "bytes after the end mark", { header() + endMark + row(1, "a") }, cut, {} },
+            QStringLiteral("a row of 3 fields where 2 are expected"),
+            QStringLiteral("μια γραμμή 3 πεδίων όπου αναμένονται 2"), {} },
+        { "bytes after the end mark", { header() + endMark + row(1, "a") }, cut, greekCut, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TBinaryCopy copy;
         copy.columns = 2;
         QStringList rows, cells;
-        QString problem;
+        TProblem problem;
         for (const QByteArray &message : c.messages) {
             problem = copy.take(
                 message.constData(), size_t(message.size()),
@@ -81,7 +87,8 @@ TEST(BinaryCopy, TakesTheServersMessagesAndRefusesBrokenOnes)
             if (!problem.isEmpty())
                 break;
         }
-        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(problem.message, c.problem);
+        EXPECT_EQ(problem.text.translated(), c.greek);
         EXPECT_EQ(rows, c.rows);
     }
 }

@@ -298,9 +298,10 @@ void TBrowserReport::SetTable(
     auto level = std::make_unique<TBrowserLevel>();
     for (const TBrowserColumnRecord &r : columns) {
         if (r.fieldIndex < 0 || r.fieldIndex >= table->fieldCount())
-            throw EZyrError(u"column \"%1\": field index %2 is outside the table's %3 fields"_s.arg(r.caption)
-                                .arg(r.fieldIndex)
-                                .arg(table->fieldCount()));
+            throwProblem(problemOf(u"column \"%1\": field index %2 is outside the table's %3 fields"_s,
+                QT_TRANSLATE_NOOP(
+                    "TErrorTexts", "στήλη «%1»: ο δείκτης πεδίου %2 είναι έξω από τα %3 πεδία του πίνακα"),
+                { r.caption, r.fieldIndex, table->fieldCount() }));
         TBrowserColumn c;
         c.record = r;
         c.fieldName = table->column(r.fieldIndex).name();

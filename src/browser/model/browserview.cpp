@@ -1,6 +1,7 @@
 #include "browser/model/browserview.h"
 
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/table/tablefilterplan.h"
 #include "platform/table/tablevalues.h"
 #include "platform/text/textcompare.h"
@@ -134,7 +135,7 @@ bool TBrowserView::setFilterText(int level, int column, const QString &text)
         table.setFilter(filterExpression(level, texts));
         table.setFiltered(!table.filter().isEmpty());
     } catch (const EZyrError &error) {
-        s.filterError = error.message();
+        s.filterError = interfaceMessage(error);
         return false;
     }
     s.filters = texts;

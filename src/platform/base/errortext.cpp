@@ -40,8 +40,23 @@ TProblem TProblem::within(const QString &outerMessage, const char *outerText, QS
 {
     QStringList englishValues = values;
     englishValues << message;
-    values << (text.source ? text.translated() : message);
+    values << translated();
     return { fillIn(outerMessage, englishValues), { outerText, std::move(values) } };
+}
+
+QString TProblem::translated() const
+{
+    return text.source ? text.translated() : message;
+}
+
+TProblem problemOf(const QString &message, const char *text, std::initializer_list<TProblemValue> values)
+{
+    QStringList english, translated;
+    for (const TProblemValue &v : values) {
+        english << v.message;
+        translated << v.text;
+    }
+    return { fillIn(message, english), { text, std::move(translated) } };
 }
 
 void throwProblem(const TProblem &problem)

@@ -12,7 +12,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <concepts>
 #include <exception>
+#include <initializer_list>
 #include <utility>
 
 struct TErrorText {
@@ -54,10 +56,39 @@ struct TProblem {
     QString message;
     TErrorText text;
     bool isEmpty() const { return message.isEmpty(); }
+    // The text in the interface's language, else the message.
+    QString translated() const;
     // This problem as the last value of an outer message and text, whose
     // first %n take the values given.
     TProblem within(const QString &outerMessage, const char *outerText, QStringList values) const;
 };
+
+// A value of a problem's %n: the same in both languages (a number, a name,
+// a file's own words), or a phrase whose message goes into the message and
+// whose text into the text.
+struct TProblemValue {
+    TProblemValue(const QString &same)
+        : message(same)
+        , text(same)
+    {
+    }
+    template <std::integral N>
+    TProblemValue(N number)
+        : TProblemValue(QString::number(number))
+    {
+    }
+    TProblemValue(const TProblem &phrase)
+        : message(phrase.message)
+        , text(phrase.translated())
+    {
+    }
+    QString message;
+    QString text;
+};
+
+// A problem whose English message and text (TErrorTexts) take the same
+// values, each %n replaced at once in both.
+TProblem problemOf(const QString &message, const char *text, std::initializer_list<TProblemValue> values);
 
 [[noreturn]] void throwProblem(const TProblem &problem);
 

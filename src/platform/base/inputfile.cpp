@@ -19,6 +19,12 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+[[noreturn]] void cannotReadBytes(const QString &path, qint64 offset, qint64 count)
+{
+    throwProblem(problemOf(QStringLiteral("%1: offset %2: cannot read %3 bytes"),
+        QT_TRANSLATE_NOOP("TErrorTexts", "%1: θέση %2: δεν διαβάζονται %3 byte"), { path, offset, count }));
+}
+
 } // namespace
 
 TInputFile::TInputFile(const QString &path)
@@ -68,8 +74,7 @@ TInputFile::~TInputFile()
 QByteArray TInputFile::read(qint64 offset, qint64 count)
 {
     if (offset < 0 || count < 0 || count > std::numeric_limits<qsizetype>::max() / 2)
-        throw EZyrError(
-            QStringLiteral("%1: offset %2: cannot read %3 bytes").arg(m_path).arg(offset).arg(count));
+        cannotReadBytes(m_path, offset, count);
     QByteArray bytes(qsizetype(count), Qt::Uninitialized);
     readInto(offset, bytes.data(), count);
     return bytes;
@@ -78,23 +83,22 @@ QByteArray TInputFile::read(qint64 offset, qint64 count)
 void TInputFile::readInto(qint64 offset, char *out, qint64 count)
 {
     if (offset < 0 || count < 0)
-        throw EZyrError(
-            QStringLiteral("%1: offset %2: cannot read %3 bytes").arg(m_path).arg(offset).arg(count));
+        cannotReadBytes(m_path, offset, count);
     qint64 done = 0;
     while (done < count) {
         const ssize_t got = ::pread(m_fd, out + done, size_t(count - done), off_t(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw EZyrError(QStringLiteral("%1: offset %2: cannot read: %3")
-                                .arg(m_path)
-                                .arg(offset + done)
-                                .arg(systemError(errno)));
+            throwProblem(problemOf(QStringLiteral("%1: offset %2: cannot read: %3"),
+                QT_TRANSLATE_NOOP("TErrorTexts", "%1: θέση %2: δεν διαβάζεται: %3"),
+                { m_path, offset + done, systemError(errno) }));
         if (got == 0)
-            throw EZyrError(
-                QStringLiteral("%1: offset %2: the file ended early (it changed while it was read)")
-                    .arg(m_path)
-                    .arg(offset + done));
+            throwProblem(problemOf(
+                QStringLiteral("%1: offset %2: the file ended early (it changed while it was read)"),
+                QT_TRANSLATE_NOOP(
+                    "TErrorTexts", "%1: θέση %2: το αρχείο τελείωσε πρόωρα (άλλαξε ενώ διαβαζόταν)"),
+                { m_path, offset + done }));
         done += got;
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/table/packetio.h"
 
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/table/columnalloc.h"
 #include "platform/table/namelist.h"
 #include "platform/table/packetsource.h"
@@ -132,6 +133,36 @@ int codeWidth(qsizetype dictionarySize)
 
 // ---- Reading
 
+// What a read takes, named in its messages: English and the viewer's text.
+struct TPart {
+    const char *english;
+    const char *text;
+    TProblem phrase() const { return { QString::fromLatin1(english), { text, {} } }; }
+};
+
+[[noreturn]] void failAt(qint64 offset, const QString &column, const TProblem &problem)
+{
+    if (column.isNull())
+        throwProblem(problem.within(QStringLiteral("Invalid data packet (offset %1): %2"),
+            QT_TRANSLATE_NOOP("TErrorTexts", "Μη έγκυρο πακέτο δεδομένων (θέση %1): %2"),
+            { QString::number(offset) }));
+    throwProblem(problem.within(QStringLiteral("Invalid data packet (offset %1, column '%2'): %3"),
+        QT_TRANSLATE_NOOP("TErrorTexts", "Μη έγκυρο πακέτο δεδομένων (θέση %1, στήλη «%2»): %3"),
+        { QString::number(offset), column }));
+}
+
+TProblem needProblem(const TProblem &what, qint64 n, qint64 left)
+{
+    return problemOf(QStringLiteral("%1 needs %2 bytes, %3 left"),
+        QT_TRANSLATE_NOOP("TErrorTexts", "%1: χρειάζονται %2 byte, μένουν %3"), { what, n, left });
+}
+
+TProblem notUtf8(const TProblem &what)
+{
+    return problemOf(QStringLiteral("%1 is not valid UTF-8"),
+        QT_TRANSLATE_NOOP("TErrorTexts", "%1: δεν είναι έγκυρο UTF-8"), { what });
+}
+
 // The packet's bytes front to back. Bytes in memory are read where they
 // lie; any other source through a window of pieceBytes, and long arrays
 // straight into their destination.
@@ -155,21 +186,17 @@ public:
     qsizetype remaining() const { return m_size - m_pos; }
     void setColumn(const QString &name) { m_column = name; }
 
-    [[noreturn]] void fail(const QString &problem, qsizetype at = -1) const
+    [[noreturn]] void fail(const TProblem &problem, qsizetype at = -1) const
     {
-        const qsizetype offset = at < 0 ? m_pos : at;
-        QString where = QStringLiteral("offset %1").arg(offset);
-        if (!m_column.isNull())
-            where += QStringLiteral(", column '%1'").arg(m_column);
-        throw EZyrError(QStringLiteral("Invalid data packet (%1): %2").arg(where, problem));
+        failAt(at < 0 ? m_pos : at, m_column, problem);
     }
 
-    [[noreturn]] void failNeed(qint64 n, const QString &what) const
+    [[noreturn]] void failNeed(qint64 n, const TPart &what) const
     {
-        fail(QStringLiteral("%1 needs %2 bytes, %3 left").arg(what).arg(n).arg(remaining()));
+        fail(needProblem(what.phrase(), n, remaining()));
     }
 
-    void need(qint64 n, const QString &what) const
+    void need(qint64 n, const TPart &what) const
     {
         if (n < 0 || n > remaining())
             failNeed(n, what);
@@ -186,34 +213,36 @@ public:
         return p;
     }
 
-    const char *take(qint64 n, const QString &what)
+    const char *take(qint64 n, const TPart &what)
     {
         need(n, what);
         return takeChecked(n);
     }
 
-    quint8 u8(const QString &what) { return quint8(*take(1, what)); }
-    quint16 u16(const QString &what) { return qFromLittleEndian<quint16>(take(2, what)); }
-    quint32 u32(const QString &what) { return qFromLittleEndian<quint32>(take(4, what)); }
-    quint64 u64(const QString &what) { return qFromLittleEndian<quint64>(take(8, what)); }
+    quint8 u8(const TPart &what) { return quint8(*take(1, what)); }
+    quint16 u16(const TPart &what) { return qFromLittleEndian<quint16>(take(2, what)); }
+    quint32 u32(const TPart &what) { return qFromLittleEndian<quint32>(take(4, what)); }
+    quint64 u64(const TPart &what) { return qFromLittleEndian<quint64>(take(8, what)); }
 
     // UTF-8 text with a 32-bit byte length; invalid UTF-8 is an error.
-    QString text(const QString &what, quint32 maxBytes)
+    QString text(const TPart &what, quint32 maxBytes)
     {
         const qsizetype at = m_pos;
         const quint32 n = u32(what);
         if (n > maxBytes)
-            fail(QStringLiteral("%1 of %2 bytes is too long").arg(what).arg(n), at);
+            fail(problemOf(QStringLiteral("%1 of %2 bytes is too long"),
+                     QT_TRANSLATE_NOOP("TErrorTexts", "%1: %2 byte είναι πάρα πολλά"), { what.phrase(), n }),
+                at);
         const char *p = take(n, what);
         QStringDecoder decoder(QStringDecoder::Utf8, textFlags);
         QString s = decoder(QByteArrayView(p, n));
         if (decoder.hasError())
-            fail(QStringLiteral("%1 is not valid UTF-8").arg(what), at);
+            fail(notUtf8(what.phrase()), at);
         return s;
     }
 
     // count values of T into out, which has room for them.
-    template <typename T> void copy(T *out, qint64 count, const QString &what)
+    template <typename T> void copy(T *out, qint64 count, const TPart &what)
     {
         const qint64 bytes = count * qint64(sizeof(T));
         need(bytes, what);
@@ -227,7 +256,7 @@ public:
         }
     }
 
-    template <typename V> void array(V &out, qint64 count, const QString &what)
+    template <typename V> void array(V &out, qint64 count, const TPart &what)
     {
         need(count * qint64(sizeof(typename V::value_type)), what);
         out.resize(size_t(count));
@@ -316,7 +345,7 @@ void checkWritable(const TMemTable &table)
         if (name.trimmed().isEmpty() || name.trimmed() != name)
             fail(QStringLiteral("column %1 has an empty or padded name \"%2\"").arg(i + 1).arg(name));
         if (!fitsNameList(name))
-            fail(QStringLiteral("column %1: %2").arg(i + 1).arg(nameListProblem(name)));
+            fail(QStringLiteral("column %1: %2").arg(i + 1).arg(nameListProblem(name).message));
         const qsizetype bytes = name.toUtf8().size();
         if (bytes > qsizetype(maxNameBytes))
             fail(QStringLiteral("the name of column %1 takes %2 bytes; at most %3")
@@ -441,20 +470,30 @@ QByteArray TPacketWriter::write(const TMemTable &table)
 qint64 TPacketReader::declaredLength(QByteArrayView header)
 {
     if (header.size() < headerSize)
-        throw EZyrError(QStringLiteral("Invalid data packet: %1 bytes are too few for a packet header")
-                            .arg(header.size()));
+        throwProblem(
+            problemOf(QStringLiteral("Invalid data packet: %1 bytes are too few for a packet header"),
+                QT_TRANSLATE_NOOP(
+                    "TErrorTexts", "Μη έγκυρο πακέτο δεδομένων: %1 byte είναι λίγα για την κεφαλίδα πακέτου"),
+                { header.size() }));
     if (std::memcmp(header.data(), magic, sizeof magic) != 0)
-        throw EZyrError(QStringLiteral("Invalid data packet (offset 0): not a data packet signature"));
+        failAt(0, {},
+            { QStringLiteral("not a data packet signature"),
+                { QT_TRANSLATE_NOOP("TErrorTexts", "λείπει η υπογραφή πακέτου δεδομένων"), {} } });
     const quint16 version = qFromLittleEndian<quint16>(header.data() + 8);
     if (version != packetVersion)
-        throw EZyrError(
-            QStringLiteral("Invalid data packet (offset 8): unsupported version %1").arg(version));
+        failAt(8, {},
+            problemOf(QStringLiteral("unsupported version %1"),
+                QT_TRANSLATE_NOOP("TErrorTexts", "η έκδοση %1 δεν υποστηρίζεται"), { version }));
     const quint16 flags = qFromLittleEndian<quint16>(header.data() + 10);
     if (flags != 0)
-        throw EZyrError(QStringLiteral("Invalid data packet (offset 10): unknown flags %1").arg(flags));
+        failAt(10, {},
+            problemOf(QStringLiteral("unknown flags %1"),
+                QT_TRANSLATE_NOOP("TErrorTexts", "άγνωστες σημαίες %1"), { flags }));
     const quint64 length = qFromLittleEndian<quint64>(header.data() + 12);
     if (length < quint64(headerSize) || length > quint64(std::numeric_limits<qint64>::max()))
-        throw EZyrError(QStringLiteral("Invalid data packet (offset 12): impossible length %1").arg(length));
+        failAt(12, {},
+            problemOf(QStringLiteral("impossible length %1"),
+                QT_TRANSLATE_NOOP("TErrorTexts", "αδύνατο μήκος %1"), { length }));
     return qint64(length);
 }
 
@@ -472,20 +511,28 @@ TPacketReader::Result TPacketReader::read(TPacketSource &source)
     std::memcpy(header, in.takeChecked(headerBytes), size_t(headerBytes));
     const qint64 length = declaredLength(QByteArrayView(header, headerBytes));
     if (length != source.size())
-        throw EZyrError(QStringLiteral("Invalid data packet (offset 12): length %1 but %2 bytes given")
-                            .arg(length)
-                            .arg(source.size()));
+        failAt(12, {},
+            problemOf(QStringLiteral("length %1 but %2 bytes given"),
+                QT_TRANSLATE_NOOP("TErrorTexts", "μήκος %1, αλλά δόθηκαν %2 byte"),
+                { length, source.size() }));
     const qsizetype columnsAt = 20;
     const quint32 columnCount = qFromLittleEndian<quint32>(header + columnsAt);
     const qsizetype rowsAt = 24;
     const quint32 rowCount = qFromLittleEndian<quint32>(header + rowsAt);
     if (columnCount == 0)
-        in.fail(QStringLiteral("a packet needs at least one column"), columnsAt);
+        in.fail({ QStringLiteral("a packet needs at least one column"),
+                    { QT_TRANSLATE_NOOP("TErrorTexts", "ένα πακέτο χρειάζεται τουλάχιστον μία στήλη"), {} } },
+            columnsAt);
     // Each column takes at least 10 bytes of description and 1 of data.
     if (columnCount > quint32(maxColumns) || qint64(columnCount) * 11 > in.remaining())
-        in.fail(QStringLiteral("column count %1 does not fit the packet").arg(columnCount), columnsAt);
+        in.fail(
+            problemOf(QStringLiteral("column count %1 does not fit the packet"),
+                QT_TRANSLATE_NOOP("TErrorTexts", "το πλήθος στηλών %1 δεν χωρά στο πακέτο"), { columnCount }),
+            columnsAt);
     if (rowCount > quint32(std::numeric_limits<int>::max()))
-        in.fail(QStringLiteral("row count %1 is too large").arg(rowCount), rowsAt);
+        in.fail(problemOf(QStringLiteral("row count %1 is too large"),
+                    QT_TRANSLATE_NOOP("TErrorTexts", "το πλήθος γραμμών %1 είναι πολύ μεγάλο"), { rowCount }),
+            rowsAt);
     const int rows = int(rowCount);
 
     Result result;
@@ -494,28 +541,47 @@ TPacketReader::Result TPacketReader::read(TPacketSource &source)
     seenNames.reserve(qsizetype(columnCount));
     for (quint32 i = 0; i < columnCount; ++i) {
         const qsizetype at = in.pos();
-        const quint8 typeNumber = in.u8(QStringLiteral("field type"));
+        const quint8 typeNumber
+            = in.u8(TPart { "field type", QT_TRANSLATE_NOOP("TErrorTexts", "τύπος πεδίου") });
         bool ok = false;
         const TFieldType type = fieldTypeFromInt(typeNumber, &ok);
         if (!ok || !isSupportedFieldType(type))
-            in.fail(QStringLiteral("unsupported field type %1 in column %2").arg(typeNumber).arg(i + 1), at);
-        const quint8 flags = in.u8(QStringLiteral("field flags"));
+            in.fail(problemOf(QStringLiteral("unsupported field type %1 in column %2"),
+                        QT_TRANSLATE_NOOP("TErrorTexts", "ο τύπος πεδίου %1 της στήλης %2 δεν υποστηρίζεται"),
+                        { typeNumber, i + 1 }),
+                at);
+        const quint8 flags
+            = in.u8(TPart { "field flags", QT_TRANSLATE_NOOP("TErrorTexts", "σημαίες πεδίου") });
         if (flags & ~1u)
-            in.fail(QStringLiteral("unknown field flags %1 in column %2").arg(flags).arg(i + 1), at + 1);
+            in.fail(problemOf(QStringLiteral("unknown field flags %1 in column %2"),
+                        QT_TRANSLATE_NOOP("TErrorTexts", "άγνωστες σημαίες πεδίου %1 στη στήλη %2"),
+                        { flags, i + 1 }),
+                at + 1);
         const qsizetype sizeAt = in.pos();
-        const quint32 size = in.u32(QStringLiteral("field size"));
+        const quint32 size
+            = in.u32(TPart { "field size", QT_TRANSLATE_NOOP("TErrorTexts", "μέγεθος πεδίου") });
         if (size > quint32(std::numeric_limits<int>::max()))
-            in.fail(QStringLiteral("field size %1 is too large").arg(size), sizeAt);
+            in.fail(problemOf(QStringLiteral("field size %1 is too large"),
+                        QT_TRANSLATE_NOOP("TErrorTexts", "το μέγεθος πεδίου %1 είναι πολύ μεγάλο"), { size }),
+                sizeAt);
         const qsizetype nameAt = in.pos();
-        const QString name = in.text(QStringLiteral("field name"), maxNameBytes);
+        const QString name
+            = in.text(TPart { "field name", QT_TRANSLATE_NOOP("TErrorTexts", "όνομα πεδίου") }, maxNameBytes);
         if (name.trimmed().isEmpty() || name.trimmed() != name)
-            in.fail(QStringLiteral("column %1 has an empty or padded name").arg(i + 1), nameAt);
+            in.fail(problemOf(QStringLiteral("column %1 has an empty or padded name"),
+                        QT_TRANSLATE_NOOP("TErrorTexts", "η στήλη %1 έχει κενό όνομα ή κενά στις άκρες του"),
+                        { i + 1 }),
+                nameAt);
         if (!fitsNameList(name))
-            in.fail(QStringLiteral("column %1: %2").arg(i + 1).arg(nameListProblem(name)), nameAt);
+            in.fail(nameListProblem(name).within(QStringLiteral("column %1: %2"),
+                        QT_TRANSLATE_NOOP("TErrorTexts", "στήλη %1: %2"), { QString::number(i + 1) }),
+                nameAt);
         // One look-up per name: a scan per column took seconds for 65,535 columns.
         const QString folded = fieldNameKey(name);
         if (seenNames.contains(folded))
-            in.fail(QStringLiteral("duplicate column name '%1'").arg(name), nameAt);
+            in.fail(problemOf(QStringLiteral("duplicate column name '%1'"),
+                        QT_TRANSLATE_NOOP("TErrorTexts", "το όνομα στήλης «%1» υπάρχει δύο φορές"), { name }),
+                nameAt);
         seenNames.insert(folded);
         result.defs.append(TFieldDef { name, type, int(size), (flags & 1u) != 0 });
     }
@@ -542,10 +608,10 @@ TPacketReader::Result TPacketReader::read(TPacketSource &source)
         minimum += 1 + qint64(rows) * width;
     }
     if (minimum > in.remaining())
-        in.fail(QStringLiteral("row count %1 needs at least %2 bytes of columns, %3 left")
-                    .arg(rows)
-                    .arg(minimum)
-                    .arg(in.remaining()),
+        in.fail(problemOf(QStringLiteral("row count %1 needs at least %2 bytes of columns, %3 left"),
+                    QT_TRANSLATE_NOOP(
+                        "TErrorTexts", "%1 γραμμές χρειάζονται τουλάχιστον %2 byte στηλών, μένουν %3"),
+                    { rows, minimum, in.remaining() }),
             rowsAt);
 
     const qint64 bitmapBytes = (qint64(rows) + 7) / 8;
@@ -556,15 +622,18 @@ TPacketReader::Result TPacketReader::read(TPacketSource &source)
         TMemColumn &c = *column;
 
         const qsizetype modeAt = in.pos();
-        const quint8 nullMode = in.u8(QStringLiteral("null flag"));
+        const quint8 nullMode
+            = in.u8(TPart { "null flag", QT_TRANSLATE_NOOP("TErrorTexts", "ένδειξη κενών τιμών") });
         if (nullMode > 1)
-            in.fail(QStringLiteral("unknown null mode %1").arg(nullMode), modeAt);
+            in.fail(problemOf(QStringLiteral("unknown null mode %1"),
+                        QT_TRANSLATE_NOOP("TErrorTexts", "άγνωστη ένδειξη κενών τιμών %1"), { nullMode }),
+                modeAt);
         c.m_nulls.assign((size_t(rows) + 63) / 64, 0);
         if (nullMode == 1) {
-            in.need(bitmapBytes, QStringLiteral("null bitmap"));
+            const TPart bitmap { "null bitmap", QT_TRANSLATE_NOOP("TErrorTexts", "χάρτης κενών τιμών") };
+            in.need(bitmapBytes, bitmap);
             if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-                in.copy(
-                    reinterpret_cast<char *>(c.m_nulls.data()), bitmapBytes, QStringLiteral("null bitmap"));
+                in.copy(reinterpret_cast<char *>(c.m_nulls.data()), bitmapBytes, bitmap);
             } else {
                 in.forPieces(bitmapBytes, 1, [&](const char *p, qint64 first, qint64 n) {
                     for (qint64 i = first; i < first + n; ++i)
@@ -580,12 +649,17 @@ TPacketReader::Result TPacketReader::read(TPacketSource &source)
         }
         c.m_rowCount = rows;
 
+        const TPart values { "values", QT_TRANSLATE_NOOP("TErrorTexts", "τιμές") };
         switch (c.kind()) {
         case TColumnKind::String: {
             const qsizetype countAt = in.pos();
-            const quint32 count = in.u32(QStringLiteral("text count"));
+            const quint32 count
+                = in.u32(TPart { "text count", QT_TRANSLATE_NOOP("TErrorTexts", "πλήθος κειμένων") });
             if (count == 0 || qint64(count) * 4 > in.remaining())
-                in.fail(QStringLiteral("text count %1 does not fit the packet").arg(count), countAt);
+                in.fail(problemOf(QStringLiteral("text count %1 does not fit the packet"),
+                            QT_TRANSLATE_NOOP("TErrorTexts", "το πλήθος κειμένων %1 δεν χωρά στο πακέτο"),
+                            { count }),
+                    countAt);
             // Each text is decoded straight into the dictionary; repeats are
             // looked for once all are in (or before failing on a later
             // text, so that the first fault is the one named). Labels are
@@ -594,37 +668,43 @@ TPacketReader::Result TPacketReader::read(TPacketSource &source)
             dictionary.clear();
             dictionary.reserve(count, 0);
             TColumnVector<qsizetype> textAt(count);
-            const auto label = [](quint32 k) { return QStringLiteral("text %1").arg(k); };
+            const auto label = [](quint32 k) {
+                return problemOf(
+                    QStringLiteral("text %1"), QT_TRANSLATE_NOOP("TErrorTexts", "κείμενο %1"), { k });
+            };
             const auto failRepeat = [&](qsizetype before) {
                 const qint64 repeat = dictionary.firstRepeat(before);
                 if (repeat >= 0)
                     in.fail(
-                        QStringLiteral("text %1 repeats an earlier one").arg(repeat), textAt[size_t(repeat)]);
+                        problemOf(QStringLiteral("text %1 repeats an earlier one"),
+                            QT_TRANSLATE_NOOP("TErrorTexts", "το κείμενο %1 επαναλαμβάνει ένα προηγούμενο"),
+                            { repeat }),
+                        textAt[size_t(repeat)]);
             };
             QStringDecoder decoder(QStringDecoder::Utf8, In::textFlags);
             for (quint32 k = 0; k < count; ++k) {
                 const qsizetype at = in.pos();
                 textAt[k] = at;
-                const auto failText = [&](const QString &problem, qsizetype offset) {
+                const auto failText = [&](const TProblem &problem, qsizetype offset) {
                     failRepeat(k);
                     in.fail(problem, offset);
                 };
                 if (in.remaining() < 4)
-                    failText(
-                        QStringLiteral("%1 needs 4 bytes, %2 left").arg(label(k)).arg(in.remaining()), at);
+                    failText(needProblem(label(k), 4, in.remaining()), at);
                 const quint32 n = qFromLittleEndian<quint32>(in.takeChecked(4));
                 if (n > in.remaining())
-                    failText(
-                        QStringLiteral("%1 needs %2 bytes, %3 left").arg(label(k)).arg(n).arg(in.remaining()),
-                        in.pos());
+                    failText(needProblem(label(k), n, in.remaining()), in.pos());
                 const char *p = in.takeChecked(n);
                 if (k == 0) {
                     // The empty text is code 0 already.
                     if (n != 0) {
                         QStringDecoder check(QStringDecoder::Utf8, In::textFlags);
                         (void)check(QByteArrayView(p, n));
-                        in.fail(check.hasError() ? QStringLiteral("%1 is not valid UTF-8").arg(label(k))
-                                                 : QStringLiteral("the first text must be empty"),
+                        in.fail(check.hasError() ? notUtf8(label(k))
+                                                 : TProblem { QStringLiteral("the first text must be empty"),
+                                                     { QT_TRANSLATE_NOOP("TErrorTexts",
+                                                           "το πρώτο κείμενο πρέπει να είναι κενό"),
+                                                         {} } },
                             at);
                     }
                     continue;
@@ -634,24 +714,32 @@ TPacketReader::Result TPacketReader::read(TPacketSource &source)
                                             reinterpret_cast<QChar *>(out), QByteArrayView(p, n)))
                     - out;
                 if (decoder.hasError())
-                    failText(QStringLiteral("%1 is not valid UTF-8").arg(label(k)), at);
+                    failText(notUtf8(label(k)), at);
                 if (def.size > 0 && chars > def.size)
-                    failText(
-                        QStringLiteral("text %1 is longer than the column size %2").arg(k).arg(def.size), at);
+                    failText(problemOf(QStringLiteral("text %1 is longer than the column size %2"),
+                                 QT_TRANSLATE_NOOP("TErrorTexts",
+                                     "το κείμενο %1 είναι μεγαλύτερο από το μέγεθος %2 της στήλης"),
+                                 { k, def.size }),
+                        at);
                 dictionary.commitText(chars);
             }
             failRepeat(count);
             const qsizetype widthAt = in.pos();
-            const quint8 width = in.u8(QStringLiteral("code width"));
+            const quint8 width
+                = in.u8(TPart { "code width", QT_TRANSLATE_NOOP("TErrorTexts", "πλάτος κωδικών") });
             if (width != codeWidth(qsizetype(count)))
                 in.fail(
-                    QStringLiteral("code width %1 does not suit %2 texts").arg(width).arg(count), widthAt);
+                    problemOf(QStringLiteral("code width %1 does not suit %2 texts"),
+                        QT_TRANSLATE_NOOP("TErrorTexts", "το πλάτος κωδικών %1 δεν ταιριάζει σε %2 κείμενα"),
+                        { width, count }),
+                    widthAt);
             const qsizetype codesAt = in.pos();
-            in.need(qint64(rows) * width, QStringLiteral("text codes"));
+            const TPart codesPart { "text codes", QT_TRANSLATE_NOOP("TErrorTexts", "κωδικοί κειμένων") };
+            in.need(qint64(rows) * width, codesPart);
             c.m_codes.resize(size_t(rows));
             quint32 *codes = c.m_codes.data();
             if (width == 4) {
-                in.copy(codes, rows, QStringLiteral("text codes"));
+                in.copy(codes, rows, codesPart);
             } else {
                 in.forPieces(qint64(rows) * width, width, [&](const char *p, qint64 first, qint64 n) {
                     quint32 *out = codes + first;
@@ -670,18 +758,20 @@ TPacketReader::Result TPacketReader::read(TPacketSource &source)
             if (rows > 0 && worst >= count) {
                 for (int r = 0; r < rows; ++r)
                     if (codes[r] >= count)
-                        in.fail(
-                            QStringLiteral("row %1 has text code %2 of %3").arg(r).arg(codes[r]).arg(count),
+                        in.fail(problemOf(QStringLiteral("row %1 has text code %2 of %3"),
+                                    QT_TRANSLATE_NOOP("TErrorTexts",
+                                        "η γραμμή %1 έχει κωδικό κειμένου %2, ενώ τα κείμενα είναι %3"),
+                                    { r, codes[r], count }),
                             codesAt + qsizetype(r) * width);
             }
             break;
         }
         case TColumnKind::Integer:
             if (c.m_wide) {
-                in.array(c.m_int64, rows, QStringLiteral("values"));
+                in.array(c.m_int64, rows, values);
             } else {
                 const qsizetype at = in.pos();
-                in.array(c.m_int32, rows, QStringLiteral("values"));
+                in.array(c.m_int32, rows, values);
                 qint32 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
                 if (def.dataType == ftSmallint)
                     lo = -32768, hi = 32767;
@@ -690,45 +780,49 @@ TPacketReader::Result TPacketReader::read(TPacketSource &source)
                 if (def.dataType == ftSmallint || def.dataType == ftWord) {
                     for (int r = 0; r < rows; ++r)
                         if (c.m_int32[size_t(r)] < lo || c.m_int32[size_t(r)] > hi)
-                            in.fail(QStringLiteral("row %1 holds %2, outside %3 to %4")
-                                        .arg(r)
-                                        .arg(c.m_int32[size_t(r)])
-                                        .arg(lo)
-                                        .arg(hi),
+                            in.fail(problemOf(QStringLiteral("row %1 holds %2, outside %3 to %4"),
+                                        QT_TRANSLATE_NOOP(
+                                            "TErrorTexts", "η γραμμή %1 έχει %2, έξω από τα όρια %3 έως %4"),
+                                        { r, c.m_int32[size_t(r)], lo, hi }),
                                 at + qsizetype(r) * 4);
                 }
             }
             break;
         case TColumnKind::Boolean: {
             const qsizetype at = in.pos();
-            in.need(rows, QStringLiteral("values"));
+            in.need(rows, values);
             c.m_int32.resize(size_t(rows));
             in.forPieces(rows, 1, [&](const char *p, qint64 first, qint64 n) {
                 for (qint64 i = 0; i < n; ++i) {
                     const quint8 b = quint8(p[i]);
                     const qint64 r = first + i;
                     if (b > 1)
-                        in.fail(QStringLiteral("row %1 holds %2, not a boolean").arg(r).arg(b), at + r);
+                        in.fail(problemOf(QStringLiteral("row %1 holds %2, not a boolean"),
+                                    QT_TRANSLATE_NOOP("TErrorTexts", "η γραμμή %1 έχει %2, όχι λογική τιμή"),
+                                    { r, b }),
+                            at + r);
                     c.m_int32[size_t(r)] = b;
                 }
             });
             break;
         }
         case TColumnKind::Real:
-            in.array(c.m_real, rows, QStringLiteral("values"));
+            in.array(c.m_real, rows, values);
             break;
         case TColumnKind::DateTime: {
             const qsizetype at = in.pos();
-            in.array(c.m_int64, rows, QStringLiteral("values"));
+            in.array(c.m_int64, rows, values);
             const qint64 lo = minDateStamp(), hi = maxDateStamp();
             bool inRange = true;
             for (int r = 0; r < rows; ++r)
                 inRange &= c.m_int64[size_t(r)] >= lo && c.m_int64[size_t(r)] <= hi;
             for (int r = 0; !inRange && r < rows; ++r)
                 if (!isDateStampInRange(c.m_int64[size_t(r)]))
-                    in.fail(QStringLiteral("row %1 holds the date stamp %2, outside the years 1 to 9999")
-                                .arg(r)
-                                .arg(c.m_int64[size_t(r)]),
+                    in.fail(problemOf(
+                                QStringLiteral("row %1 holds the date stamp %2, outside the years 1 to 9999"),
+                                QT_TRANSLATE_NOOP("TErrorTexts",
+                                    "η γραμμή %1 έχει την τιμή ημερομηνίας %2, έξω από τα έτη 1 έως 9999"),
+                                { r, c.m_int64[size_t(r)] }),
                         at + qsizetype(r) * 8);
             break;
         }
@@ -737,6 +831,7 @@ TPacketReader::Result TPacketReader::read(TPacketSource &source)
     }
     in.setColumn(QString());
     if (in.remaining() != 0)
-        in.fail(QStringLiteral("%1 bytes after the last column").arg(in.remaining()));
+        in.fail(problemOf(QStringLiteral("%1 bytes after the last column"),
+            QT_TRANSLATE_NOOP("TErrorTexts", "%1 byte μετά την τελευταία στήλη"), { in.remaining() }));
     return result;
 }

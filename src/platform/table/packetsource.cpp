@@ -1,6 +1,7 @@
 #include "platform/table/packetsource.h"
 
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/base/inputfile.h"
 
 #include <QIODevice>
@@ -30,7 +31,8 @@ TMemoryPacketSource::TMemoryPacketSource(QByteArrayView bytes)
 void TMemoryPacketSource::readNext(char *out, qint64 count)
 {
     if (count > m_bytes.size() - m_pos)
-        throw EZyrError(QStringLiteral("offset %1: cannot read %2 bytes").arg(m_pos).arg(count));
+        throwProblem(problemOf(QStringLiteral("offset %1: cannot read %2 bytes"),
+            QT_TRANSLATE_NOOP("TErrorTexts", "θέση %1: δεν διαβάζονται %2 byte"), { m_pos, count }));
     if (count > 0)
         std::memcpy(out, m_bytes.data() + m_pos, size_t(count));
     m_pos += count;
@@ -66,13 +68,16 @@ void TDevicePacketSource::readNext(char *out, qint64 count)
     while (done < count) {
         const qint64 at = m_device.pos();
         const qint64 got = m_device.read(out + done, count - done);
-        if (got <= 0)
-            throw EZyrError(
-                QStringLiteral("%1: offset %2: cannot read %3 bytes: %4")
-                    .arg(m_name)
-                    .arg(at)
-                    .arg(count - done)
-                    .arg(got < 0 ? m_device.errorString() : QStringLiteral("the end of the file")));
+        if (got <= 0) {
+            // The device's own words stay as they are.
+            const TProblem why = got < 0
+                ? TProblem { m_device.errorString(), {} }
+                : TProblem { QStringLiteral("the end of the file"),
+                      { QT_TRANSLATE_NOOP("TErrorTexts", "το αρχείο τελείωσε"), {} } };
+            throwProblem(problemOf(QStringLiteral("%1: offset %2: cannot read %3 bytes: %4"),
+                QT_TRANSLATE_NOOP("TErrorTexts", "%1: θέση %2: δεν διαβάζονται %3 byte: %4"),
+                { m_name, at, count - done, why }));
+        }
         done += got;
     }
 }

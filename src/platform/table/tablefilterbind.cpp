@@ -3,6 +3,7 @@
 #include "platform/table/tablefilterplan.h"
 
 #include "platform/base/error.h"
+#include "platform/base/errortext.h"
 #include "platform/table/tablevalues.h"
 
 #include <cmath>
@@ -111,8 +112,10 @@ void TFilterPlan::bindNode(const TMemTable &table, TFilterOptions options)
     const TMemColumn &col = table.column(m_leftColumn);
     const QString lit = literalText(m_right);
     auto badLiteral = [&]() {
-        throw EZyrError(
-            QStringLiteral("Filter: '%1' is not a valid value for field '%2'").arg(lit, col.name()));
+        throw ETranslated<EZyrError>(
+            QStringLiteral("Filter: '%1' is not a valid value for field '%2'").arg(lit, col.name()),
+            { QT_TRANSLATE_NOOP("TErrorTexts", "Φίλτρο: το «%1» δεν είναι έγκυρη τιμή για το πεδίο «%2»"),
+                { lit, col.name() } });
     };
     switch (col.kind()) {
     case TColumnKind::String:

@@ -135,10 +135,11 @@ TEST_F(BrowserView, FilterRowTextsBecomeTheTablesFilter)
         EXPECT_EQ(report.Level(0).DataSet().filter(), c.expression);
         EXPECT_EQ(lids(view), c.expected) << c.expression.toStdString();
     }
-    // A text the column cannot take: refused, the previous filter stays.
+    // A text the column cannot take: refused, said in the interface's
+    // language, the previous filter stays.
     ASSERT_TRUE(view.setFilterText(0, Region, u"Ήπ"_s));
     EXPECT_FALSE(view.setFilterText(0, Pieces, u"abc"_s));
-    EXPECT_FALSE(view.state(0).filterError.isEmpty());
+    EXPECT_EQ(view.state(0).filterError, u"Φίλτρο: το «abc» δεν είναι έγκυρη τιμή για το πεδίο «Τεμάχια»"_s);
     EXPECT_EQ(view.state(0).filters[Pieces], QString());
     EXPECT_EQ(lids(view), (std::vector<int> { 1, 3 }));
     EXPECT_EQ(view.topFooterTexts()[Amount], u"9,00"_s);
