@@ -518,8 +518,9 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
     const bool distinct = level.ids->textsAreDistinctViews();
     if (!distinct)
         m_result->reserveStrings(column, int(std::min<size_t>(codes.size(), size_t(count))));
-    // The labels (totals' captions: the same few texts on many rows) first.
-    std::vector<std::pair<QStringView, quint32>> labelsUsed;
+    // The labels (totals' captions, a few or one per group) first.
+    QHash<QStringView, quint32> labelsUsed;
+    std::vector<bool> labelLengths; // true for the length of some label
     for (int r = 0; r < count; ++r) {
         const qint32 cell = m_out.cells[size_t(r) * n + j];
         if (cell >= -1)
@@ -527,7 +528,11 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
         qint64 &code = labelCodes[size_t(-2 - cell)];
         if (code < 0) {
             code = m_result->stringCode(column, m_out.labels[-2 - cell]);
-            labelsUsed.emplace_back(m_out.labels[-2 - cell], quint32(code));
+            const QString &label = m_out.labels[-2 - cell];
+            labelsUsed.insert(label, quint32(code));
+            if (size_t(label.size()) >= labelLengths.size())
+                labelLengths.resize(size_t(label.size()) + 1, false);
+            labelLengths[size_t(label.size())] = true;
         }
     }
     if (distinct) {
@@ -553,7 +558,7 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
                 sourceCodes[k] = level.ids->textCode(met[k]);
             // Texts met in collation order lie anywhere in the source's
             // block: each is asked for from memory some texts ahead. Only a
-            // text as long as a label is read.
+            // text as long as some label is read and looked up.
             std::vector<qint64> known(met.size(), -1);
             runParallel(int(parts), [&](int p) {
                 const auto [begin, end] = range(p);
@@ -565,9 +570,10 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
                         known[k] = 0; // the dictionary's own empty text
                         continue;
                     }
-                    for (const auto &[label, code] : labelsUsed)
-                        if (label.size() == text.size() && label == text)
-                            known[k] = code;
+                    if (size_t(text.size()) >= labelLengths.size() || !labelLengths[size_t(text.size())])
+                        continue;
+                    if (const auto label = labelsUsed.constFind(text); label != labelsUsed.cend())
+                        known[k] = label.value();
                 }
             });
             std::vector<quint32> fresh, freshCodes;
