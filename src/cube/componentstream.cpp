@@ -197,8 +197,12 @@ QString TComponentStreamReader::readStringPayload(TValueTag tag)
     const qint64 at = offset() - 1;
     switch (tag) {
     case TValueTag::String: {
-        const QByteArray bytes = readShortBytes();
-        return decodeCodePage(TCodePage::Cp1253, bytes);
+        // Decoded where it lies: a saved list may hold a million of these.
+        const int length = readByte();
+        require(length, QStringLiteral("a name"));
+        const QString text = decodeCodePage(TCodePage::Cp1253, m_bytes.sliced(m_pos, length));
+        m_pos += length;
+        return text;
     }
     case TValueTag::LString: {
         const qint32 length = readInt32();

@@ -524,14 +524,11 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
     std::vector<qint64> codes(level.ids->equalityCount(), -1);
     std::vector<qint64> labelCodes(size_t(m_out.labels.size()), -1);
     const bool distinct = level.ids->textsAreDistinctViews();
-    // The source's texts at most, in one block.
-    m_result->reserveStrings(column, int(std::min<size_t>(codes.size(), size_t(count))),
-        distinct ? level.ids->column().dictionary().charCount() : 0);
-    // The labels (totals' captions: the same few texts on many rows)
-    // first; then, when the values' texts are the source's distinct
-    // texts, they are added without looking each up, unless one equals
-    // a label.
+    if (!distinct)
+        m_result->reserveStrings(column, int(std::min<size_t>(codes.size(), size_t(count))));
+    // The labels (totals' captions, a few or one per group) first.
     QHash<QStringView, quint32> labelsUsed;
+    std::vector<bool> labelLengths; // true for the length of some label
     for (int r = 0; r < count; ++r) {
         const qint32 cell = m_out.cells[size_t(r) * n + j];
         if (cell >= -1)
@@ -539,19 +536,71 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
         qint64 &code = labelCodes[size_t(-2 - cell)];
         if (code < 0) {
             code = m_result->stringCode(column, m_out.labels[-2 - cell]);
-            labelsUsed.insert(m_out.labels[-2 - cell], quint32(code));
+            const QString &label = m_out.labels[-2 - cell];
+            labelsUsed.insert(label, quint32(code));
+            if (size_t(label.size()) >= labelLengths.size())
+                labelLengths.resize(size_t(label.size()) + 1, false);
+            labelLengths[size_t(label.size())] = true;
         }
     }
-    auto codeOf = [&](quint32 id) -> quint32 {
-        if (!distinct)
-            return m_result->stringCode(column, level.ids->text(id));
-        const QStringView text = level.ids->textView(id);
-        if (text.isEmpty())
-            return 0; // the dictionary's own empty text
-        if (const auto label = labelsUsed.constFind(text); label != labelsUsed.cend())
-            return label.value();
-        return m_result->appendNewString(column, text);
-    };
+    if (distinct) {
+        // The values' texts are the source's distinct texts: the ones met,
+        // in the order of their first rows, are added at once without
+        // looking each up, but for the empty text and texts equal to a label.
+        std::vector<quint32> met;
+        for (int r = 0; r < count; ++r) {
+            const qint32 cell = m_out.cells[size_t(r) * n + j];
+            if (cell < 0 || level.ids->isNull(quint32(cell)) || codes[size_t(cell)] != -1)
+                continue;
+            codes[size_t(cell)] = -2;
+            met.push_back(quint32(cell));
+        }
+        if (!met.empty()) {
+            const TStringDictionary &texts = level.ids->column().dictionary();
+            const size_t parts = met.size() >= minimumPartRows() ? size_t(parallelParts()) : 1;
+            const auto range = [&](int p) {
+                return std::pair(met.size() * size_t(p) / parts, met.size() * size_t(p + 1) / parts);
+            };
+            std::vector<quint32> sourceCodes(met.size());
+            for (size_t k = 0; k < met.size(); ++k)
+                sourceCodes[k] = level.ids->textCode(met[k]);
+            // Texts met in collation order lie anywhere in the source's
+            // block: each is asked for from memory some texts ahead. Only a
+            // text as long as some label is read and looked up.
+            std::vector<qint64> known(met.size(), -1);
+            runParallel(int(parts), [&](int p) {
+                const auto [begin, end] = range(p);
+                for (size_t k = begin; k < end; ++k) {
+                    if (k + 16 < end)
+                        texts.prefetch(sourceCodes[k + 16]);
+                    const QStringView text = texts.view(sourceCodes[k]);
+                    if (text.isEmpty()) {
+                        known[k] = 0; // the dictionary's own empty text
+                        continue;
+                    }
+                    if (size_t(text.size()) >= labelLengths.size() || !labelLengths[size_t(text.size())])
+                        continue;
+                    if (const auto label = labelsUsed.constFind(text); label != labelsUsed.cend())
+                        known[k] = label.value();
+                }
+            });
+            std::vector<quint32> fresh, freshCodes;
+            fresh.reserve(met.size());
+            freshCodes.reserve(met.size());
+            for (size_t k = 0; k < met.size(); ++k) {
+                if (known[k] >= 0) {
+                    codes[met[k]] = known[k];
+                } else {
+                    fresh.push_back(met[k]);
+                    freshCodes.push_back(sourceCodes[k]);
+                }
+            }
+            const quint32 firstCode
+                = m_result->appendStringsFrom(column, texts, freshCodes.data(), qsizetype(fresh.size()));
+            for (size_t i = 0; i < fresh.size(); ++i)
+                codes[fresh[i]] = firstCode + quint32(i);
+        }
+    }
     for (int r = 0; r < count; ++r) {
         const qint32 cell = m_out.cells[size_t(r) * n + j];
         if (cell == Rows::nullCell)
@@ -564,7 +613,7 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
             continue;
         qint64 &code = codes[size_t(cell)];
         if (code < 0)
-            code = codeOf(quint32(cell));
+            code = m_result->stringCode(column, level.ids->text(quint32(cell)));
         m_result->setStringCode(column, first + r, quint32(code));
     }
 }

@@ -56,8 +56,10 @@ public:
     // are the source's own texts: a text column into a text column that
     // cuts nothing. Then textView gives them without making a copy.
     bool textsAreDistinctViews() const;
-    // The cell text of a non-null equality id, when textsAreDistinctViews().
-    QStringView textView(quint32 id) { return m_column->dictionary().view(qsizetype(codeOfId(id))); }
+    // The code in column().dictionary() of the cell text of a non-null
+    // equality id, when textsAreDistinctViews(). The first call makes the
+    // table that later ones (from any thread) read.
+    quint32 textCode(quint32 id) { return codeOfId(id); }
 
 private:
     enum class Mapping { Strings, Range, Hashed };

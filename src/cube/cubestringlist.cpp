@@ -84,11 +84,19 @@ void TCubeStringList::SetTexts(const QStringList &texts)
     // stays), without moving the list's tail on every insert: a stable sort
     // keeps equal texts in their order, then the later ones go.
     const TCollationOrder sorted = order(source);
-    m_texts.clear();
-    m_texts.reserve(source.size());
-    for (size_t i = 0; i < sorted.order.size(); ++i)
-        if (!sorted.sameAsPrevious[i])
-            m_texts.append(source[qsizetype(sorted.order[i])]);
+    // Texts in order already (a saved list read back) stay as they are.
+    bool inOrder = true;
+    for (size_t i = 0; i < sorted.order.size() && inOrder; ++i)
+        inOrder = sorted.order[i] == i && !sorted.sameAsPrevious[i];
+    if (inOrder) {
+        m_texts = std::move(source);
+    } else {
+        m_texts.clear();
+        m_texts.reserve(source.size());
+        for (size_t i = 0; i < sorted.order.size(); ++i)
+            if (!sorted.sameAsPrevious[i])
+                m_texts.append(source[qsizetype(sorted.order[i])]);
+    }
     m_ordered = true;
     m_orderedLocale = QLocale();
 }

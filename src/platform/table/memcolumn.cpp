@@ -220,6 +220,12 @@ quint32 TMemColumn::appendNew(QStringView text)
     return m_dictionary.appendNew(text);
 }
 
+quint32 TMemColumn::appendFrom(const TStringDictionary &source, const quint32 *codes, qsizetype count)
+{
+    m_ranksValid = false;
+    return m_dictionary.appendFrom(source, codes, count, qsizetype(std::max(m_def.size, 0)));
+}
+
 quint32 TMemColumn::intern(QStringView text)
 {
     const qsizetype before = m_dictionary.size();

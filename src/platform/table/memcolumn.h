@@ -111,6 +111,9 @@ private:
     void insertNullRow(int row);
     quint32 intern(QStringView text); // text already cut to size
     quint32 appendNew(QStringView text); // the same, for a text known not to be held
+    // The same for texts of another column's dictionary, cut to this one's
+    // size; see TStringDictionary::appendFrom.
+    quint32 appendFrom(const TStringDictionary &source, const quint32 *codes, qsizetype count);
     // Room for that many more distinct texts, of that many characters in all.
     void reserveStrings(qsizetype more, qsizetype chars = 0);
     QStringView cut(QStringView text) const;

@@ -178,6 +178,12 @@ public:
     // without looking it up: much quicker for a million texts. The text is
     // cut to the column's size.
     quint32 appendNewString(int column, QStringView value);
+    // The same for the texts codes[0..count) of another column's
+    // dictionary, copied on threads when many; each is cut to
+    // the column's size, and the cut texts must stay distinct. The code of
+    // the first; the others follow it.
+    quint32 appendStringsFrom(
+        int column, const TStringDictionary &source, const quint32 *codes, qsizetype count);
     void setStringCode(int column, int row, quint32 code);
     void setCellNull(int column, int row);
     void setCell(int column, int row, const QVariant &value);

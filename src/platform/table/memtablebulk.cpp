@@ -121,6 +121,16 @@ quint32 TMemTable::appendNewString(int column, QStringView value)
     return col.appendNew(col.cut(value));
 }
 
+quint32 TMemTable::appendStringsFrom(
+    int column, const TStringDictionary &source, const quint32 *codes, qsizetype count)
+{
+    checkColumn(column);
+    TMemColumn &col = *m_columns[size_t(column)];
+    if (col.kind() != TColumnKind::String)
+        throw EZyrError(QStringLiteral("Field '%1' does not hold text").arg(col.name()));
+    return col.appendFrom(source, codes, count);
+}
+
 void TMemTable::setStringCode(int column, int row, quint32 code)
 {
     checkCell(column, row);

@@ -1,5 +1,7 @@
 #include "platform/table/stringdictionary.h"
 
+#include "platform/base/parallel.h"
+
 #include <QHash>
 #include <QHashSeed>
 
@@ -132,6 +134,53 @@ quint32 TStringDictionary::appendNew(QStringView text)
         std::memcpy(space, text.utf16(), size_t(text.size()) * sizeof(char16_t));
     commitText(text.size());
     return quint32(size() - 1);
+}
+
+quint32 TStringDictionary::appendFrom(
+    const TStringDictionary &source, const quint32 *codes, qsizetype count, qsizetype maxChars)
+{
+    const quint32 first = quint32(size());
+    if (count <= 0)
+        return first;
+    // The texts' places first (their lengths on threads, then summed), then
+    // their characters copied on threads into a block that is not zeroed.
+    // The source's texts are met in any order: each is asked for from
+    // memory some texts ahead of its turn.
+    constexpr size_t ahead = 16;
+    const size_t n = size_t(count);
+    const size_t at = m_starts.size();
+    m_starts.resize(at + n);
+    TColumnVector<qsizetype> from(n);
+    const int parts = count >= 65536 ? parallelParts() : 1;
+    const auto bounds
+        = [&](int p) { return std::pair(n * size_t(p) / size_t(parts), n * size_t(p + 1) / size_t(parts)); };
+    runParallel(parts, [&](int p) {
+        const auto [begin, end] = bounds(p);
+        for (size_t i = begin; i < end; ++i) {
+            if (i + ahead < end)
+                source.prefetch(codes[i + ahead]);
+            const qsizetype b = source.m_starts[codes[i]];
+            const qsizetype e = source.m_starts[codes[i] + 1];
+            from[i] = b;
+            m_starts[at + i] = maxChars > 0 ? std::min(e - b, maxChars) : e - b;
+        }
+    });
+    qsizetype end = m_starts[at - 1];
+    for (size_t i = at; i < at + n; ++i)
+        m_starts[i] = end += m_starts[i];
+    m_chars.resize(size_t(end));
+    runParallel(parts, [&](int p) {
+        const auto [begin, stop] = bounds(p);
+        for (size_t i = begin; i < stop; ++i) {
+            if (i + ahead < stop)
+                __builtin_prefetch(source.m_chars.data() + from[i + ahead]);
+            const qsizetype b = m_starts[at + i - 1];
+            std::memcpy(m_chars.data() + b, source.m_chars.data() + from[i],
+                size_t(m_starts[at + i] - b) * sizeof(char16_t));
+        }
+    });
+    m_slots.clear();
+    return first;
 }
 
 qint64 TStringDictionary::firstRepeat(qsizetype count) const

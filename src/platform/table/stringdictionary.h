@@ -48,6 +48,15 @@ public:
     // Appends a text the caller knows is not held yet (and that does not lie
     // in this dictionary's own block), without looking it up; its code.
     quint32 appendNew(QStringView text);
+    // Appends the texts codes[0..count) of another dictionary, which the
+    // caller knows are not held here and are distinct (also when cut to
+    // maxChars characters, where that is above 0), on threads when many:
+    // much quicker for a million texts than one by one. The code of the
+    // first; the others follow it.
+    quint32 appendFrom(
+        const TStringDictionary &source, const quint32 *codes, qsizetype count, qsizetype maxChars = 0);
+    // Asks for the place of a text from memory, ahead of its reading.
+    void prefetch(qsizetype code) const { __builtin_prefetch(m_starts.data() + code); }
     // The first code below count whose text repeats one of a lower code, or
     // -1 when the texts below count are distinct.
     qint64 firstRepeat(qsizetype count) const;

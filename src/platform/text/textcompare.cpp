@@ -4,12 +4,16 @@
 
 #include "platform/base/parallel.h"
 
+#include <QtEndian>
+
 #include <unicode/ucol.h>
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numeric>
 
 QString cubeFieldNameKey(QStringView name)
@@ -130,6 +134,67 @@ QCollator makeTextCollator(Qt::CaseSensitivity cs, bool numeric)
     return collator;
 }
 
+namespace {
+
+// QString::toCaseFolded code unit by code unit, from a table made a page of
+// 256 code units at a time, the first time a text holds one of them, from
+// QString::toCaseFolded itself. A code unit that folds to more than one
+// (or a surrogate) is marked; a text holding one is folded by QString.
+struct TFoldPage {
+    char16_t to[256];
+    bool single[256];
+};
+
+std::atomic<const TFoldPage *> foldPages[256];
+
+const TFoldPage &foldPage(unsigned high)
+{
+    if (const TFoldPage *page = foldPages[high].load(std::memory_order_acquire))
+        return *page;
+    auto made = std::make_unique<TFoldPage>();
+    for (unsigned low = 0; low < 256; ++low) {
+        const auto c = char16_t(high << 8 | low);
+        made->to[low] = c;
+        made->single[low] = false;
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString folded = QString(QChar(c)).toCaseFolded();
+        if (folded.size() == 1) {
+            made->to[low] = folded.front().unicode();
+            made->single[low] = true;
+        }
+    }
+    // Pages live as long as the program; of two threads making one, the
+    // first one's stays.
+    const TFoldPage *expected = nullptr;
+    if (foldPages[high].compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return *made.release();
+    return *expected;
+}
+
+} // namespace
+
+void caseFoldInto(QStringView text, QString &to)
+{
+    to.resize(text.size());
+    char16_t *out = reinterpret_cast<char16_t *>(to.data());
+    const TFoldPage *page = nullptr;
+    unsigned pageHigh = 256;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const unsigned high = c >> 8;
+        if (high != pageHigh) {
+            page = &foldPage(high);
+            pageHigh = high;
+        }
+        if (!page->single[c & 0xFF]) {
+            to = text.toString().toCaseFolded();
+            return;
+        }
+        out[i] = page->to[c & 0xFF];
+    }
+}
+
 int compareTexts(QStringView a, QStringView b, Qt::CaseSensitivity cs)
 {
     // Folded first: a collator ignores case in some locales only (not in the
@@ -247,6 +312,25 @@ const UCollator *icuCollator(Qt::CaseSensitivity cs)
     return collator;
 }
 
+// A text as the collator is given it: case-folded for a case-insensitive
+// order. Its buffers are reused from text to text, so that a million texts
+// are not a million allocations.
+struct TPreparedText {
+    QString holder;
+    QString folded;
+    QStringView view;
+
+    void prepare(
+        const std::function<QStringView(qsizetype, QString &)> &textAt, qsizetype i, Qt::CaseSensitivity cs)
+    {
+        view = textAt(i, holder);
+        if (cs != Qt::CaseInsensitive)
+            return;
+        caseFoldInto(view, folded);
+        view = folded;
+    }
+};
+
 // Fewer texts than this are ordered on the calling thread.
 constexpr qsizetype minimumPartTexts = 16384;
 
@@ -300,14 +384,20 @@ public:
 
 private:
     // A key's 0 byte closes it; it holds no other. Keys sorted at a depth
-    // reach past it (their chunk before did not end).
+    // reach past it (their chunk before did not end), and eight bytes can be
+    // read from anywhere up to a key's 0 byte (the last key of a part is
+    // followed by eight more). The bytes from the first 0 on are cleared.
     static quint64 chunk(const char *key, size_t depth)
     {
-        quint64 value = 0;
-        size_t i = 0;
-        for (; i < 8 && key[depth + i] != 0; ++i)
-            value = value << 8 | quint8(key[depth + i]);
-        return value << (8 * (8 - i));
+        // In memory order from the low byte: a borrow runs only upwards, so
+        // the lowest byte flagged is the first 0.
+        quint64 word = qFromLittleEndian<quint64>(key + depth);
+        const quint64 zeros = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+        if (zeros) {
+            const int kept = std::countr_zero(zeros) / 8;
+            word = kept == 0 ? 0 : word & (~quint64(0) >> (64 - 8 * kept));
+        }
+        return qbswap(word);
     }
 
     std::vector<const char *> &m_keys;
@@ -358,24 +448,22 @@ TCollationOrder collationOrder(
             rising = false;
             return;
         }
-        QString holder, previous;
-        const auto prepared = [&](qsizetype i, QString &to) {
-            const QStringView text = textAt(i, holder);
-            to = cs == Qt::CaseInsensitive ? text.toString().toCaseFolded() : text.toString();
-        };
-        QString current;
+        // Two texts at a time, each in buffers of its own that are reused.
+        TPreparedText texts[2];
+        int previous = 0;
         if (first < end)
-            prepared(first - 1, previous);
+            texts[previous].prepare(textAt, first - 1, cs);
         for (qsizetype i = first; i < end && rising.load(std::memory_order_relaxed); ++i) {
-            prepared(i, current);
-            if (ucol_strcoll(collator, reinterpret_cast<const UChar *>(previous.utf16()),
-                    int32_t(previous.size()), reinterpret_cast<const UChar *>(current.utf16()),
-                    int32_t(current.size()))
+            TPreparedText &current = texts[1 - previous];
+            current.prepare(textAt, i, cs);
+            const QStringView a = texts[previous].view, b = current.view;
+            if (ucol_strcoll(collator, reinterpret_cast<const UChar *>(a.utf16()), int32_t(a.size()),
+                    reinterpret_cast<const UChar *>(b.utf16()), int32_t(b.size()))
                 != UCOL_LESS) {
                 rising = false;
                 return;
             }
-            std::swap(previous, current);
+            previous = 1 - previous;
         }
     });
     if (rising) {
@@ -397,22 +485,19 @@ TCollationOrder collationOrder(
         const UCollator *collator = icuCollator(cs);
         part.starts.reserve(size_t(end - part.first));
         part.bytes.reserve(size_t(end - part.first) * 32);
-        QString holder;
+        TPreparedText text;
         for (qsizetype i = part.first; i < end; ++i) {
-            QStringView text = textAt(i, holder);
-            QString folded;
-            if (cs == Qt::CaseInsensitive) {
-                folded = text.toString().toCaseFolded();
-                text = folded;
-            }
+            text.prepare(textAt, i, cs);
             part.starts.push_back(part.bytes.size());
             // A collator that failed on this thread: the keys stay empty and
             // the texts compare equal rather than at random.
             if (collator)
-                appendSortKey(collator, text, part.bytes);
+                appendSortKey(collator, text.view, part.bytes);
             else
                 part.bytes.push_back(0);
         }
+        // Room for reading eight bytes from anywhere in the last key.
+        part.bytes.insert(part.bytes.end(), 8, 0);
         for (qsizetype i = part.first; i < end; ++i) {
             keys[size_t(i)] = part.bytes.data() + part.starts[size_t(i - part.first)];
             items[size_t(i)].index = quint32(i);

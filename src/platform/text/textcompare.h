@@ -24,6 +24,9 @@
 //                            thread, remade when the default locale changes.
 //   makeTextCollator(cs, numeric)  a new collator configured the same way;
 //                            numeric: digit runs compare as numbers.
+//   caseFoldInto(text, to)   to = text case-folded exactly as
+//                            QString::toCaseFolded folds it, in to's own
+//                            buffer (no allocation once it is big enough).
 //   compareTexts(a, b, cs)   three-way comparison by textCollator(cs).
 //   textSortKey(text, cs)    a sort key that orders like compareTexts.
 //   collationOrder(count, textAt, cs)  the stable collation order of count
@@ -67,6 +70,7 @@ bool sameFieldName(QStringView a, QStringView b);
 QLocale collationLocale();
 const QCollator &textCollator(Qt::CaseSensitivity cs = Qt::CaseSensitive);
 QCollator makeTextCollator(Qt::CaseSensitivity cs = Qt::CaseSensitive, bool numeric = false);
+void caseFoldInto(QStringView text, QString &to);
 int compareTexts(QStringView a, QStringView b, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 QCollatorSortKey textSortKey(const QString &text, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 struct TCollationOrder {

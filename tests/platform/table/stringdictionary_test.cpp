@@ -41,6 +41,46 @@ TEST(StringDictionary, CodesAreStableThroughGrowth)
     EXPECT_EQ(d.intern(texts[1]), 1u);
 }
 
+// Texts of another dictionary appended at once (on threads, when many),
+// in any order of theirs, get the codes that appending them one by one
+// gives, after the texts held already, cut where asked, and are found
+// afterwards like interned ones.
+TEST(StringDictionary, TextsOfAnotherAtOnceAsOneByOne)
+{
+    struct Case {
+        int count;
+        qsizetype maxChars;
+    };
+    for (const Case c : { Case { 0, 0 }, Case { 3, 0 }, Case { 100000, 0 }, Case { 100000, 12 } }) {
+        SCOPED_TRACE(testing::Message() << c.count << " texts cut to " << c.maxChars);
+        TStringDictionary source;
+        for (int i = 0; i < c.count; ++i)
+            source.intern(u"Πελάτης %1"_s.arg(i * 7 + 3, 7, 10, QLatin1Char('0')));
+        // Every code but the empty text's, in a scattered order.
+        std::vector<quint32> codes;
+        for (int i = 0; i < c.count; ++i)
+            codes.push_back(quint32(1 + (qint64(i) * 7919) % c.count));
+        TStringDictionary one, many;
+        for (TStringDictionary *d : { &one, &many }) {
+            d->intern(u"Σύνολο"_s);
+            d->find(u"Σύνολο"_s); // a look-up made before must not miss the new texts
+        }
+        for (const quint32 code : codes)
+            one.appendNew(c.maxChars > 0 ? source.view(code).left(c.maxChars) : source.view(code));
+        EXPECT_EQ(many.appendFrom(source, codes.data(), qsizetype(codes.size()), c.maxChars), 2u);
+        ASSERT_EQ(many.size(), one.size());
+        EXPECT_EQ(many.charCount(), one.charCount());
+        for (qsizetype code = 0; code < one.size(); ++code)
+            ASSERT_EQ(many.view(code), one.view(code)) << code;
+        if (c.maxChars == 0) {
+            for (size_t i = 0; i < codes.size(); i += 997)
+                EXPECT_EQ(many.find(source.view(codes[i])), qint64(i) + 2) << i;
+        }
+        EXPECT_EQ(many.find(u"Σύνολο"_s), 1);
+        EXPECT_EQ(many.intern(u"νέο"_s), quint32(c.count) + 2);
+    }
+}
+
 TEST(StringDictionary, TextsThatAreViewsOfItsOwnTexts)
 {
     TStringDictionary d;

@@ -158,6 +158,24 @@ TEST(Collation, CaseInsensitiveTextsAreEqualEverywhere)
     }
 }
 
+TEST(Collation, CaseFoldingIntoABufferFoldsAsQString)
+{
+    // Every code unit alone (a lone surrogate too), then texts where folding
+    // lengthens the text, pairs of surrogates and a buffer reused from a
+    // longer text.
+    QString to;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        const QString text { QChar(char16_t(c)) };
+        caseFoldInto(text, to);
+        ASSERT_EQ(to, text.toCaseFolded()) << "U+" << std::hex << quint32(c);
+    }
+    for (const QString &text : { u"ΟΔΌΣ Αθηνών 12"_s, u"Straße ﬁnal"_s, u"ΐ and ΰ"_s, u"\U00010400x"_s,
+             u"Émile"_s, QString(), u"ǅ"_s }) {
+        caseFoldInto(text, to);
+        EXPECT_EQ(to, text.toCaseFolded()) << text.toStdString();
+    }
+}
+
 TEST(Collation, RanksAreDenseAndSharedByEqualTexts)
 {
     const QStringList texts = { u"γ"_s, u"Α"_s, u"β"_s, u"α"_s, u"Γ"_s, QString() };
