@@ -132,6 +132,13 @@ void TSqliteSource::fail(const QString &step) const
             { descriptionPhrase().translated(), sourceStepText(step), message } });
 }
 
+void TSqliteSource::refuse(const QString &message, const char *text, const QString &value) const
+{
+    if (value.isNull())
+        throwProblem(problemOf(message, text, { descriptionPhrase() }));
+    throwProblem(problemOf(message, text, { descriptionPhrase(), value }));
+}
+
 void TSqliteSource::open()
 {
     if (m_statement)
@@ -139,9 +146,8 @@ void TSqliteSource::open()
     // A missing file would be created by a writable open; read-only it is an
     // error, and so is a folder.
     if (!QFileInfo(m_path).isFile())
-        throw ETranslated<EZyrError>(QStringLiteral("%1: opening: no such file").arg(description()),
-            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: άνοιγμα: δεν υπάρχει τέτοιο αρχείο"),
-                { descriptionPhrase().translated() } });
+        refuse(QStringLiteral("%1: opening: no such file"),
+            QT_TRANSLATE_NOOP("TErrorTexts", "%1: άνοιγμα: δεν υπάρχει τέτοιο αρχείο"));
     if (sqlite3_open_v2(
             m_path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK)
@@ -152,38 +158,28 @@ void TSqliteSource::open()
     if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_statement, &tail) != SQLITE_OK)
         fail(QStringLiteral("preparing the query"));
     if (!m_statement)
-        throw ETranslated<EZyrError>(
-            QStringLiteral("%1: preparing the query: the query is empty").arg(description()),
-            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: προετοιμασία του ερωτήματος: το ερώτημα είναι κενό"),
-                { descriptionPhrase().translated() } });
+        refuse(QStringLiteral("%1: preparing the query: the query is empty"),
+            QT_TRANSLATE_NOOP("TErrorTexts", "%1: προετοιμασία του ερωτήματος: το ερώτημα είναι κενό"));
     // Whatever follows the statement must be blanks, comments and
     // semicolons: the query is one statement.
     sqlite3_stmt *next = nullptr;
     const int rest = sqlite3_prepare_v2(m_db, tail, int(sql.constData() + sql.size() - tail), &next, nullptr);
     sqlite3_finalize(next);
     if (rest != SQLITE_OK || next)
-        throw ETranslated<EZyrError>(
-            QStringLiteral("%1: preparing the query: the query holds more than one statement; "
-                           "a cube is made from one SELECT")
-                .arg(description()),
-            { QT_TRANSLATE_NOOP("TErrorTexts",
-                  "%1: προετοιμασία του ερωτήματος: το ερώτημα έχει περισσότερες από μία εντολές· ένας κύβος "
-                  "γίνεται από ένα SELECT"),
-                { descriptionPhrase().translated() } });
+        refuse(QStringLiteral("%1: preparing the query: the query holds more than one statement; "
+                              "a cube is made from one SELECT"),
+            QT_TRANSLATE_NOOP("TErrorTexts",
+                "%1: προετοιμασία του ερωτήματος: το ερώτημα έχει περισσότερες από μία εντολές· ένας κύβος "
+                "γίνεται από ένα SELECT"));
     if (!sqlite3_stmt_readonly(m_statement))
-        throw ETranslated<EZyrError>(
-            QStringLiteral("%1: preparing the query: the statement would change the database; "
-                           "a cube is made from a SELECT")
-                .arg(description()),
-            { QT_TRANSLATE_NOOP("TErrorTexts",
-                  "%1: προετοιμασία του ερωτήματος: η εντολή θα άλλαζε τη βάση· ένας κύβος γίνεται από ένα "
-                  "SELECT"),
-                { descriptionPhrase().translated() } });
+        refuse(QStringLiteral("%1: preparing the query: the statement would change the database; "
+                              "a cube is made from a SELECT"),
+            QT_TRANSLATE_NOOP("TErrorTexts",
+                "%1: προετοιμασία του ερωτήματος: η εντολή θα άλλαζε τη βάση· ένας κύβος γίνεται από ένα "
+                "SELECT"));
     if (sqlite3_column_count(m_statement) == 0)
-        throw ETranslated<EZyrError>(
-            QStringLiteral("%1: preparing the query: the statement gives no columns").arg(description()),
-            { QT_TRANSLATE_NOOP("TErrorTexts", "%1: προετοιμασία του ερωτήματος: η εντολή δεν δίνει στήλες"),
-                { descriptionPhrase().translated() } });
+        refuse(QStringLiteral("%1: preparing the query: the statement gives no columns"),
+            QT_TRANSLATE_NOOP("TErrorTexts", "%1: προετοιμασία του ερωτήματος: η εντολή δεν δίνει στήλες"));
 }
 
 QList<TFieldDef> TSqliteSource::columns(const TReadControl &control)
@@ -249,15 +245,12 @@ QList<TFieldDef> TSqliteSource::columns(const TReadControl &control)
         }
         for (int c : std::as_const(undeclared)) {
             if (seen[size_t(c)].blob)
-                throw ETranslated<EZyrError>(
-                    QStringLiteral("%1: column \"%2\" holds binary values, which a cube cannot hold; "
-                                   "cast it in the query, e.g. CAST(%2 AS TEXT)")
-                        .arg(description(), columns[c].name),
-                    { QT_TRANSLATE_NOOP("TErrorTexts",
-                          "%1: η στήλη «%2» έχει δυαδικές τιμές, που δεν τις δέχεται ένας κύβος· μετατρέψτε "
-                          "τη "
-                          "στο ερώτημα, π.χ. CAST(%2 AS TEXT)"),
-                        { descriptionPhrase().translated(), columns[c].name } });
+                refuse(QStringLiteral("%1: column \"%2\" holds binary values, which a cube cannot hold; "
+                                      "cast it in the query, e.g. CAST(%2 AS TEXT)"),
+                    QT_TRANSLATE_NOOP("TErrorTexts",
+                        "%1: η στήλη «%2» έχει δυαδικές τιμές, που δεν τις δέχεται ένας κύβος· μετατρέψτε τη "
+                        "στο ερώτημα, π.χ. CAST(%2 AS TEXT)"),
+                    columns[c].name);
             columns[c].dataType = seen[size_t(c)].type();
         }
     }

@@ -23,6 +23,10 @@ public:
 private:
     void open();
     [[noreturn]] void fail(const QString &step) const;
+    // A refusal of this source: message and text take its name as %1, then
+    // the values given.
+    [[noreturn]] void refuse(
+        const QString &message, const char *text, const QString &value = QString()) const;
 
     QString m_path;
     QString m_query;
