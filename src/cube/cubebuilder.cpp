@@ -557,10 +557,7 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
         }
         if (!met.empty()) {
             const TStringDictionary &texts = level.ids->column().dictionary();
-            const size_t parts = met.size() >= minimumPartRows() ? size_t(parallelParts()) : 1;
-            const auto range = [&](int p) {
-                return std::pair(met.size() * size_t(p) / parts, met.size() * size_t(p + 1) / parts);
-            };
+            const int parts = met.size() >= minimumPartRows() ? parallelParts() : 1;
             std::vector<quint32> sourceCodes(met.size());
             for (size_t k = 0; k < met.size(); ++k)
                 sourceCodes[k] = level.ids->textCode(met[k]);
@@ -568,8 +565,8 @@ void TCubeBuilder::writeLevelColumn(size_t j, int first, int count)
             // block: each is asked for from memory some texts ahead. Only a
             // text as long as some label is read and looked up.
             std::vector<qint64> known(met.size(), -1);
-            runParallel(int(parts), [&](int p) {
-                const auto [begin, end] = range(p);
+            runParallel(parts, [&](int p) {
+                const auto [begin, end] = partRange(met.size(), p, parts);
                 for (size_t k = begin; k < end; ++k) {
                     if (k + 16 < end)
                         texts.prefetch(sourceCodes[k + 16]);

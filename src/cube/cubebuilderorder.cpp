@@ -186,8 +186,9 @@ std::vector<size_t> partBounds(size_t count, int parts)
 {
     parts = int(std::max<size_t>(1, std::min(size_t(parts), count / minRowsPerPart)));
     std::vector<size_t> bounds;
-    for (int p = 0; p <= parts; ++p)
-        bounds.push_back(count * size_t(p) / size_t(parts));
+    for (int p = 0; p < parts; ++p)
+        bounds.push_back(partRange(count, p, parts).first);
+    bounds.push_back(count);
     return bounds;
 }
 

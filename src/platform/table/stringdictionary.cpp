@@ -152,10 +152,8 @@ quint32 TStringDictionary::appendFrom(
     m_starts.resize(at + n);
     TColumnVector<qsizetype> from(n);
     const int parts = count >= 65536 ? parallelParts() : 1;
-    const auto bounds
-        = [&](int p) { return std::pair(n * size_t(p) / size_t(parts), n * size_t(p + 1) / size_t(parts)); };
     runParallel(parts, [&](int p) {
-        const auto [begin, end] = bounds(p);
+        const auto [begin, end] = partRange(n, p, parts);
         for (size_t i = begin; i < end; ++i) {
             if (i + ahead < end)
                 source.prefetch(codes[i + ahead]);
@@ -170,7 +168,7 @@ quint32 TStringDictionary::appendFrom(
         m_starts[i] = end += m_starts[i];
     m_chars.resize(size_t(end));
     runParallel(parts, [&](int p) {
-        const auto [begin, stop] = bounds(p);
+        const auto [begin, stop] = partRange(n, p, parts);
         for (size_t i = begin; i < stop; ++i) {
             if (i + ahead < stop)
                 __builtin_prefetch(source.m_chars.data() + from[i + ahead]);

@@ -441,8 +441,9 @@ TCollationOrder collationOrder(
     // less work than their keys. Most others stop at their first pair.
     std::atomic<bool> rising = true;
     runParallel(parts, [&](int p) {
-        const qsizetype first = std::max<qsizetype>(qsizetype(n * size_t(p) / size_t(parts)), 1);
-        const qsizetype end = qsizetype(n * size_t(p + 1) / size_t(parts));
+        const auto [begin, stop] = partRange(n, p, parts);
+        const qsizetype first = std::max<qsizetype>(qsizetype(begin), 1);
+        const qsizetype end = qsizetype(stop);
         const UCollator *collator = icuCollator(cs);
         if (!collator) {
             rising = false;
@@ -480,8 +481,9 @@ TCollationOrder collationOrder(
     std::vector<TKeyItem> items(n);
     runParallel(parts, [&](int p) {
         TKeyPart &part = keyParts[size_t(p)];
-        part.first = qsizetype(n * size_t(p) / size_t(parts));
-        const qsizetype end = qsizetype(n * size_t(p + 1) / size_t(parts));
+        const auto [begin, stop] = partRange(n, p, parts);
+        part.first = qsizetype(begin);
+        const qsizetype end = qsizetype(stop);
         const UCollator *collator = icuCollator(cs);
         part.starts.reserve(size_t(end - part.first));
         part.bytes.reserve(size_t(end - part.first) * 32);
