@@ -278,4 +278,17 @@ std::unique_ptr<TMemTable> scenarioTable(const Scenario &s)
     return makeTable(scenarioColumns(s), s.rows);
 }
 
+RandomCube nextRandomCube(Random &rnd, bool abortable)
+{
+    RandomCube cube;
+    cube.seed = rnd.engine();
+    Random local { std::mt19937(cube.seed) };
+    cube.scenario = randomScenario(local);
+    if (!abortable)
+        cube.scenario.abortAt = 0;
+    cube.definitionSeed = local.engine();
+    cube.source = scenarioTable(cube.scenario);
+    return cube;
+}
+
 } // namespace cubetest

@@ -59,4 +59,15 @@ void defineCube(TUniCube &cube, const Scenario &s, std::uint32_t seed, const Lim
 std::vector<SourceColumn> scenarioColumns(const Scenario &s);
 std::unique_ptr<TMemTable> scenarioTable(const Scenario &s);
 
+// The next cube of a random run, drawn from the run's generator: its seed
+// alone reproduces its scenario, its definition's seed and its source.
+struct RandomCube {
+    std::uint32_t seed = 0;
+    Scenario scenario;
+    std::uint32_t definitionSeed = 0;
+    std::unique_ptr<TMemTable> source;
+};
+// Without aborts when abortable is false.
+RandomCube nextRandomCube(Random &rnd, bool abortable = true);
+
 } // namespace cubetest

@@ -65,14 +65,12 @@ TEST(CubeRandom, BuilderAgreesWithTheReferenceBuild)
     Random rnd { std::mt19937(seed) };
     int built = 0, failed = 0;
     for (int iteration = 0; iteration < count; ++iteration) {
-        const std::uint32_t cubeSeed = rnd.engine();
-        Random local { std::mt19937(cubeSeed) };
-        const Scenario s = randomScenario(local);
-        const std::uint32_t definitionSeed = local.engine();
+        const RandomCube next = nextRandomCube(rnd);
+        const Scenario &s = next.scenario;
+        const std::uint32_t definitionSeed = next.definitionSeed;
+        const auto &source = next.source;
         SCOPED_TRACE(
-            "cube seed " + std::to_string(cubeSeed) + " (iteration " + std::to_string(iteration) + ")");
-
-        auto source = scenarioTable(s);
+            "cube seed " + std::to_string(next.seed) + " (iteration " + std::to_string(iteration) + ")");
 
         TUniCube cube;
         defineCube(cube, s, definitionSeed);
@@ -135,13 +133,11 @@ TEST(CubeRandom, DrilledRowsAddUpToTheirCells)
     const int count = 700;
     int checkedCells = 0, checkedTotals = 0;
     for (int iteration = 0; iteration < count; ++iteration) {
-        const std::uint32_t cubeSeed = rnd.engine();
-        Random local { std::mt19937(cubeSeed) };
-        Scenario s = randomScenario(local);
-        s.abortAt = 0;
-        const std::uint32_t definitionSeed = local.engine();
-        SCOPED_TRACE("cube seed " + std::to_string(cubeSeed));
-        auto source = scenarioTable(s);
+        const RandomCube next = nextRandomCube(rnd, false);
+        const Scenario &s = next.scenario;
+        const std::uint32_t definitionSeed = next.definitionSeed;
+        const auto &source = next.source;
+        SCOPED_TRACE("cube seed " + std::to_string(next.seed));
         TUniCube cube;
         defineCube(cube, s, definitionSeed);
         setMinimumSlabRows(iteration % 3 == 0 ? size_t(1 + iteration % 7) : 0);
@@ -219,13 +215,11 @@ TEST(CubeRandom, ChartRowsTakenFromTheResultEqualTheChartsOwnBuild)
     const int count = 900;
     int taken = 0, scanned = 0;
     for (int iteration = 0; iteration < count; ++iteration) {
-        const std::uint32_t cubeSeed = rnd.engine();
-        Random local { std::mt19937(cubeSeed) };
-        Scenario s = randomScenario(local);
-        s.abortAt = 0;
-        const std::uint32_t definitionSeed = local.engine();
-        SCOPED_TRACE("cube seed " + std::to_string(cubeSeed));
-        auto source = scenarioTable(s);
+        const RandomCube next = nextRandomCube(rnd, false);
+        const Scenario &s = next.scenario;
+        const std::uint32_t definitionSeed = next.definitionSeed;
+        const auto &source = next.source;
+        SCOPED_TRACE("cube seed " + std::to_string(next.seed));
         TUniCube cube;
         defineCube(cube, s, definitionSeed);
         Events events;
